@@ -1,0 +1,52 @@
+#pragma once
+
+// Pure steps shared by the window's state object and quarvo-list: the search
+// filter of the displayed list, the reading of a typed path, the folder test
+// of a chosen location, and the edits of the exclusion rule list.
+
+#include "Enums.h"
+#include "ExclusionItem.h"
+#include "ScannedItem.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace listing {
+
+// Search step of the displayed list: the query is trimmed; an empty query
+// keeps every item; otherwise an item stays when its name or its full path
+// contains the query, ignoring case (not diacritics). Order is kept.
+QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query);
+
+// The typed-path steps before a location is made: trim; strip one pair of
+// surrounding double quotes or apostrophes; expand a leading "~" (alone,
+// "~/...", or "~user/..."). Returns nothing when the result is empty.
+std::optional<QString> readTypedPath(const QString &input);
+
+// A typed path as an absolute location (relative texts are taken against
+// the process's current folder).
+QString absoluteLocation(const QString &path);
+
+struct FolderCheck
+{
+    bool isFolder = false;
+    QString resolvedPath;   // symbolic links, "." and ".." resolved; valid when isFolder
+    QString errorMessage;   // "Specified path is not a folder: NAME" when !isFolder
+};
+
+// The folder test of a chosen location: resolve links, test that a folder
+// exists there. The message names the last component of `path` as given.
+FolderCheck checkFolder(const QString &path, AppLanguage lang);
+
+// Rule-list edits. Each returns whether the list changed.
+bool toggleExclusion(QList<ExclusionItem> &rules, const QString &id);
+void setAllExclusions(QList<ExclusionItem> &rules, bool enabled);
+// Splits `input` at ",", ";" and line feed, trims each part and adds it as a
+// custom rule, or enables the rule that has it ignoring case. Returns true
+// when at least one part changed the list (the caller then empties the input).
+bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input);
+bool removeCustomExclusion(QList<ExclusionItem> &rules, const QString &pattern);
+
+} // namespace listing

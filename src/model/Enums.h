@@ -1,0 +1,76 @@
+#pragma once
+
+// The closed option sets of a listing. Each enumeration with a text key has a
+// table of cases (raw value, English and Russian title) in Enums.cpp; the
+// declaration order below is the order of allCases() and of every picker.
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+enum class AppLanguage { en, ru };
+enum class ItemTypeFilter { all, filesOnly, foldersOnly };
+enum class PathMode { nameOnly, fullPath };
+enum class ExtensionMode { withExtension, withoutExtension };
+enum class VisibilityFilter { visibleOnly, all, hiddenOnly };
+enum class ScanDepth { shallow, recursive };
+enum class SortOrder { foldersFirst, alphabetical, size, date };
+enum class PreviewMode { text, table };
+enum class ExportFormat { txt, csv };
+
+// Raw value ("text key") of a case; also its id in lists and pickers.
+QString rawValue(AppLanguage v);
+QString rawValue(ItemTypeFilter v);
+QString rawValue(PathMode v);
+QString rawValue(ExtensionMode v);
+QString rawValue(VisibilityFilter v);
+QString rawValue(ScanDepth v);
+QString rawValue(SortOrder v);
+QString rawValue(PreviewMode v);
+
+template <typename E>
+QString id(E v) { return rawValue(v); }
+
+// Bilingual titles; AppLanguage and ExportFormat have none.
+QString title(ItemTypeFilter v, AppLanguage lang);
+QString title(PathMode v, AppLanguage lang);
+QString title(ExtensionMode v, AppLanguage lang);
+QString title(VisibilityFilter v, AppLanguage lang);
+QString title(ScanDepth v, AppLanguage lang);
+QString title(SortOrder v, AppLanguage lang);
+QString title(PreviewMode v, AppLanguage lang);
+
+// allCases<E>() in declaration order; fromRaw<E>(text) accepts only the exact
+// raw text (case-sensitive, whole text).
+template <typename E> QList<E> allCases();
+template <typename E> std::optional<E> fromRaw(QStringView raw);
+
+template <> QList<AppLanguage> allCases<AppLanguage>();
+template <> QList<ItemTypeFilter> allCases<ItemTypeFilter>();
+template <> QList<PathMode> allCases<PathMode>();
+template <> QList<ExtensionMode> allCases<ExtensionMode>();
+template <> QList<VisibilityFilter> allCases<VisibilityFilter>();
+template <> QList<ScanDepth> allCases<ScanDepth>();
+template <> QList<SortOrder> allCases<SortOrder>();
+template <> QList<PreviewMode> allCases<PreviewMode>();
+template <> QList<ExportFormat> allCases<ExportFormat>();
+
+template <> std::optional<AppLanguage> fromRaw<AppLanguage>(QStringView raw);
+template <> std::optional<ItemTypeFilter> fromRaw<ItemTypeFilter>(QStringView raw);
+template <> std::optional<PathMode> fromRaw<PathMode>(QStringView raw);
+template <> std::optional<ExtensionMode> fromRaw<ExtensionMode>(QStringView raw);
+template <> std::optional<VisibilityFilter> fromRaw<VisibilityFilter>(QStringView raw);
+template <> std::optional<ScanDepth> fromRaw<ScanDepth>(QStringView raw);
+template <> std::optional<SortOrder> fromRaw<SortOrder>(QStringView raw);
+template <> std::optional<PreviewMode> fromRaw<PreviewMode>(QStringView raw);
+
+// ExportFormat: ".txt" / ".csv".
+QString fileExtension(ExportFormat f);
+
+// The one language test used everywhere: English for en, Russian otherwise.
+inline QString pick(AppLanguage lang, const QString &en, const QString &ru)
+{
+    return lang == AppLanguage::en ? en : ru;
+}

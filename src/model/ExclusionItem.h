@@ -1,0 +1,31 @@
+#pragma once
+
+// One exclusion rule. Its identity is its pattern text.
+
+#include "Enums.h"
+
+#include <QString>
+
+struct ExclusionItem
+{
+    QString pattern;
+    bool isEnabled = false;
+    bool isCustom = false;
+    QString descEn;
+    QString descRu;
+
+    ExclusionItem() = default;
+    ExclusionItem(QString pattern, bool isEnabled, bool isCustom, QString descEn, QString descRu)
+        : pattern(std::move(pattern)), isEnabled(isEnabled), isCustom(isCustom),
+          descEn(std::move(descEn)), descRu(std::move(descRu))
+    {
+    }
+
+    const QString &id() const { return pattern; }
+
+    // The description in the language; the pattern when that one is empty.
+    QString localizedDesc(AppLanguage lang) const;
+
+    friend bool operator==(const ExclusionItem &, const ExclusionItem &) = default;
+    friend size_t qHash(const ExclusionItem &item, size_t seed) noexcept;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+// Places and whole-file writes.
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace files {
+
+struct WriteResult
+{
+    bool ok = false;
+    QString errorString; // the system's description when !ok
+};
+
+// Writes `bytes` to `path` through a temporary file that then replaces the
+// target, so an existing file is replaced whole and a failed write leaves it
+// intact. The target must be a regular file or not exist: a folder, device,
+// FIFO or socket of that name is a write error, never replaced.
+WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
+
+// The user's Downloads folder, created when missing; nothing when the
+// platform knows none or it cannot be created.
+std::optional<QString> downloadsFolder();
+
+} // namespace files

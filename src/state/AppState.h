@@ -1,0 +1,133 @@
+#pragma once
+
+// The whole behaviour of one Quarvo window, without a widget: stored
+// properties, the derived list and everything computed from it, and the
+// actions. Views read it on changed() and call its actions; they keep no
+// state of their own.
+//
+// Every assignment to a stored property emits changed() once, also when the
+// value is equal to the old one, and also for an in-place change of one rule.
+
+#include "Enums.h"
+#include "ExclusionItem.h"
+#include "ScannedItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class AppStateServices; // desktop services; see AppStateServices.h
+
+struct ExportFeedback
+{
+    QString message;
+    std::optional<QUrl> fileURL;
+    friend bool operator==(const ExportFeedback &, const ExportFeedback &) = default;
+};
+
+class AppState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `services` may be null: the real desktop services are then used
+    // (clipboard, file manager, Downloads folder); without a save dialog
+    // service, saveAs() does nothing.
+    explicit AppState(std::shared_ptr<AppStateServices> services = nullptr, QObject *parent = nullptr);
+    ~AppState() override;
+
+    AppStateServices &services() const;
+
+    // ---- stored properties (launch values in the constructor) ----
+    AppLanguage language() const;
+    void setLanguage(AppLanguage v);
+
+    std::optional<QUrl> currentFolderURL() const; // symbolic-link-resolved folder
+
+    QString folderPathInput() const;
+    void setFolderPathInput(const QString &v);
+
+    bool isScanning() const;
+
+    std::optional<QString> errorMessage() const;
+    void setErrorMessage(const std::optional<QString> &v); // the dismiss control sets none
+
+    const QList<ScannedItem> &allScannedItems() const;
+
+    ItemTypeFilter itemTypeFilter() const;
+    void setItemTypeFilter(ItemTypeFilter v);
+    PathMode pathMode() const;
+    void setPathMode(PathMode v);
+    ExtensionMode extensionMode() const;
+    void setExtensionMode(ExtensionMode v);
+    VisibilityFilter visibilityFilter() const;
+    void setVisibilityFilter(VisibilityFilter v);
+    ScanDepth scanDepth() const;
+    // Stores the depth only; the options panel calls scanCurrentDirectory()
+    // after a real change.
+    void setScanDepth(ScanDepth v);
+    SortOrder sortOrder() const;
+    void setSortOrder(SortOrder v);
+
+    const QList<ExclusionItem> &exclusions() const;
+
+    QString customExclusionInput() const;
+    void setCustomExclusionInput(const QString &v);
+
+    PreviewMode previewMode() const;
+    void setPreviewMode(PreviewMode v);
+
+    QString searchQuery() const;
+    void setSearchQuery(const QString &v);
+
+    std::optional<QString> copyFeedback() const;
+    std::optional<ExportFeedback> exportFeedback() const;
+
+    bool isDropTargeted() const;
+    void setDropTargeted(bool v);
+
+    bool isExclusionsExpanded() const;
+    void setExclusionsExpanded(bool v);
+
+    // ---- derived values (cached; every read equals a fresh computation) ----
+    const QList<ScannedItem> &filteredItems() const;
+    qsizetype folderCount() const;
+    qsizetype fileCount() const;
+    qsizetype totalCount() const;
+    const QString &plainTextOutput() const;
+    QString csvOutput() const;
+
+    // ---- actions ----
+    void selectFolder(const QUrl &url);
+    void applyPathInput();
+    void scanCurrentDirectory();
+
+    void toggleExclusion(const QString &id);
+    void setAllExclusions(bool enabled);
+    void addCustomExclusion();
+    void removeCustomExclusion(const QString &pattern);
+
+    void copyToClipboard();
+    void exportToDownloads(ExportFormat format);
+    void saveAs(ExportFormat format);
+    void revealInFinder(const QUrl &url);
+
+    // The export file name for `format` at the current moment:
+    // "<folder>_list_<yyyyMMdd_HHmmss>.txt|.csv" ("Folder" without a folder).
+    QString exportFileName(ExportFormat format) const;
+
+    // Feedback delays; the product uses 2500 and 5000 ms. Tests shorten them.
+    void setFeedbackDelays(int copyMs, int exportMs);
+
+Q_SIGNALS:
+    // One signal for every assignment to a stored property.
+    void changed();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};

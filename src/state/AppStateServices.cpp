@@ -1,0 +1,1 @@
+#include "AppStateServices.h"

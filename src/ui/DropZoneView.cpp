@@ -1,0 +1,1 @@
+#include "DropZoneView.h"
