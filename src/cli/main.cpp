@@ -1,1 +1,333 @@
-int main() { return 0; }
+// quarvo-list: the window's listing for scripts and machines without a
+// display. Same engine, same bytes as a .TXT or .CSV export.
+
+#include "Enums.h"
+#include "FileScanner.h"
+#include "Files.h"
+#include "Listing.h"
+#include "Messages.h"
+#include "Paths.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "Usage: quarvo-list [options] FOLDER\n"
+    "List the contents of FOLDER as text (one name per line) or as a CSV table.\n"
+    "\n"
+    "Options:\n"
+    "  --depth shallow|recursive                   default shallow\n"
+    "  --item-type all|filesOnly|foldersOnly       default all\n"
+    "  --path-mode nameOnly|fullPath               default nameOnly\n"
+    "  --extension-mode withExt|withoutExt         default withExt\n"
+    "  --visibility visibleOnly|all|hiddenOnly     default visibleOnly\n"
+    "  --sort foldersFirst|alphabetical|size|date  default foldersFirst\n"
+    "  --lang EN|RU                                default EN\n"
+    "  --format txt|csv                            default txt\n"
+    "  --enable-builtin        switch on all twelve built-in exclusion rules\n"
+    "  --exclude TEXT          add exclusion patterns (split at , ; and line feed; repeatable)\n"
+    "  --search TEXT           keep only items whose name or full path contains TEXT\n"
+    "  --output FILE           write the listing to FILE (replaced atomically) instead of\n"
+    "                          standard output\n"
+    "  -h, --help              show this help\n"
+    "  --version               show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 scan or write error, 2 usage error or FOLDER not a folder.\n";
+
+struct Options
+{
+    ScanDepth depth = ScanDepth::shallow;
+    ItemTypeFilter itemType = ItemTypeFilter::all;
+    PathMode pathMode = PathMode::nameOnly;
+    ExtensionMode extensionMode = ExtensionMode::withExtension;
+    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+    SortOrder sortOrder = SortOrder::foldersFirst;
+    AppLanguage lang = AppLanguage::en;
+    ExportFormat format = ExportFormat::txt;
+    bool enableBuiltin = false;
+    QStringList excludes;
+    QString search;
+    std::optional<QString> output;
+    std::optional<QString> folder;
+    qsizetype folderIndex = -1; // its place in the arguments
+};
+
+void printError(const QString &message)
+{
+    const QByteArray bytes = message.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+int usageError(const QString &message)
+{
+    printError(u"quarvo-list: "_s + message);
+    printError(u"Try 'quarvo-list --help' for more information."_s);
+    return kExitUsage;
+}
+
+template <typename E>
+QString validValues()
+{
+    QStringList values;
+    for (E v : allCases<E>())
+        values << rawValue(v);
+    return values.join(u", "_s);
+}
+
+// Sets `target` from the raw value, or returns the usage message.
+template <typename E>
+std::optional<QString> parseEnum(const QString &option, const QString &value, E &target)
+{
+    if (const auto v = fromRaw<E>(value)) {
+        target = *v;
+        return std::nullopt;
+    }
+    return u"invalid value '%1' for %2 (valid: %3)"_s.arg(value, option, validValues<E>());
+}
+
+std::optional<QString> parseFormat(const QString &value, ExportFormat &target)
+{
+    if (value == u"txt"_s)
+        target = ExportFormat::txt;
+    else if (value == u"csv"_s)
+        target = ExportFormat::csv;
+    else
+        return u"invalid value '%1' for --format (valid: txt, csv)"_s.arg(value);
+    return std::nullopt;
+}
+
+enum class Parse { run, help, version };
+
+// Reads the arguments into `options`; a usage problem is returned in `error`.
+Parse parseArguments(const QStringList &args, Options &options, QString &error)
+{
+    static const QStringList withValue{
+        u"--depth"_s, u"--item-type"_s, u"--path-mode"_s, u"--extension-mode"_s,
+        u"--visibility"_s, u"--sort"_s, u"--lang"_s, u"--format"_s,
+        u"--exclude"_s, u"--search"_s, u"--output"_s,
+    };
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (optionsEnded || !arg.startsWith(u'-') || arg == u"-"_s) {
+            if (options.folder) {
+                error = u"unexpected argument '%1' (only one FOLDER)"_s.arg(arg);
+                return Parse::run;
+            }
+            options.folder = arg;
+            options.folderIndex = i;
+            continue;
+        }
+        if (arg == u"--"_s) {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == u"-h"_s || arg == u"--help"_s)
+            return Parse::help;
+        if (arg == u"--version"_s)
+            return Parse::version;
+        if (arg == u"--enable-builtin"_s) {
+            options.enableBuiltin = true;
+            continue;
+        }
+
+        QString name = arg;
+        std::optional<QString> value;
+        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+            name = arg.first(eq);
+            value = arg.sliced(eq + 1);
+        }
+        if (!withValue.contains(name)) {
+            error = u"unknown option '%1'"_s.arg(arg);
+            return Parse::run;
+        }
+        if (!value) {
+            if (i + 1 >= args.size()) {
+                error = u"option '%1' needs a value"_s.arg(name);
+                return Parse::run;
+            }
+            value = args[++i];
+        }
+
+        std::optional<QString> problem;
+        if (name == u"--depth"_s)
+            problem = parseEnum(name, *value, options.depth);
+        else if (name == u"--item-type"_s)
+            problem = parseEnum(name, *value, options.itemType);
+        else if (name == u"--path-mode"_s)
+            problem = parseEnum(name, *value, options.pathMode);
+        else if (name == u"--extension-mode"_s)
+            problem = parseEnum(name, *value, options.extensionMode);
+        else if (name == u"--visibility"_s)
+            problem = parseEnum(name, *value, options.visibility);
+        else if (name == u"--sort"_s)
+            problem = parseEnum(name, *value, options.sortOrder);
+        else if (name == u"--lang"_s)
+            problem = parseEnum(name, *value, options.lang);
+        else if (name == u"--format"_s)
+            problem = parseFormat(*value, options.format);
+        else if (name == u"--exclude"_s)
+            options.excludes << *value;
+        else if (name == u"--search"_s)
+            options.search = *value;
+        else if (name == u"--output"_s)
+            options.output = *value;
+        if (problem) {
+            error = *problem;
+            return Parse::run;
+        }
+    }
+    if (!options.folder)
+        error = u"missing FOLDER"_s;
+    return Parse::run;
+}
+
+// Writes everything to standard output in large blocks. A reader that went
+// away (EPIPE) is not an error worth a message.
+bool writeStdout(const QByteArray &bytes, int &error)
+{
+    const char *data = bytes.constData();
+    size_t left = size_t(bytes.size());
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        data += n;
+        left -= size_t(n);
+    }
+    return true;
+}
+
+listing::FolderCheck checkRawFolder(const QByteArray &folder, AppLanguage lang)
+{
+    QByteArray absolute = folder;
+    if (!absolute.startsWith('/')) {
+        const QByteArray cwd = QFile::encodeName(QDir::currentPath());
+        absolute = cwd + (cwd.endsWith('/') ? "" : "/") + folder;
+    }
+    listing::FolderCheck check;
+    const QByteArray resolved = paths::resolved(absolute);
+    if (paths::isFolder(resolved)) {
+        check.isFolder = true;
+        check.resolvedPathBytes = resolved;
+        check.resolvedPath = QFile::decodeName(resolved);
+    } else {
+        check.errorMessage = messages::notAFolder(lang, paths::lastComponent(QFile::decodeName(folder)));
+    }
+    return check;
+}
+
+QStringList argumentsOf(int argc, char **argv)
+{
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // EPIPE from write() instead of being killed, so `| head` ends quietly.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    Options options;
+    QString usage;
+    switch (parseArguments(argumentsOf(argc, argv), options, usage)) {
+    case Parse::help:
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    case Parse::version:
+        std::fputs("quarvo-list " QUARVO_VERSION "\n", stdout);
+        return kExitOk;
+    case Parse::run:
+        break;
+    }
+    if (!usage.isEmpty())
+        return usageError(usage);
+
+    // The folder is read like the window's path field, except a name that is
+    // not valid UTF-8: no text step applies to it, and its bytes must reach
+    // the file system unchanged.
+    listing::FolderCheck check;
+    const QByteArray rawFolder(argv[options.folderIndex + 1]);
+    if (QString::fromUtf8(rawFolder).toUtf8() != rawFolder) {
+        check = checkRawFolder(rawFolder, options.lang);
+    } else {
+        const std::optional<QString> typed = listing::readTypedPath(*options.folder);
+        if (!typed)
+            return usageError(u"FOLDER is empty"_s);
+        check = listing::checkFolder(listing::absoluteLocation(*typed), options.lang);
+    }
+    if (!check.isFolder) {
+        printError(check.errorMessage);
+        return kExitUsage;
+    }
+
+    QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+    if (options.enableBuiltin)
+        listing::setAllExclusions(rules, true);
+    for (const QString &text : std::as_const(options.excludes))
+        listing::addCustomExclusions(rules, text);
+
+    ScanResult scanned = FileScanner::scan(check.resolvedPathBytes, options.depth);
+    if (scanned.failed()) {
+        printError(messages::scanError(options.lang, *scanned.error));
+        return kExitFailure;
+    }
+    const QList<ScannedItem> shown = listing::applySearch(
+        FileScanner::filterAndSort(scanned.items, options.itemType, options.visibility, rules,
+                                   options.sortOrder),
+        options.search);
+    scanned.items.clear();
+
+    QByteArray bytes = options.format == ExportFormat::csv
+        ? FileScanner::generateCSVUtf8(shown, options.pathMode, options.extensionMode, options.lang)
+        : FileScanner::generatePlainTextUtf8(shown, options.pathMode, options.extensionMode);
+
+    if (options.output) {
+        const files::WriteResult written = files::writeFileAtomically(*options.output, bytes);
+        if (!written.ok) {
+            printError(messages::saveFailed(options.lang, written.errorString));
+            return kExitFailure;
+        }
+        return kExitOk;
+    }
+
+    // Line tools count lines by their line feeds.
+    if (options.format == ExportFormat::txt && !bytes.isEmpty())
+        bytes.append('\n');
+    int error = 0;
+    if (!writeStdout(bytes, error)) {
+        if (error == EPIPE)
+            return kExitOk;
+        printError(u"quarvo-list: "_s + qt_error_string(error));
+        return kExitFailure;
+    }
+    return kExitOk;
+}

@@ -8,6 +8,7 @@
 #include "ExclusionItem.h"
 #include "ScannedItem.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -34,6 +35,7 @@ struct FolderCheck
     bool isFolder = false;
     QString resolvedPath;   // symbolic links, "." and ".." resolved; valid when isFolder
     QString errorMessage;   // "Specified path is not a folder: NAME" when !isFolder
+    QByteArray resolvedPathBytes; // resolvedPath as the file system's bytes (scan these)
 };
 
 // The folder test of a chosen location: resolve links, test that a folder

@@ -1,1 +1,55 @@
 #pragma once
+
+// Directory listing over the host's own calls. Callers see entries with
+// their raw path bytes and attributes; how a folder is opened and read is
+// this file's business (POSIX today; another host gets its own .cpp).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+struct DirEntry
+{
+    enum class Kind : std::uint8_t { folder, file, symlink, other };
+
+    // The entry's path: the walked folder's path, "/", then the components
+    // below it. Valid only during the visitor call.
+    QByteArrayView path;
+    qsizetype nameOffset = 0; // where the last component begins in `path`
+    Kind kind = Kind::other;
+    bool platformHidden = false; // the file system's own hidden flag (none on Linux)
+    qint64 size = 0;             // 0 for folders
+    std::optional<qint64> modificationNs; // content modification time, ns since the epoch
+
+    QByteArrayView name() const { return path.sliced(nameOffset); }
+    bool isFolder() const { return kind == Kind::folder; }
+};
+
+class DirWalker
+{
+public:
+    using Visitor = std::function<void(const DirEntry &)>;
+
+    DirWalker() = delete;
+
+    // Calls `visit` for each direct entry of `folder` (symbolic links are
+    // entries, never followed; "." and ".." are skipped), in directory order.
+    // Returns the failure in words ("PATH: reason") when the folder cannot be
+    // listed. An entry that vanishes while it is read is skipped.
+    static std::optional<QString> listFolder(const QByteArray &folder, const Visitor &visit,
+                                             const std::atomic<bool> *cancel = nullptr);
+
+    // Calls `visit` for every entry below `folder`, each folder before its
+    // contents (depth first). Symbolic links are never followed; folders that
+    // cannot be opened are reported and their contents skipped; other
+    // entries (FIFOs, devices, sockets) are never opened. Works at any depth
+    // and path length with a bounded number of open descriptors. A `folder`
+    // that cannot be opened gives no entries.
+    static void walkTree(const QByteArray &folder, const Visitor &visit,
+                         const std::atomic<bool> *cancel = nullptr);
+};

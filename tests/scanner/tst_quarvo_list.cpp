@@ -1,0 +1,357 @@
+#include "ScannedItem.h"
+
+#include "Fixture.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace fixture;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run runList(const QStringList &args, const QString &program = QStringLiteral(QUARVO_LIST_PATH))
+{
+    QProcess process;
+    process.start(program, args);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// One entry of the hand-made fixture.
+struct Entry
+{
+    QByteArray name;
+    bool folder;
+    QByteArray contents;
+    qint64 seconds; // modification time
+};
+
+const QList<Entry> &entries()
+{
+    static const QList<Entry> list{
+        {"alpha.txt", false, "0123456789", 1700000100},
+        {"Beta.md", false, "01234567890123456789", 1700000300},
+        {"file2.txt", false, "0123456789", 1700000200},
+        {"File10.txt", false, "01234", 1700000400},
+        {"zeta", true, {}, 1700000250},
+        {"node_modules", true, {}, 1700000050},
+        {".hidden", false, "h", 1700000500},
+    };
+    return list;
+}
+
+QString csvField(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(u'"', u"\"\""_s);
+    return u'"' + quoted + u'"';
+}
+
+} // namespace
+
+class TestQuarvoList : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root; // the fixture folder, links resolved
+
+    ScannedItem record(const Entry &entry) const
+    {
+        return ScannedItem::fromScan(QFile::encodeName(m_root) + '/' + entry.name,
+                                     QFile::encodeName(m_root), entry.folder,
+                                     entry.name.startsWith('.'), entry.contents.size(),
+                                     entry.seconds * 1000000000);
+    }
+
+    QByteArray expectedCsv(const QByteArrayList &names, AppLanguage lang) const
+    {
+        const bool en = lang == AppLanguage::en;
+        QStringList lines;
+        lines << (en ? u"\"Name\",\"Type\",\"Extension\",\"Size (bytes)\",\"Size\",\"Modified\",\"Full Path\""_s
+                     : u"\"Имя\",\"Тип\",\"Расширение\",\"Размер (байт)\",\"Размер\",\"Дата изменения\",\"Полный путь\""_s);
+        for (const QByteArray &name : names) {
+            const auto it = std::find_if(entries().begin(), entries().end(),
+                                         [&](const Entry &e) { return e.name == name; });
+            const ScannedItem item = record(*it);
+            const QString type = item.isDirectory() ? (en ? u"Folder"_s : u"Папка"_s)
+                                                    : (en ? u"File"_s : u"Файл"_s);
+            lines << QStringList{csvField(item.name()), csvField(type),
+                                 csvField(item.fileExtension()),
+                                 csvField(item.isDirectory() ? QString() : QString::number(item.size())),
+                                 csvField(item.formattedSize()), csvField(item.formattedDate()),
+                                 csvField(item.fullPath())}
+                         .join(u',');
+        }
+        return (QChar(0xFEFF) + lines.join(u"\r\n"_s)).toUtf8();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QFileInfo::exists(QStringLiteral(QUARVO_LIST_PATH)));
+        m_root = QFileInfo(m_dir.path()).canonicalFilePath() + u"/fixture"_s;
+        const QByteArray root = QFile::encodeName(m_root);
+        QVERIFY(makeFolder(root));
+        for (const Entry &entry : entries()) {
+            const QByteArray path = root + '/' + entry.name;
+            QVERIFY(entry.folder ? makeFolder(path) : writeFile(path, entry.contents));
+        }
+        QVERIFY(writeFile(root + "/zeta/inner.csv", "abc"));
+        QVERIFY(makeFolder(root + "/node_modules/pkg"));
+        for (const Entry &entry : entries())
+            QVERIFY(setTime(root + '/' + entry.name, entry.seconds));
+    }
+
+    // QTemporaryDir cannot see names that are not UTF-8.
+    void cleanupTestCase() { QVERIFY(removeContents(QFile::encodeName(m_dir.path()))); }
+
+    void listingInEveryOrderFormatAndLanguage_data()
+    {
+        QTest::addColumn<QString>("sort");
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("lang");
+
+        const QList<std::pair<QString, QByteArrayList>> orders{
+            {u"foldersFirst"_s, {"node_modules", "zeta", "alpha.txt", "Beta.md", "file2.txt", "File10.txt"}},
+            {u"alphabetical"_s, {"alpha.txt", "Beta.md", "file2.txt", "File10.txt", "node_modules", "zeta"}},
+            {u"size"_s, {"node_modules", "zeta", "Beta.md", "alpha.txt", "file2.txt", "File10.txt"}},
+            {u"date"_s, {"File10.txt", "Beta.md", "zeta", "file2.txt", "alpha.txt", "node_modules"}},
+        };
+        for (const auto &[sort, names] : orders) {
+            for (const QString &format : {u"txt"_s, u"csv"_s}) {
+                for (const QString &lang : {u"EN"_s, u"RU"_s}) {
+                    const QByteArray row = (sort + u' ' + format + u' ' + lang).toUtf8();
+                    QTest::newRow(row.constData()) << sort << names << format << lang;
+                }
+            }
+        }
+    }
+
+    void listingInEveryOrderFormatAndLanguage()
+    {
+        QFETCH(QString, sort);
+        QFETCH(QByteArrayList, names);
+        QFETCH(QString, format);
+        QFETCH(QString, lang);
+
+        const QByteArray expected = format == u"txt"_s
+            ? names.join('\n') + '\n'
+            : expectedCsv(names, lang == u"EN"_s ? AppLanguage::en : AppLanguage::ru);
+        const QStringList args{u"--sort"_s, sort, u"--format="_s + format, u"--lang"_s, lang, m_root};
+        const Run run = runList(args);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, expected);
+
+        // The export file holds the listing without the line feed added for
+        // line tools.
+        const QString output = m_dir.filePath(u"export."_s + format);
+        const Run saved = runList(QStringList(args) << u"--output"_s << output);
+        QCOMPARE(saved.exitCode, 0);
+        QVERIFY(saved.out.isEmpty());
+        QFile file(output);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), format == u"txt"_s ? expected.chopped(1) : expected);
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArrayList>("lines"); // before the folder path is put in front of "/"
+
+        QTest::newRow("recursive files")
+            << QStringList{u"--depth=recursive"_s, u"--item-type"_s, u"filesOnly"_s, u"--sort"_s, u"alphabetical"_s}
+            << QByteArrayList{"alpha.txt", "Beta.md", "file2.txt", "File10.txt", "inner.csv"};
+        QTest::newRow("recursive folders, full paths")
+            << QStringList{u"--depth"_s, u"recursive"_s, u"--item-type"_s, u"foldersOnly"_s, u"--path-mode"_s, u"fullPath"_s}
+            << QByteArrayList{"/node_modules", "/node_modules/pkg", "/zeta"};
+        QTest::newRow("hidden only")
+            << QStringList{u"--visibility"_s, u"hiddenOnly"_s} << QByteArrayList{".hidden"};
+        QTest::newRow("without extension, full path")
+            << QStringList{u"--extension-mode"_s, u"withoutExt"_s, u"--path-mode"_s, u"fullPath"_s, u"--item-type"_s, u"filesOnly"_s}
+            << QByteArrayList{"/alpha", "/Beta", "/file2", "/File10"};
+        QTest::newRow("built-in rules")
+            << QStringList{u"--enable-builtin"_s, u"--item-type=foldersOnly"_s} << QByteArrayList{"zeta"};
+        QTest::newRow("excludes split and repeated, after the built-in switch")
+            << QStringList{u"--exclude"_s, u"*.txt; zeta"_s, u"--exclude=node_modules"_s, u"--enable-builtin"_s}
+            << QByteArrayList{"Beta.md"};
+        QTest::newRow("search ignores case")
+            << QStringList{u"--search"_s, u" FILE "_s} << QByteArrayList{"file2.txt", "File10.txt"};
+        QTest::newRow("nothing left") << QStringList{u"--search"_s, u"no match"_s} << QByteArrayList{};
+    }
+
+    void options()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArrayList, lines);
+        for (QByteArray &line : lines) {
+            if (line.startsWith('/'))
+                line.prepend(QFile::encodeName(m_root));
+        }
+        const Run run = runList(QStringList(args) << m_root);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, lines.isEmpty() ? QByteArray() : lines.join('\n') + '\n');
+    }
+
+    void folderIsReadLikeThePathField()
+    {
+        // Quotes and white space as pasted, ".." and a link resolved.
+        QVERIFY(makeLink(QFile::encodeName(m_root), QFile::encodeName(m_dir.filePath(u"link"_s))));
+        const QString typed = u" '"_s + m_dir.filePath(u"link/zeta/.."_s) + u"'\n"_s;
+        const Run run = runList({u"--path-mode"_s, u"fullPath"_s, u"--item-type"_s, u"foldersOnly"_s, typed});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QFile::encodeName(m_root) + "/node_modules\n" + QFile::encodeName(m_root) + "/zeta\n");
+    }
+
+    void folderNameThatIsNotUtf8()
+    {
+        // The name's bytes must reach the file system as they are: built by
+        // the shell, since QProcess passes arguments as UTF-8.
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + "/bad\xff";
+        QVERIFY(makeFolder(folder));
+        QVERIFY(writeFile(folder + "/inside.txt", ""));
+        const Run run = runList({u"-c"_s, u"exec \"$0\" \"$(printf '%s/bad\\377' \"$1\")\""_s,
+                                 QStringLiteral(QUARVO_LIST_PATH), m_dir.path()},
+                                u"/bin/sh"_s);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("inside.txt\n"));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option") << QStringList{u"--colour"_s, u"FOLDER"_s} << u"unknown option '--colour'"_s;
+        QTest::newRow("bad value")
+            << QStringList{u"--sort=name"_s, u"FOLDER"_s}
+            << u"invalid value 'name' for --sort (valid: foldersFirst, alphabetical, size, date)"_s;
+        QTest::newRow("value case matters")
+            << QStringList{u"--lang"_s, u"en"_s, u"FOLDER"_s} << u"(valid: EN, RU)"_s;
+        QTest::newRow("bad format") << QStringList{u"--format"_s, u"json"_s, u"FOLDER"_s} << u"(valid: txt, csv)"_s;
+        QTest::newRow("value missing") << QStringList{u"FOLDER"_s, u"--depth"_s} << u"'--depth' needs a value"_s;
+        QTest::newRow("no folder") << QStringList{u"--depth"_s, u"shallow"_s} << u"missing FOLDER"_s;
+        QTest::newRow("two folders") << QStringList{u"FOLDER"_s, u"/tmp"_s} << u"unexpected argument '/tmp'"_s;
+    }
+
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, message);
+        args.replaceInStrings(u"FOLDER"_s, m_root);
+        const Run run = runList(args);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    }
+
+    void notAFolder_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("message");
+        QTest::newRow("file EN") << u"EN"_s << u"alpha.txt"_s << QByteArray("Specified path is not a folder: alpha.txt\n");
+        QTest::newRow("missing RU") << u"RU"_s << u"missing/"_s << QByteArray("Указанный путь не является папкой: missing\n");
+    }
+
+    void notAFolder()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, message);
+        const Run run = runList({u"--lang"_s, lang, m_root + u'/' + path});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(run.err, message);
+    }
+
+    void writeErrors()
+    {
+        const QString folder = m_dir.filePath(u"occupied"_s);
+        QVERIFY(makeFolder(QFile::encodeName(folder)));
+        Run run = runList({u"--output"_s, folder, m_root});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("Failed to save file: Is a directory\n"));
+        QVERIFY(QFileInfo(folder).isDir());
+
+        run = runList({u"--lang=RU"_s, u"--output"_s, m_dir.filePath(u"missing/out.txt"_s), m_root});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("Не удалось сохранить файл: "), run.err.constData());
+    }
+
+    void scanError()
+    {
+        if (runningAsRoot())
+            QSKIP("root reads every folder");
+        const QByteArray locked = QFile::encodeName(m_dir.filePath(u"locked"_s));
+        QVERIFY(makeFolder(locked));
+        QVERIFY(::chmod(locked.constData(), 0300) == 0); // searchable, not listable
+        const Run run = runList({QFile::decodeName(locked)});
+        ::chmod(locked.constData(), 0755);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "Scan error: " + locked + ": Permission denied\n");
+    }
+
+    void helpAndVersion()
+    {
+        const Run help = runList({u"--help"_s});
+        QCOMPARE(help.exitCode, 0);
+        QVERIFY(help.out.startsWith("Usage: quarvo-list [options] FOLDER\n"));
+        const Run version = runList({u"--version"_s});
+        QCOMPARE(version.exitCode, 0);
+        QCOMPARE(version.out, QByteArray("quarvo-list " QUARVO_VERSION "\n"));
+    }
+
+    void deepTreeUnderFewDescriptors()
+    {
+        QTemporaryDir memoryDir(u"/dev/shm/tst_quarvo_list-XXXXXX"_s);
+        QTemporaryDir &dir = memoryDir.isValid() ? memoryDir : m_dir;
+        const QByteArray root = QFile::encodeName(dir.path()) + "/deep";
+        QVERIFY(makeFolder(root));
+        QVERIFY(!makeDeepChain(root, 3000).isEmpty());
+
+        const Run run = runList({u"-c"_s, u"ulimit -n 64 && exec \"$0\" \"$@\""_s,
+                                 QStringLiteral(QUARVO_LIST_PATH), u"--depth"_s, u"recursive"_s,
+                                 QFile::decodeName(root)},
+                                u"/bin/sh"_s);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out.count('\n'), 6000);
+
+        // A reader that stops early ends the listing quietly.
+        QProcess process;
+        process.start(QStringLiteral(QUARVO_LIST_PATH),
+                      {u"--depth"_s, u"recursive"_s, u"--path-mode"_s, u"fullPath"_s, QFile::decodeName(root)});
+        QVERIFY(process.waitForStarted());
+        process.closeReadChannel(QProcess::StandardOutput);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardError(), QByteArray());
+
+        QVERIFY(removeContents(root));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuarvoList)
+#include "tst_quarvo_list.moc"

@@ -1,0 +1,349 @@
+#include "FileScanner.h"
+
+#include "Fixture.h"
+
+#include <QDir>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <climits>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace fixture;
+
+namespace {
+
+QHash<QByteArray, ScannedItem> byRelativePath(const QList<ScannedItem> &items)
+{
+    QHash<QByteArray, ScannedItem> map;
+    for (const ScannedItem &item : items)
+        map.insert(item.relativePathBytes().toByteArray(), item);
+    return map;
+}
+
+QByteArrayList relativePaths(const QList<ScannedItem> &items)
+{
+    QByteArrayList list;
+    for (const ScannedItem &item : items)
+        list << item.relativePathBytes().toByteArray();
+    return list;
+}
+
+int openDescriptors()
+{
+    return int(QDir(u"/proc/self/fd"_s).entryList(QDir::Files | QDir::System).size());
+}
+
+} // namespace
+
+class TestScanner : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_root; // a fresh folder per test
+
+    QByteArray path(const QByteArray &relative) const { return join(m_root, relative); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        static int counter = 0;
+        m_root = QFile::encodeName(m_dir.path()) + "/t" + QByteArray::number(++counter);
+        QVERIFY(makeFolder(m_root));
+    }
+
+    void cleanupTestCase() { QVERIFY(removeContents(QFile::encodeName(m_dir.path()))); }
+
+    void shallowListsOwnEntriesWithAttributes()
+    {
+        QVERIFY(writeFile(path("a.txt"), "hello"));
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(writeFile(path("sub/b.txt"), "x"));
+        QVERIFY(setTime(path("a.txt"), 1700000000, 123456789));
+        QVERIFY(setTime(path("sub"), 1600000000, 5));
+
+        const ScanResult result = FileScanner::scan(m_root, ScanDepth::shallow);
+        QVERIFY(!result.failed());
+        const auto items = byRelativePath(result.items);
+        QCOMPARE(items.size(), 2);
+
+        const ScannedItem file = items.value("a.txt");
+        QCOMPARE(file.rawPath(), path("a.txt"));
+        QCOMPARE(file.name(), u"a.txt"_s);
+        QVERIFY(!file.isDirectory());
+        QVERIFY(!file.isHidden());
+        QCOMPARE(file.size(), 5);
+        QVERIFY(file.hasModificationDate());
+        QCOMPARE(file.modificationNs(), Q_INT64_C(1700000000123456789));
+
+        const ScannedItem sub = items.value("sub");
+        QVERIFY(sub.isDirectory());
+        QCOMPARE(sub.size(), 0);
+        QCOMPARE(sub.modificationNs(), Q_INT64_C(1600000000000000005));
+    }
+
+    void recursiveListsFoldersBeforeTheirContents()
+    {
+        for (const char *folder : {"sub", "sub/deeper", "sub/deeper/deepest", "other"})
+            QVERIFY(makeFolder(path(folder)));
+        for (const char *file : {"a.txt", "sub/b.txt", "sub/deeper/c.txt", "sub/deeper/deepest/d",
+                                 "other/e"})
+            QVERIFY(writeFile(path(file), "1"));
+
+        const ScanResult result = FileScanner::scan(m_root, ScanDepth::recursive);
+        QVERIFY(!result.failed());
+        const QByteArrayList paths = relativePaths(result.items);
+        QCOMPARE(paths.size(), 9);
+        QVERIFY(paths.contains("sub/deeper/deepest/d"));
+        // Every entry's folder was listed earlier, and a folder's subtree is
+        // contiguous (depth first).
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            const qsizetype slash = paths[i].lastIndexOf('/');
+            if (slash < 0)
+                continue;
+            const QByteArray parent = paths[i].first(slash);
+            const qsizetype parentIndex = paths.indexOf(parent);
+            QVERIFY2(parentIndex >= 0 && parentIndex < i, paths[i].constData());
+            for (qsizetype k = parentIndex + 1; k < i; ++k)
+                QVERIFY2(paths[k].startsWith(parent + '/'), paths[i].constData());
+        }
+        const ScannedItem c = byRelativePath(result.items).value("sub/deeper/c.txt");
+        QCOMPARE(c.fullPath(), QFile::decodeName(m_root) + u"/sub/deeper/c.txt"_s);
+        QCOMPARE(c.name(), u"c.txt"_s);
+    }
+
+    void baseWithTrailingSlashAndTheRoot()
+    {
+        QVERIFY(writeFile(path("a.txt"), ""));
+        const ScanResult slashed = FileScanner::scan(m_root + "//", ScanDepth::recursive);
+        QCOMPARE(relativePaths(slashed.items), QByteArrayList{"a.txt"});
+        QCOMPARE(slashed.items.first().rawPath(), path("a.txt"));
+
+        const ScanResult root = FileScanner::scan(QByteArray("/"), ScanDepth::shallow);
+        QVERIFY(!root.failed());
+        const auto items = byRelativePath(root.items);
+        QVERIFY(items.contains("tmp"));
+        QCOMPARE(items.value("tmp").fullPath(), u"/tmp"_s);
+    }
+
+    void hiddenByName_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("dot file") << QByteArray(".env") << true;
+        QTest::newRow("dot only prefix") << QByteArray("...x") << true;
+        QTest::newRow("icon CR") << QByteArray("Icon\r") << true;
+        QTest::newRow("icon CR LF") << QByteArray("Icon\r\n") << true;
+        QTest::newRow("icon question mark") << QByteArray("Icon?") << true;
+        QTest::newRow("icon plain") << QByteArray("Icon") << false;
+        QTest::newRow("icon CR then more") << QByteArray("Icon\rx") << false;
+        QTest::newRow("dot inside") << QByteArray("a.env") << false;
+    }
+
+    void hiddenByName()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, hidden);
+        QVERIFY(writeFile(path(name), ""));
+        QVERIFY(makeFolder(path("dir-" + name)));
+        for (ScanDepth depth : {ScanDepth::shallow, ScanDepth::recursive}) {
+            const auto items = byRelativePath(FileScanner::scan(m_root, depth).items);
+            QCOMPARE(items.size(), 2);
+            QCOMPARE(items.value(name).nameBytes(), QByteArrayView(name));
+            QCOMPARE(items.value(name).isHidden(), hidden);
+            QVERIFY(!items.value("dir-" + name).isHidden());
+        }
+    }
+
+    void contentsOfHiddenFolderAreNotHiddenByName()
+    {
+        QVERIFY(makeFolder(path(".git")));
+        QVERIFY(writeFile(path(".git/config"), ""));
+        const auto items = byRelativePath(FileScanner::scan(m_root, ScanDepth::recursive).items);
+        QVERIFY(items.value(".git").isHidden());
+        QVERIFY(!items.value(".git/config").isHidden());
+    }
+
+    void symbolicLinksAreEntriesNeverFollowed()
+    {
+        QVERIFY(makeFolder(path("sub")));
+        QVERIFY(writeFile(path("sub/inner.txt"), "data"));
+        QVERIFY(writeFile(path("file.txt"), "data"));
+        QVERIFY(makeLink("file.txt", path("to-file")));
+        QVERIFY(makeLink("sub", path("to-folder")));
+        QVERIFY(makeLink("missing", path("broken")));
+        QVERIFY(makeLink("self", path("self")));
+        QVERIFY(makeLink("..", path("sub/up"))); // a cycle if followed
+
+        for (ScanDepth depth : {ScanDepth::shallow, ScanDepth::recursive}) {
+            const ScanResult result = FileScanner::scan(m_root, depth);
+            QVERIFY(!result.failed());
+            const auto items = byRelativePath(result.items);
+            QCOMPARE(items.size(), depth == ScanDepth::shallow ? 6 : 8);
+            for (const char *link : {"to-file", "to-folder", "broken", "self"}) {
+                QVERIFY2(items.contains(link), link);
+                QVERIFY2(!items.value(link).isDirectory(), link);
+            }
+        }
+        const auto items = byRelativePath(FileScanner::scan(m_root, ScanDepth::recursive).items);
+        QVERIFY(items.contains("sub/up"));
+        QVERIFY(!items.contains("to-folder/inner.txt"));
+    }
+
+    void namesKeepTheirBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("validUtf8");
+        QTest::newRow("invalid UTF-8") << QByteArray("bad\xff\xfe.txt") << false;
+        QTest::newRow("truncated sequence") << QByteArray("cut\xd0") << false;
+        QTest::newRow("carriage return") << QByteArray("two\rparts") << true;
+        QTest::newRow("line feed") << QByteArray("two\nlines") << true;
+        QTest::newRow("Cyrillic") << QByteArray("Отчёт.txt") << true;
+    }
+
+    void namesKeepTheirBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, validUtf8);
+        QVERIFY(makeFolder(path(name)));
+        QVERIFY(writeFile(path(name + "/inside"), "abc"));
+
+        const auto items = byRelativePath(FileScanner::scan(m_root, ScanDepth::recursive).items);
+        QCOMPARE(items.size(), 2);
+        const ScannedItem folder = items.value(name);
+        QCOMPARE(folder.nameBytes(), QByteArrayView(name));
+        QCOMPARE(folder.isValidUtf8(), validUtf8);
+        QCOMPARE(folder.name().contains(QChar::ReplacementCharacter), !validUtf8);
+        const ScannedItem inside = items.value(name + "/inside");
+        QCOMPARE(inside.rawPath(), path(name + "/inside"));
+        QCOMPARE(inside.size(), 3);
+
+        // The record leads back to the entry, by its raw path and by its URL.
+        struct stat st{};
+        QCOMPARE(::lstat(inside.rawPath().constData(), &st), 0);
+        const ScanResult again = FileScanner::scan(folder.url(), ScanDepth::shallow);
+        QVERIFY(!again.failed());
+        QCOMPARE(relativePaths(again.items), QByteArrayList{"inside"});
+        QCOMPARE(again.items.first().rawPath(), inside.rawPath());
+    }
+
+    void specialFilesAreListedNotOpened()
+    {
+        QVERIFY(::mkfifo(path("pipe").constData(), 0644) == 0);
+        const int socket = makeSocket(path("sock"));
+        QVERIFY(socket >= 0);
+        QVERIFY(writeFile(path("plain"), "12"));
+
+        // Opening the FIFO for reading would block until a writer comes.
+        for (ScanDepth depth : {ScanDepth::shallow, ScanDepth::recursive}) {
+            const auto items = byRelativePath(FileScanner::scan(m_root, depth).items);
+            QCOMPARE(items.size(), 3);
+            QVERIFY(!items.value("pipe").isDirectory());
+            QVERIFY(!items.value("sock").isDirectory());
+            QCOMPARE(items.value("plain").size(), 2);
+        }
+        ::close(socket);
+    }
+
+    void shallowFailureNamesTheProblem_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << QByteArray("nothing-here") << u"No such file or directory"_s;
+        QTest::newRow("a file") << QByteArray("file.txt") << u"Not a directory"_s;
+        QTest::newRow("a broken link") << QByteArray("broken") << u"No such file or directory"_s;
+    }
+
+    void shallowFailureNamesTheProblem()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, reason);
+        QVERIFY(writeFile(path("file.txt"), ""));
+        QVERIFY(makeLink("gone", path("broken")));
+
+        const ScanResult shallow = FileScanner::scan(path(target), ScanDepth::shallow);
+        QVERIFY(shallow.failed());
+        QVERIFY(shallow.items.isEmpty());
+        QCOMPARE(*shallow.error, QFile::decodeName(path(target)) + u": "_s + reason);
+
+        const ScanResult recursive = FileScanner::scan(path(target), ScanDepth::recursive);
+        QVERIFY(!recursive.failed());
+        QVERIFY(recursive.items.isEmpty());
+    }
+
+    void unreadableFolderIsListedWithoutContents()
+    {
+        if (runningAsRoot())
+            QSKIP("root reads every folder");
+        QVERIFY(makeFolder(path("locked")));
+        QVERIFY(writeFile(path("locked/secret"), ""));
+        QVERIFY(makeFolder(path("open")));
+        QVERIFY(writeFile(path("open/visible"), ""));
+        QVERIFY(::chmod(path("locked").constData(), 0) == 0);
+
+        const ScanResult recursive = FileScanner::scan(m_root, ScanDepth::recursive);
+        ::chmod(path("locked").constData(), 0755);
+        QVERIFY(!recursive.failed());
+        QByteArrayList paths = relativePaths(recursive.items);
+        std::sort(paths.begin(), paths.end());
+        QCOMPARE(paths, (QByteArrayList{"locked", "open", "open/visible"}));
+
+        QVERIFY(::chmod(path("locked").constData(), 0) == 0);
+        const ScanResult shallow = FileScanner::scan(path("locked"), ScanDepth::shallow);
+        ::chmod(path("locked").constData(), 0755);
+        QVERIFY(shallow.failed());
+        QCOMPARE(*shallow.error, QFile::decodeName(path("locked")) + u": Permission denied"_s);
+    }
+
+    void deepTreeUnderFewDescriptors()
+    {
+        constexpr int levels = 3000;
+        // Removing 6,000 folders takes long on a journalling disk; memory is quick.
+        QTemporaryDir memoryDir(u"/dev/shm/tst_scanner-XXXXXX"_s);
+        if (memoryDir.isValid())
+            m_root = QFile::encodeName(memoryDir.path());
+        const QByteArray deepest = makeDeepChain(m_root, levels);
+        QVERIFY(deepest.size() > PATH_MAX);
+
+        // Few descriptors, as under `ulimit -n 64`: the walk has to close
+        // folders on the way down and re-open them on the way back up.
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = 64;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const int before = openDescriptors();
+        const ScanResult result = FileScanner::scan(m_root, ScanDepth::recursive);
+        const int after = openDescriptors();
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+        QCOMPARE(after, before);
+        QCOMPARE(result.items.size(), 2 * levels);
+        const auto items = byRelativePath(result.items);
+        QCOMPARE(items.size(), 2 * levels);
+        QVERIFY(items.value(deepest).isDirectory());
+        QCOMPARE(items.value(deepest).rawPath(), m_root + '/' + deepest);
+        // The sibling visited last, after the walk came back from the bottom.
+        const QByteArray top = deepest.first(deepest.indexOf('/'));
+        QVERIFY(items.contains(top == "level-a" ? "level-b" : "level-a"));
+        QVERIFY(removeContents(m_root));
+    }
+
+    void cancelledScanStops()
+    {
+        QVERIFY(!makeDeepChain(m_root, 50).isEmpty());
+        const std::atomic<bool> cancel{true};
+        QVERIFY(FileScanner::scan(m_root, ScanDepth::recursive, &cancel).items.size() < 100);
+        QVERIFY(FileScanner::scan(m_root, ScanDepth::shallow, &cancel).items.size() < 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScanner)
+#include "tst_scanner.moc"
