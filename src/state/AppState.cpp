@@ -1,1 +1,550 @@
 #include "AppState.h"
+
+#include "AppStateServices.h"
+#include "FileScanner.h"
+#include "Formatting.h"
+#include "Listing.h"
+#include "Messages.h"
+#include "Paths.h"
+#include "Text.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The last component of a location as given, the way a file manager names
+// it: trailing slashes do not count, and the root is "/".
+QString lastPathComponent(const QUrl &url)
+{
+    return paths::lastComponent(url.isLocalFile() ? url.toLocalFile() : url.path());
+}
+
+QStringList enabledPatterns(const QList<ExclusionItem> &rules)
+{
+    QStringList patterns;
+    for (const ExclusionItem &rule : rules) {
+        if (rule.isEnabled)
+            patterns.append(rule.pattern);
+    }
+    return patterns;
+}
+
+qsizetype countFolders(const QList<ScannedItem> &items)
+{
+    qsizetype n = 0;
+    for (const ScannedItem &item : items)
+        n += item.isDirectory() ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+struct AppState::Private
+{
+    std::shared_ptr<AppStateServices> services;
+    ScanFunction scan;
+
+    // Stored properties, in declaration order.
+    AppLanguage language = AppLanguage::en;
+    std::optional<QUrl> currentFolderURL;
+    QString folderPathInput;
+    bool isScanning = false;
+    std::optional<QString> errorMessage;
+    QList<ScannedItem> allScannedItems;
+    ItemTypeFilter itemTypeFilter = ItemTypeFilter::all;
+    PathMode pathMode = PathMode::nameOnly;
+    ExtensionMode extensionMode = ExtensionMode::withExtension;
+    VisibilityFilter visibilityFilter = VisibilityFilter::visibleOnly;
+    ScanDepth scanDepth = ScanDepth::shallow;
+    SortOrder sortOrder = SortOrder::foldersFirst;
+    QList<ExclusionItem> exclusions = FileScanner::defaultExclusions();
+    QString customExclusionInput;
+    PreviewMode previewMode = PreviewMode::text;
+    QString searchQuery;
+    std::optional<QString> copyFeedback;
+    std::optional<ExportFeedback> exportFeedback;
+    bool isDropTargeted = false;
+    bool isExclusionsExpanded = false;
+
+    int copyDelayMs = 2500;
+    int exportDelayMs = 5000;
+
+    // Scans: only the newest one's outcome is applied.
+    quint64 scanGeneration = 0;
+    std::shared_ptr<std::atomic<bool>> scanCancel;
+
+    // Every assignment of allScannedItems gets a new identity, so a cache
+    // never mistakes a new scan result for the old one.
+    quint64 itemsIdentity = 0;
+
+    // Level 1: filter and sort in scan order, the expensive step.
+    struct SortedCache
+    {
+        bool valid = false;
+        quint64 itemsIdentity = 0;
+        ItemTypeFilter itemType = ItemTypeFilter::all;
+        VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+        QStringList patterns; // only enabled rules matter, in order
+        SortOrder sortOrder = SortOrder::foldersFirst;
+        quint64 identity = 0;
+        QList<ScannedItem> items;
+    };
+    SortedCache sorted;
+
+    // Level 2: the search over level 1; what every reader sees.
+    struct FilteredCache
+    {
+        bool valid = false;
+        quint64 sortedIdentity = 0;
+        QString query; // trimmed
+        quint64 identity = 0;
+        QList<ScannedItem> items;
+        qsizetype folderCount = 0;
+    };
+    FilteredCache filtered;
+
+    struct TextCache
+    {
+        bool valid = false;
+        quint64 filteredIdentity = 0;
+        PathMode pathMode = PathMode::nameOnly;
+        ExtensionMode extensionMode = ExtensionMode::withExtension;
+        QString text;
+    };
+    TextCache plainText;
+
+    quint64 nextIdentity = 0;
+
+    const QList<ScannedItem> &sortedItems()
+    {
+        QStringList patterns = enabledPatterns(exclusions);
+        if (!sorted.valid || sorted.itemsIdentity != itemsIdentity
+            || sorted.itemType != itemTypeFilter || sorted.visibility != visibilityFilter
+            || sorted.sortOrder != sortOrder || sorted.patterns != patterns) {
+            sorted.items = FileScanner::filterAndSort(allScannedItems, itemTypeFilter,
+                                                      visibilityFilter, exclusions, sortOrder);
+            sorted.itemsIdentity = itemsIdentity;
+            sorted.itemType = itemTypeFilter;
+            sorted.visibility = visibilityFilter;
+            sorted.sortOrder = sortOrder;
+            sorted.patterns = std::move(patterns);
+            sorted.identity = ++nextIdentity;
+            sorted.valid = true;
+        }
+        return sorted.items;
+    }
+
+    const FilteredCache &filteredCache()
+    {
+        const QList<ScannedItem> &base = sortedItems();
+        QString query = text::trimmed(searchQuery);
+        if (!filtered.valid || filtered.sortedIdentity != sorted.identity || filtered.query != query) {
+            filtered.items = query.isEmpty() ? base : listing::applySearch(base, query);
+            filtered.folderCount = countFolders(filtered.items);
+            filtered.sortedIdentity = sorted.identity;
+            filtered.query = std::move(query);
+            filtered.identity = ++nextIdentity;
+            filtered.valid = true;
+        }
+        return filtered;
+    }
+
+    const QString &plainTextOutput()
+    {
+        const FilteredCache &list = filteredCache();
+        if (!plainText.valid || plainText.filteredIdentity != list.identity
+            || plainText.pathMode != pathMode || plainText.extensionMode != extensionMode) {
+            plainText.text = FileScanner::generatePlainText(list.items, pathMode, extensionMode);
+            plainText.filteredIdentity = list.identity;
+            plainText.pathMode = pathMode;
+            plainText.extensionMode = extensionMode;
+            plainText.valid = true;
+        }
+        return plainText.text;
+    }
+
+    QByteArray fileContents(ExportFormat format)
+    {
+        const QList<ScannedItem> &items = filteredCache().items;
+        return format == ExportFormat::csv
+                   ? FileScanner::generateCSVUtf8(items, pathMode, extensionMode, language)
+                   : FileScanner::generatePlainTextUtf8(items, pathMode, extensionMode);
+    }
+};
+
+AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    d->services = services ? std::move(services) : AppStateServices::system();
+    d->scan = [](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+        return FileScanner::scan(folder, depth, cancel);
+    };
+}
+
+AppState::~AppState()
+{
+    // The worker holds only its own copies; tell it nobody waits for it.
+    if (d->scanCancel)
+        d->scanCancel->store(true);
+}
+
+AppStateServices &AppState::services() const { return *d->services; }
+
+// ---- stored properties ----
+
+AppLanguage AppState::language() const { return d->language; }
+void AppState::setLanguage(AppLanguage v)
+{
+    d->language = v;
+    Q_EMIT changed();
+}
+
+std::optional<QUrl> AppState::currentFolderURL() const { return d->currentFolderURL; }
+
+QString AppState::folderPathInput() const { return d->folderPathInput; }
+void AppState::setFolderPathInput(const QString &v)
+{
+    d->folderPathInput = v;
+    Q_EMIT changed();
+}
+
+bool AppState::isScanning() const { return d->isScanning; }
+
+std::optional<QString> AppState::errorMessage() const { return d->errorMessage; }
+void AppState::setErrorMessage(const std::optional<QString> &v)
+{
+    d->errorMessage = v;
+    Q_EMIT changed();
+}
+
+const QList<ScannedItem> &AppState::allScannedItems() const { return d->allScannedItems; }
+
+ItemTypeFilter AppState::itemTypeFilter() const { return d->itemTypeFilter; }
+void AppState::setItemTypeFilter(ItemTypeFilter v)
+{
+    d->itemTypeFilter = v;
+    Q_EMIT changed();
+}
+
+PathMode AppState::pathMode() const { return d->pathMode; }
+void AppState::setPathMode(PathMode v)
+{
+    d->pathMode = v;
+    Q_EMIT changed();
+}
+
+ExtensionMode AppState::extensionMode() const { return d->extensionMode; }
+void AppState::setExtensionMode(ExtensionMode v)
+{
+    d->extensionMode = v;
+    Q_EMIT changed();
+}
+
+VisibilityFilter AppState::visibilityFilter() const { return d->visibilityFilter; }
+void AppState::setVisibilityFilter(VisibilityFilter v)
+{
+    d->visibilityFilter = v;
+    Q_EMIT changed();
+}
+
+ScanDepth AppState::scanDepth() const { return d->scanDepth; }
+void AppState::setScanDepth(ScanDepth v)
+{
+    d->scanDepth = v;
+    Q_EMIT changed();
+}
+
+SortOrder AppState::sortOrder() const { return d->sortOrder; }
+void AppState::setSortOrder(SortOrder v)
+{
+    d->sortOrder = v;
+    Q_EMIT changed();
+}
+
+const QList<ExclusionItem> &AppState::exclusions() const { return d->exclusions; }
+
+QString AppState::customExclusionInput() const { return d->customExclusionInput; }
+void AppState::setCustomExclusionInput(const QString &v)
+{
+    d->customExclusionInput = v;
+    Q_EMIT changed();
+}
+
+PreviewMode AppState::previewMode() const { return d->previewMode; }
+void AppState::setPreviewMode(PreviewMode v)
+{
+    d->previewMode = v;
+    Q_EMIT changed();
+}
+
+QString AppState::searchQuery() const { return d->searchQuery; }
+void AppState::setSearchQuery(const QString &v)
+{
+    d->searchQuery = v;
+    Q_EMIT changed();
+}
+
+std::optional<QString> AppState::copyFeedback() const { return d->copyFeedback; }
+std::optional<ExportFeedback> AppState::exportFeedback() const { return d->exportFeedback; }
+
+bool AppState::isDropTargeted() const { return d->isDropTargeted; }
+void AppState::setDropTargeted(bool v)
+{
+    d->isDropTargeted = v;
+    Q_EMIT changed();
+}
+
+bool AppState::isExclusionsExpanded() const { return d->isExclusionsExpanded; }
+void AppState::setExclusionsExpanded(bool v)
+{
+    d->isExclusionsExpanded = v;
+    Q_EMIT changed();
+}
+
+// ---- derived values ----
+
+const QList<ScannedItem> &AppState::filteredItems() const { return d->filteredCache().items; }
+
+qsizetype AppState::folderCount() const { return d->filteredCache().folderCount; }
+
+qsizetype AppState::fileCount() const
+{
+    const Private::FilteredCache &list = d->filteredCache();
+    return list.items.size() - list.folderCount;
+}
+
+qsizetype AppState::totalCount() const { return d->filteredCache().items.size(); }
+
+const QString &AppState::plainTextOutput() const { return d->plainTextOutput(); }
+
+QString AppState::csvOutput() const
+{
+    return FileScanner::generateCSV(filteredItems(), d->pathMode, d->extensionMode, d->language);
+}
+
+// ---- folder selection and scanning ----
+
+void AppState::selectFolder(const QUrl &url)
+{
+    listing::FolderCheck check;
+    if (url.isLocalFile()) {
+        check = listing::checkFolder(url.toLocalFile(), d->language);
+    } else {
+        check.errorMessage = messages::notAFolder(d->language, lastPathComponent(url));
+    }
+    if (!check.isFolder) {
+        setErrorMessage(check.errorMessage);
+        return;
+    }
+    d->currentFolderURL = QUrl::fromLocalFile(check.resolvedPath);
+    Q_EMIT changed();
+    setFolderPathInput(check.resolvedPath);
+    setErrorMessage(std::nullopt);
+    scanCurrentDirectory();
+}
+
+void AppState::applyPathInput()
+{
+    const std::optional<QString> typed = listing::readTypedPath(d->folderPathInput);
+    if (!typed)
+        return;
+    selectFolder(QUrl::fromLocalFile(listing::absoluteLocation(*typed)));
+}
+
+void AppState::scanCurrentDirectory()
+{
+    if (!d->currentFolderURL)
+        return;
+    d->isScanning = true;
+    Q_EMIT changed();
+    setErrorMessage(std::nullopt);
+
+    // A newer request makes the running walk pointless: stop it early.
+    if (d->scanCancel)
+        d->scanCancel->store(true);
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    d->scanCancel = cancel;
+    const quint64 generation = ++d->scanGeneration;
+
+    const QUrl folder = *d->currentFolderURL;
+    const ScanDepth depth = d->scanDepth;
+    const ScanFunction scan = d->scan;
+
+    // A watcher, not a continuation: its signal always comes through the
+    // event loop, so even a scan that ends at once is applied after this
+    // call has returned. It dies with the state object, and the worker then
+    // finishes alone with its own copies.
+    auto *watcher = new QFutureWatcher<ScanResult>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != d->scanGeneration)
+            return; // superseded: a newer scan is running or has been applied
+        d->scanCancel.reset();
+        ScanResult result = watcher->future().takeResult();
+        if (result.failed()) {
+            setErrorMessage(messages::scanError(d->language, *result.error));
+            d->allScannedItems = {};
+        } else {
+            d->allScannedItems = std::move(result.items);
+        }
+        ++d->itemsIdentity;
+        Q_EMIT changed();
+        d->isScanning = false;
+        Q_EMIT changed();
+    });
+    watcher->setFuture(
+        QtConcurrent::run([scan, folder, depth, cancel] { return scan(folder, depth, cancel.get()); }));
+}
+
+// ---- exclusion management ----
+
+void AppState::toggleExclusion(const QString &id)
+{
+    if (listing::toggleExclusion(d->exclusions, id))
+        Q_EMIT changed();
+}
+
+void AppState::setAllExclusions(bool enabled)
+{
+    // Each row is its own change: observers see the rows switch one by one.
+    // By index: an observer may edit the list while a row's signal runs.
+    for (qsizetype i = 0; i < d->exclusions.size(); ++i) {
+        d->exclusions[i].isEnabled = enabled;
+        Q_EMIT changed();
+    }
+}
+
+void AppState::addCustomExclusion()
+{
+    // One part at a time, so that every part that changes the list is its
+    // own change; a later part sees the rows of the earlier ones.
+    bool anyChange = false;
+    const QString input = d->customExclusionInput;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= input.size(); ++i) {
+        if (i < input.size() && input[i] != u',' && input[i] != u';' && input[i] != u'\n')
+            continue;
+        const QString part = input.mid(start, i - start);
+        start = i + 1;
+        if (listing::addCustomExclusions(d->exclusions, part)) {
+            anyChange = true;
+            Q_EMIT changed();
+        }
+    }
+    if (anyChange)
+        setCustomExclusionInput(QString());
+}
+
+void AppState::removeCustomExclusion(const QString &pattern)
+{
+    if (listing::removeCustomExclusion(d->exclusions, pattern))
+        Q_EMIT changed();
+}
+
+// ---- clipboard, export and save ----
+
+QString AppState::exportFileName(ExportFormat format) const
+{
+    QString base;
+    if (d->currentFolderURL)
+        base = lastPathComponent(*d->currentFolderURL);
+    // The root has no name that can be part of a file name.
+    if (base.isEmpty() || base == u"/"_s)
+        base = u"Folder"_s;
+    return base + u"_list_"_s + formatting::exportStamp(QDateTime::currentDateTime())
+           + fileExtension(format);
+}
+
+void AppState::setFeedbackDelays(int copyMs, int exportMs)
+{
+    d->copyDelayMs = copyMs;
+    d->exportDelayMs = exportMs;
+}
+
+void AppState::setScanFunction(ScanFunction scan)
+{
+    d->scan = std::move(scan);
+}
+
+void AppState::copyToClipboard()
+{
+    services().setClipboardText(plainTextOutput());
+    const QString message = messages::copied(d->language, totalCount());
+    d->copyFeedback = message;
+    Q_EMIT changed();
+    // Each copy has its own delay; it clears only its own message.
+    QTimer::singleShot(d->copyDelayMs, this, [this, message] {
+        if (d->copyFeedback == message) {
+            d->copyFeedback.reset();
+            Q_EMIT changed();
+        }
+    });
+}
+
+void AppState::writeListing(ExportFormat format, const QString &path, const QString &successMessage)
+{
+    if (const std::optional<QString> error = services().writeFile(path, d->fileContents(format))) {
+        setErrorMessage(messages::saveFailed(d->language, *error));
+        return;
+    }
+    showExportFeedback(successMessage, QUrl::fromLocalFile(path));
+}
+
+void AppState::exportToDownloads(ExportFormat format)
+{
+    const std::optional<QString> downloads = services().downloadsFolder();
+    if (!downloads) {
+        setErrorMessage(messages::noDownloadsFolder(d->language));
+        return;
+    }
+    const QString name = exportFileName(format);
+    const QString target = QDir(*downloads).filePath(name);
+    writeListing(format, target, messages::savedToDownloads(d->language, name));
+}
+
+void AppState::saveAs(ExportFormat format)
+{
+    const QString name = exportFileName(format);
+    const bool csv = format == ExportFormat::csv;
+    const QString filter = csv ? pick(d->language, u"CSV files (*.csv)"_s, u"Файлы CSV (*.csv)"_s)
+                               : pick(d->language, u"Text files (*.txt)"_s,
+                                      u"Текстовые файлы (*.txt)"_s);
+    const QString suffix = csv ? u"csv"_s : u"txt"_s;
+    QPointer<AppState> self(this);
+    services().askSavePath(name, filter, suffix, [self, format](std::optional<QString> path) {
+        if (!self || !path || path->isEmpty())
+            return;
+        // The state at the moment of the answer decides contents and language.
+        self->writeListing(format, *path,
+                           messages::savedAs(self->d->language, QFileInfo(*path).fileName()));
+    });
+}
+
+void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)
+{
+    d->exportFeedback = ExportFeedback{message, fileURL};
+    Q_EMIT changed();
+    // Only the message is compared: a later save of the same name (same
+    // second, same folder) is cleared by the earlier delay.
+    QTimer::singleShot(d->exportDelayMs, this, [this, message] {
+        if (d->exportFeedback && d->exportFeedback->message == message) {
+            d->exportFeedback.reset();
+            Q_EMIT changed();
+        }
+    });
+}
+
+void AppState::revealInFinder(const QUrl &url)
+{
+    services().revealFile(url.toLocalFile());
+}

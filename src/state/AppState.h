@@ -10,6 +10,7 @@
 
 #include "Enums.h"
 #include "ExclusionItem.h"
+#include "FileScanner.h"
 #include "ScannedItem.h"
 
 #include <QList>
@@ -17,6 +18,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -123,11 +126,22 @@ public:
     // Feedback delays; the product uses 2500 and 5000 ms. Tests shorten them.
     void setFeedbackDelays(int copyMs, int exportMs);
 
+    // The walk a scan runs on its worker thread: FileScanner::scan unless
+    // replaced. Tests replace it to decide when each scan ends. It is called
+    // on a worker thread with copies of the folder and the depth, and must
+    // stop early once the flag is set.
+    using ScanFunction =
+        std::function<ScanResult(const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel)>;
+    void setScanFunction(ScanFunction scan);
+
 Q_SIGNALS:
     // One signal for every assignment to a stored property.
     void changed();
 
 private:
+    void writeListing(ExportFormat format, const QString &path, const QString &successMessage);
+    void showExportFeedback(const QString &message, const QUrl &fileURL);
+
     struct Private;
     std::unique_ptr<Private> d;
 };

@@ -1,1 +1,35 @@
 #include "FolderNotification.h"
+
+#include "AppState.h"
+
+#include <QUrl>
+
+FolderNotification &FolderNotification::center()
+{
+    static FolderNotification instance;
+    return instance;
+}
+
+void FolderNotification::post(const QVariant &object)
+{
+    Q_EMIT didSelectFolder(object);
+}
+
+std::optional<QUrl> FolderNotification::folderLocation(const QVariant &object)
+{
+    if (object.metaType() != QMetaType::fromType<QUrl>())
+        return std::nullopt;
+    QUrl url = object.toUrl();
+    if (!url.isLocalFile())
+        return std::nullopt;
+    return url;
+}
+
+QMetaObject::Connection FolderNotification::subscribe(AppState &state)
+{
+    return connect(&center(), &FolderNotification::didSelectFolder, &state,
+                   [&state](const QVariant &object) {
+                       if (const std::optional<QUrl> url = folderLocation(object))
+                           state.selectFolder(*url);
+                   });
+}

@@ -5,7 +5,12 @@
 // synchronously on the posting thread.
 
 #include <QObject>
+#include <QUrl>
 #include <QVariant>
+
+#include <optional>
+
+class AppState;
 
 class FolderNotification : public QObject
 {
@@ -19,6 +24,14 @@ public:
     // Posts the notification with `object` (a QUrl for a folder location;
     // receivers ignore anything else).
     void post(const QVariant &object);
+
+    // The folder a notification carries: its object when that is a QUrl of
+    // a local file; nothing for any other object.
+    static std::optional<QUrl> folderLocation(const QVariant &object);
+
+    // Makes `state` receive the notification for as long as it exists: a
+    // folder location goes to selectFolder(), anything else is ignored.
+    static QMetaObject::Connection subscribe(AppState &state);
 
 Q_SIGNALS:
     void didSelectFolder(const QVariant &object);

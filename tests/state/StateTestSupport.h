@@ -1,0 +1,153 @@
+#pragma once
+
+// Scripted desktop services and small file-system helpers for the state
+// tests: a recording clipboard and file manager, a temporary Downloads
+// folder, the real atomic writer, and a save dialog that answers when the
+// test says so.
+
+#include "AppState.h"
+#include "AppStateServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace QTest {
+template <>
+inline char *toString(const std::optional<QString> &v)
+{
+    return v ? QTest::toString(*v) : qstrdup("(none)");
+}
+template <>
+inline char *toString(const std::optional<QUrl> &v)
+{
+    return v ? QTest::toString(*v) : qstrdup("(none)");
+}
+} // namespace QTest
+
+class ScriptedServices final : public AppStateServices
+{
+public:
+    QStringList clipboard;
+    QStringList revealed;
+    std::optional<QString> downloads;
+
+    struct SaveRequest
+    {
+        QString proposedName;
+        QString filter;
+        QString suffix;
+        std::function<void(std::optional<QString>)> done;
+    };
+    std::optional<SaveRequest> pendingSave;
+
+    void setClipboardText(const QString &text) override { clipboard.append(text); }
+    std::optional<QString> downloadsFolder() override { return downloads; }
+    std::optional<QString> writeFile(const QString &path, const QByteArray &bytes) override
+    {
+        return m_system->writeFile(path, bytes);
+    }
+    void revealFile(const QString &path) override { revealed.append(path); }
+    void askSavePath(const QString &proposedName, const QString &filter, const QString &suffix,
+                     std::function<void(std::optional<QString>)> done) override
+    {
+        pendingSave = SaveRequest{proposedName, filter, suffix, std::move(done)};
+    }
+
+    // Closes the open dialog with `path` (nothing: cancelled).
+    void answerSave(std::optional<QString> path)
+    {
+        QVERIFY(pendingSave);
+        auto done = std::move(pendingSave->done);
+        pendingSave.reset();
+        done(std::move(path));
+    }
+
+private:
+    std::shared_ptr<AppStateServices> m_system = AppStateServices::system();
+};
+
+// A scan function whose calls each wait until the test releases them, then
+// run the real scanner. It records whether a call saw its cancel flag set
+// while it waited, and counts the calls that have returned.
+class GatedScanner
+{
+public:
+    GatedScanner() = default;
+    GatedScanner(const GatedScanner &) = delete;
+    GatedScanner &operator=(const GatedScanner &) = delete;
+
+    static constexpr int maxCalls = 8;
+
+    // A failed test must not leave workers waiting forever.
+    ~GatedScanner()
+    {
+        for (QSemaphore &gate : m_board->gates)
+            gate.release(maxCalls);
+    }
+
+    AppState::ScanFunction function()
+    {
+        return [board = m_board](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+            const int index = board->calls.fetch_add(1);
+            Q_ASSERT(index < maxCalls);
+            while (!board->gates[index].tryAcquire(1, 5)) {
+                if (cancel && cancel->load())
+                    board->sawCancel[index] = true;
+            }
+            if (cancel && cancel->load())
+                board->sawCancel[index] = true;
+            ScanResult result = FileScanner::scan(folder, depth);
+            board->returned.fetch_add(1);
+            return result;
+        };
+    }
+
+    void release(int index) { m_board->gates[index].release(); }
+    int calls() const { return m_board->calls.load(); }
+    int returned() const { return m_board->returned.load(); }
+    bool sawCancel(int index) const { return m_board->sawCancel[index].load(); }
+
+private:
+    struct Board
+    {
+        std::array<QSemaphore, maxCalls> gates;
+        std::array<std::atomic<bool>, maxCalls> sawCancel{};
+        std::atomic<int> calls{0};
+        std::atomic<int> returned{0};
+    };
+    std::shared_ptr<Board> m_board = std::make_shared<Board>();
+};
+
+inline void writeTestFile(const QString &path, const QByteArray &bytes = {})
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    file.write(bytes);
+}
+
+inline QByteArray readTestFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Selects `folder` and waits until its scan has been applied.
+inline bool selectAndWait(AppState &state, const QString &folder)
+{
+    state.selectFolder(QUrl::fromLocalFile(folder));
+    return QTest::qWaitFor([&] { return !state.isScanning(); }, 10000);
+}

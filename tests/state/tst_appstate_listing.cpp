@@ -1,0 +1,370 @@
+// The stored properties, their change signal, the derived list with its
+// counts and texts, and the rule actions.
+
+#include "AppState.h"
+#include "Listing.h"
+#include "StateTestSupport.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList relativePaths(const QList<ScannedItem> &items)
+{
+    QStringList out;
+    for (const ScannedItem &item : items)
+        out.append(item.relativePath());
+    return out;
+}
+
+QStringList enabledPatterns(const AppState &state)
+{
+    QStringList out;
+    for (const ExclusionItem &rule : state.exclusions()) {
+        if (rule.isEnabled)
+            out.append(rule.pattern);
+    }
+    return out;
+}
+
+QStringList customPatterns(const AppState &state)
+{
+    QStringList out;
+    for (const ExclusionItem &rule : state.exclusions()) {
+        if (rule.isCustom)
+            out.append(rule.pattern);
+    }
+    return out;
+}
+
+// What a fresh computation from the stored properties gives; a difference
+// is a stale cache.
+QString staleness(const AppState &s)
+{
+    const QList<ScannedItem> fresh = listing::applySearch(
+        FileScanner::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
+                                   s.exclusions(), s.sortOrder()),
+        s.searchQuery());
+    qsizetype folders = 0;
+    for (const ScannedItem &item : fresh)
+        folders += item.isDirectory() ? 1 : 0;
+    if (s.filteredItems() != fresh)
+        return u"filteredItems"_s;
+    if (s.totalCount() != fresh.size() || s.folderCount() != folders
+        || s.fileCount() != fresh.size() - folders)
+        return u"counts"_s;
+    if (s.plainTextOutput() != FileScanner::generatePlainText(fresh, s.pathMode(), s.extensionMode()))
+        return u"plainTextOutput"_s;
+    if (s.csvOutput() != FileScanner::generateCSV(fresh, s.pathMode(), s.extensionMode(), s.language()))
+        return u"csvOutput"_s;
+    return {};
+}
+
+} // namespace
+
+class TestAppStateListing : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+    QString m_root;
+
+    std::unique_ptr<AppState> makeState()
+    {
+        return std::make_unique<AppState>(std::make_shared<ScriptedServices>());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        m_root = QFileInfo(m_tmp.path()).canonicalFilePath() + u"/Listing Root"_s;
+        for (const QString &file : {u"README.md"_s, u"notes.txt"_s, u"Zeta.csv"_s, u".env"_s,
+                                    u"src/main.cpp"_s, u"src/util/helper.cpp"_s,
+                                    u"node_modules/pkg/index.js"_s, u".git/HEAD"_s,
+                                    u"build/out.txt"_s})
+            writeTestFile(m_root + u'/' + file, "x");
+    }
+
+    void launchValues()
+    {
+        auto state = makeState();
+        QCOMPARE(state->language(), AppLanguage::en);
+        QCOMPARE(state->currentFolderURL(), std::nullopt);
+        QCOMPARE(state->folderPathInput(), QString());
+        QVERIFY(!state->isScanning());
+        QCOMPARE(state->errorMessage(), std::nullopt);
+        QVERIFY(state->allScannedItems().isEmpty());
+        QCOMPARE(state->itemTypeFilter(), ItemTypeFilter::all);
+        QCOMPARE(state->pathMode(), PathMode::nameOnly);
+        QCOMPARE(state->extensionMode(), ExtensionMode::withExtension);
+        QCOMPARE(state->visibilityFilter(), VisibilityFilter::visibleOnly);
+        QCOMPARE(state->scanDepth(), ScanDepth::shallow);
+        QCOMPARE(state->sortOrder(), SortOrder::foldersFirst);
+        QCOMPARE(state->exclusions(), FileScanner::defaultExclusions());
+        QCOMPARE(state->customExclusionInput(), QString());
+        QCOMPARE(state->previewMode(), PreviewMode::text);
+        QCOMPARE(state->searchQuery(), QString());
+        QCOMPARE(state->copyFeedback(), std::nullopt);
+        QVERIFY(!state->exportFeedback());
+        QVERIFY(!state->isDropTargeted());
+        QVERIFY(!state->isExclusionsExpanded());
+        QVERIFY(state->filteredItems().isEmpty());
+        QCOMPARE(state->totalCount(), 0);
+        QCOMPARE(state->folderCount(), 0);
+        QCOMPARE(state->fileCount(), 0);
+        QCOMPARE(state->plainTextOutput(), QString());
+    }
+
+    void everyAssignmentSignalsOnce()
+    {
+        // Each setter twice with the launch value: equal values signal too.
+        const QList<std::pair<const char *, std::function<void(AppState &)>>> setters = {
+            {"language", [](AppState &s) { s.setLanguage(AppLanguage::en); }},
+            {"folderPathInput", [](AppState &s) { s.setFolderPathInput(QString()); }},
+            {"errorMessage", [](AppState &s) { s.setErrorMessage(std::nullopt); }},
+            {"itemTypeFilter", [](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::all); }},
+            {"pathMode", [](AppState &s) { s.setPathMode(PathMode::nameOnly); }},
+            {"extensionMode", [](AppState &s) { s.setExtensionMode(ExtensionMode::withExtension); }},
+            {"visibilityFilter", [](AppState &s) { s.setVisibilityFilter(VisibilityFilter::visibleOnly); }},
+            {"scanDepth", [](AppState &s) { s.setScanDepth(ScanDepth::shallow); }},
+            {"sortOrder", [](AppState &s) { s.setSortOrder(SortOrder::foldersFirst); }},
+            {"customExclusionInput", [](AppState &s) { s.setCustomExclusionInput(QString()); }},
+            {"previewMode", [](AppState &s) { s.setPreviewMode(PreviewMode::text); }},
+            {"searchQuery", [](AppState &s) { s.setSearchQuery(QString()); }},
+            {"isDropTargeted", [](AppState &s) { s.setDropTargeted(false); }},
+            {"isExclusionsExpanded", [](AppState &s) { s.setExclusionsExpanded(false); }},
+        };
+        auto state = makeState();
+        QSignalSpy spy(state.get(), &AppState::changed);
+        for (const auto &[name, set] : setters) {
+            spy.clear();
+            set(*state);
+            set(*state);
+            QVERIFY2(spy.count() == 2, name);
+        }
+
+        // Rule actions: one signal per row changed; none when nothing changed.
+        const qsizetype rows = state->exclusions().size();
+        spy.clear();
+        state->setAllExclusions(false);
+        QCOMPARE(spy.count(), rows);
+        spy.clear();
+        state->toggleExclusion(u".GIT"_s);
+        state->removeCustomExclusion(u".git"_s);
+        QCOMPARE(spy.count(), 0);
+        state->toggleExclusion(u".git"_s);
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void derivedValuesFollowEveryInput()
+    {
+        auto state = makeState();
+        std::atomic<int> scans{0};
+        state->setScanFunction([&scans](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+            ++scans;
+            return FileScanner::scan(folder, depth, cancel);
+        });
+        state->setScanDepth(ScanDepth::recursive);
+        QVERIFY(selectAndWait(*state, m_root));
+        QCOMPARE(scans.load(), 1);
+        QVERIFY(state->totalCount() > 0);
+
+        // Each step changes one input; every read afterwards must match a
+        // fresh computation, and none of it may need a new scan.
+        const QList<std::pair<const char *, std::function<void(AppState &)>>> steps = {
+            {"files only", [](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::filesOnly); }},
+            {"folders only", [](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::foldersOnly); }},
+            {"all types", [](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::all); }},
+            {"hidden too", [](AppState &s) { s.setVisibilityFilter(VisibilityFilter::all); }},
+            {"hidden only", [](AppState &s) { s.setVisibilityFilter(VisibilityFilter::hiddenOnly); }},
+            {"all visibility", [](AppState &s) { s.setVisibilityFilter(VisibilityFilter::all); }},
+            {"rule on", [](AppState &s) { s.toggleExclusion(u"node_modules"_s); }},
+            {"rule off", [](AppState &s) { s.toggleExclusion(u"node_modules"_s); }},
+            {"all rules on", [](AppState &s) { s.setAllExclusions(true); }},
+            {"all rules off", [](AppState &s) { s.setAllExclusions(false); }},
+            {"custom rule", [](AppState &s) { s.setCustomExclusionInput(u"*.txt"_s); s.addCustomExclusion(); }},
+            {"second custom rule", [](AppState &s) { s.setCustomExclusionInput(u"src"_s); s.addCustomExclusion(); }},
+            {"custom rule removed", [](AppState &s) { s.removeCustomExclusion(u"*.txt"_s); }},
+            {"custom rule toggled", [](AppState &s) { s.toggleExclusion(u"src"_s); }},
+            {"alphabetical", [](AppState &s) { s.setSortOrder(SortOrder::alphabetical); }},
+            {"by size", [](AppState &s) { s.setSortOrder(SortOrder::size); }},
+            {"by date", [](AppState &s) { s.setSortOrder(SortOrder::date); }},
+            {"search", [](AppState &s) { s.setSearchQuery(u"SRC"_s); }},
+            {"search with spaces", [](AppState &s) { s.setSearchQuery(u"  src \n"_s); }},
+            {"search other", [](AppState &s) { s.setSearchQuery(u"readme"_s); }},
+            {"full path", [](AppState &s) { s.setPathMode(PathMode::fullPath); }},
+            {"no extension", [](AppState &s) { s.setExtensionMode(ExtensionMode::withoutExtension); }},
+            {"russian", [](AppState &s) { s.setLanguage(AppLanguage::ru); }},
+            {"search cleared", [](AppState &s) { s.setSearchQuery(QString()); }},
+            {"name only", [](AppState &s) { s.setPathMode(PathMode::nameOnly); }},
+        };
+        for (const auto &[name, step] : steps) {
+            step(*state);
+            const QString stale = staleness(*state);
+            QVERIFY2(stale.isEmpty(), qPrintable(u"%1 after step \"%2\""_s.arg(stale, QLatin1StringView(name))));
+        }
+        QCOMPARE(scans.load(), 1);
+
+        // A new scan with the same number of items but other names.
+        const QString before = state->plainTextOutput();
+        QVERIFY(QFile::rename(m_root + u"/notes.txt"_s, m_root + u"/renamed.txt"_s));
+        state->scanCurrentDirectory();
+        QTRY_VERIFY(!state->isScanning());
+        QVERIFY(state->plainTextOutput() != before);
+        QVERIFY(state->plainTextOutput().contains(u"renamed"_s));
+        QCOMPARE(staleness(*state), QString());
+        QVERIFY(QFile::rename(m_root + u"/renamed.txt"_s, m_root + u"/notes.txt"_s));
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected"); // relative paths; "*" for every item
+
+        QTest::newRow("spaces only") << u"   "_s << QStringList{u"*"_s};
+        QTest::newRow("trimmed, any case") << u" readme "_s << QStringList{u"README.md"_s};
+        QTest::newRow("sub-folder name") << u"src"_s
+                                         << QStringList{u"src"_s, u"src/main.cpp"_s, u"src/util"_s,
+                                                        u"src/util/helper.cpp"_s};
+        QTest::newRow("in the scanned folder's path") << u"listing root"_s << QStringList{u"*"_s};
+        QTest::newRow("nothing") << u"no such thing"_s << QStringList();
+    }
+
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        auto state = makeState();
+        state->setScanDepth(ScanDepth::recursive);
+        QVERIFY(selectAndWait(*state, m_root));
+        const QStringList all = relativePaths(state->filteredItems());
+
+        state->setSearchQuery(query);
+        const QStringList found = relativePaths(state->filteredItems());
+        if (expected == QStringList{u"*"_s}) {
+            QCOMPARE(found, all);
+        } else {
+            QStringList sortedFound = found;
+            sortedFound.sort();
+            QCOMPARE(sortedFound, expected);
+            // The order of the unsearched list is kept.
+            QStringList inOrder;
+            for (const QString &path : all) {
+                if (found.contains(path))
+                    inOrder.append(path);
+            }
+            QCOMPARE(found, inOrder);
+        }
+        QCOMPARE(state->totalCount(), found.size());
+        QCOMPARE(state->folderCount() + state->fileCount(), state->totalCount());
+    }
+
+    void addCustomExclusion_data()
+    {
+        QTest::addColumn<QStringList>("enabledFirst"); // built-in rules switched on beforehand
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("custom");       // custom rows afterwards, in order
+        QTest::addColumn<QStringList>("enabled");      // enabled rows afterwards, in order
+        QTest::addColumn<QString>("inputAfter");
+        QTest::addColumn<int>("changeSignals");
+
+        QTest::newRow("four separators")
+            << QStringList() << u"build, dist;cache\nlogs"_s
+            << QStringList{u"build"_s, u"dist"_s, u"cache"_s, u"logs"_s}
+            << QStringList{u"build"_s, u"dist"_s, u"cache"_s, u"logs"_s} << QString() << 5;
+        QTest::newRow("CR LF lines") << QStringList() << u"a\r\nb\r\n"_s
+                                     << QStringList{u"a"_s, u"b"_s} << QStringList{u"a"_s, u"b"_s}
+                                     << QString() << 3;
+        QTest::newRow("CR alone does not separate")
+            << QStringList() << u"a\rb"_s << QStringList{u"a\rb"_s} << QStringList{u"a\rb"_s}
+            << QString() << 2;
+        QTest::newRow("same pattern twice in other case")
+            << QStringList() << u"Foo, foo"_s << QStringList{u"Foo"_s} << QStringList{u"Foo"_s}
+            << QString() << 2;
+        QTest::newRow("separators and spaces only")
+            << QStringList() << u" , ;\n ;"_s << QStringList() << QStringList() << u" , ;\n ;"_s << 0;
+        QTest::newRow("disabled built-in in other case")
+            << QStringList() << u"NODE_MODULES"_s << QStringList() << QStringList{u"node_modules"_s}
+            << QString() << 2;
+        QTest::newRow("enabled built-in in other case")
+            << QStringList{u"node_modules"_s} << u"Node_Modules"_s << QStringList()
+            << QStringList{u"node_modules"_s} << u"Node_Modules"_s << 0;
+        QTest::newRow("one new among present ones")
+            << QStringList{u".git"_s} << u".GIT; tmp"_s << QStringList{u"tmp"_s}
+            << QStringList{u".git"_s, u"tmp"_s} << QString() << 2;
+    }
+
+    void addCustomExclusion()
+    {
+        QFETCH(QStringList, enabledFirst);
+        QFETCH(QString, input);
+        QFETCH(QStringList, custom);
+        QFETCH(QStringList, enabled);
+        QFETCH(QString, inputAfter);
+        QFETCH(int, changeSignals);
+
+        auto state = makeState();
+        for (const QString &pattern : enabledFirst)
+            state->toggleExclusion(pattern);
+        state->setCustomExclusionInput(input);
+        QSignalSpy spy(state.get(), &AppState::changed);
+        state->addCustomExclusion();
+        QCOMPARE(customPatterns(*state), custom);
+        QCOMPARE(enabledPatterns(*state), enabled);
+        QCOMPARE(state->customExclusionInput(), inputAfter);
+        QCOMPARE(spy.count(), changeSignals);
+        // Built-in rows stay first, in their order.
+        QCOMPARE(state->exclusions().mid(0, FileScanner::defaultExclusions().size()).size(),
+                 FileScanner::defaultExclusions().size());
+        for (qsizetype i = 0; i < FileScanner::defaultExclusions().size(); ++i)
+            QCOMPARE(state->exclusions()[i].pattern, FileScanner::defaultExclusions()[i].pattern);
+        for (const ExclusionItem &rule : state->exclusions()) {
+            if (rule.isCustom) {
+                QCOMPARE(rule.descEn, u"Custom: "_s + rule.pattern);
+                QCOMPARE(rule.descRu, u"Исключение: "_s + rule.pattern);
+            }
+        }
+    }
+
+    void toggleRemoveAndSetAll()
+    {
+        auto state = makeState();
+        state->setCustomExclusionInput(u"one, two, three"_s);
+        state->addCustomExclusion();
+
+        // Exact ids and patterns only; built-in rows are never removed.
+        state->toggleExclusion(u"TWO"_s);
+        state->removeCustomExclusion(u"Two"_s);
+        state->removeCustomExclusion(u".git"_s);
+        QCOMPARE(customPatterns(*state), (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+        QCOMPARE(enabledPatterns(*state), (QStringList{u"one"_s, u"two"_s, u"three"_s}));
+        state->toggleExclusion(u"two"_s);
+        state->toggleExclusion(u".git"_s);
+        QCOMPARE(enabledPatterns(*state), (QStringList{u".git"_s, u"one"_s, u"three"_s}));
+        state->removeCustomExclusion(u"two"_s);
+        QCOMPARE(customPatterns(*state), (QStringList{u"one"_s, u"three"_s}));
+        QCOMPARE(state->exclusions().size(), FileScanner::defaultExclusions().size() + 2);
+
+        state->setAllExclusions(true);
+        QCOMPARE(enabledPatterns(*state).size(), state->exclusions().size());
+
+        // All off: only type and visibility filter the listing.
+        state->setScanDepth(ScanDepth::recursive);
+        QVERIFY(selectAndWait(*state, m_root));
+        const qsizetype withRules = state->totalCount();
+        state->setAllExclusions(false);
+        QVERIFY(enabledPatterns(*state).isEmpty());
+        QVERIFY(state->totalCount() > withRules);
+        QCOMPARE(state->filteredItems(),
+                 FileScanner::filterAndSort(state->allScannedItems(), ItemTypeFilter::all,
+                                            VisibilityFilter::visibleOnly, {}, SortOrder::foldersFirst));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStateListing)
+#include "tst_appstate_listing.moc"
