@@ -1,16 +1,53 @@
 #pragma once
 
-#include <QWidget>
+// The editor of the exclusion rules: bulk switches, a scrolling grid with
+// one checkbox per rule and a row for adding custom patterns. Every edit
+// goes through AppState's rule actions; the editor only mirrors the list.
+
+#include "Enums.h"
+#include "ExclusionItem.h"
+#include "Style.h"
+
+#include <QList>
 
 class AppState;
+class FlowGridLayout;
+class QLineEdit;
+class QPropertyAnimation;
+class QPushButton;
+class QScrollArea;
+class RuleCell;
 
-class ExclusionsView : public QWidget
+class ExclusionsView : public RoundedPanel
 {
     Q_OBJECT
 
 public:
     explicit ExclusionsView(AppState *state, QWidget *parent = nullptr);
+    ~ExclusionsView() override;
+
+    // The grid's scroll area is never taller than this.
+    static constexpr int maximumGridHeight = 140;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void refresh();
+    void syncRules();
+    void rebuildCells();
+    void syncChecks();
+    void fitGridToViewport();
+    void scrollToLastCell();
+
     AppState *m_state;
+    AppLanguage m_language;
+    QLineEdit *m_input = nullptr;
+    QPushButton *m_addButton = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_grid = nullptr;
+    FlowGridLayout *m_flow = nullptr;
+    QPropertyAnimation *m_scrollAnimation = nullptr;
+    QList<RuleCell *> m_cells;
+    QList<ExclusionItem> m_shown; // the rules the cells were built from
 };

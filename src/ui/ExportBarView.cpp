@@ -1,8 +1,256 @@
 #include "ExportBarView.h"
 
 #include "AppState.h"
+#include "AppStateServices.h"
+#include "ElidedLabel.h"
+#include "Icons.h"
+#include "Style.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QLabel *symbolLabel(const QString &name, const QColor &tint, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(icons::symbol(name, tint).pixmap(QSize(16, 16), parent->devicePixelRatioF()));
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+RoundedPanel *banner(const QString &objectName, const QColor &role, QWidget *parent)
+{
+    auto *panel = new RoundedPanel(parent);
+    panel->setObjectName(objectName);
+    panel->setRadius(6);
+    panel->setFill(style::withAlpha(role, 0.12));
+    panel->setOutline(style::withAlpha(role, 0.3), 1);
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(12, 6, 12, 6);
+    row->setSpacing(8);
+    panel->hide();
+    return panel;
+}
+
+QString revealTitle(AppLanguage lang)
+{
+#ifdef Q_OS_MACOS
+    return pick(lang, u"Show in Finder"_s, u"Показать в Finder"_s);
+#else
+    return pick(lang, u"Show in File Manager"_s, u"Показать в файловом менеджере"_s);
+#endif
+}
+
+// A filled button in the given colour; the look of the primary action.
+QString prominentStyleSheet(const QColor &tint)
+{
+    const QColor pressed = tint.darker(120);
+    const QColor disabled = style::withAlpha(tint, 0.4);
+    return uR"(QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;
+                padding: 5px 14px; }
+QPushButton:pressed { background-color: %2; }
+QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
+        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
+}
+
+void setShown(QWidget *widget, bool shown)
+{
+    if (widget->isHidden() == shown)
+        widget->setVisible(shown);
+}
+
+void setEnabledIfChanged(QWidget *widget, bool enabled)
+{
+    if (widget->isEnabled() != enabled)
+        widget->setEnabled(enabled);
+}
+
+} // namespace
 
 ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     : QWidget(parent), m_state(state)
 {
+    setObjectName(u"exportBar"_s);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    const AppLanguage lang = state->language();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(8);
+
+    // Feedback of the last save, with the way to the written file.
+    m_exportBanner = banner(u"exportBanner"_s, style::green(), this);
+    auto *exportRow = static_cast<QHBoxLayout *>(m_exportBanner->layout());
+    exportRow->addWidget(symbolLabel(u"checkmark.circle.fill"_s, style::green(), m_exportBanner));
+    m_exportText = new ElidedLabel(m_exportBanner);
+    m_exportText->setObjectName(u"exportMessage"_s);
+    m_exportText->setFont(style::subheadline());
+    m_exportText->setMaximumLines(1);
+    exportRow->addWidget(m_exportText, 1);
+    m_revealButton = new QPushButton(revealTitle(lang), m_exportBanner);
+    m_revealButton->setObjectName(u"revealButton"_s);
+    m_revealButton->setFlat(true);
+    m_revealButton->setAutoDefault(false);
+    m_revealButton->setCursor(Qt::PointingHandCursor);
+    m_revealButton->setFont(style::subheadline());
+    m_revealButton->setStyleSheet(
+        u"QPushButton { border: none; padding: 0px; color: %1; } QPushButton:pressed { color: %2; }"_s.arg(
+            style::link().name(QColor::HexArgb), style::link().darker(130).name(QColor::HexArgb)));
+    m_revealButton->hide();
+    exportRow->addWidget(m_revealButton);
+    column->addWidget(m_exportBanner);
+
+    // The window's one error line; it stays until dismissed or replaced.
+    m_errorBanner = banner(u"errorBanner"_s, style::red(), this);
+    auto *errorRow = static_cast<QHBoxLayout *>(m_errorBanner->layout());
+    errorRow->addWidget(symbolLabel(u"exclamationmark.triangle.fill"_s, style::red(), m_errorBanner));
+    m_errorText = new ElidedLabel(m_errorBanner);
+    m_errorText->setObjectName(u"errorMessage"_s);
+    m_errorText->setFont(style::subheadline());
+    m_errorText->setMaximumLines(2);
+    errorRow->addWidget(m_errorText, 1);
+    auto *dismiss = new QToolButton(m_errorBanner);
+    dismiss->setObjectName(u"dismissErrorButton"_s);
+    dismiss->setAutoRaise(true);
+    dismiss->setIcon(icons::symbol(u"xmark"_s, style::secondaryText()));
+    dismiss->setIconSize(QSize(10, 10));
+    dismiss->setStyleSheet(u"QToolButton { border: none; padding: 2px; }"_s);
+    dismiss->setAccessibleName(pick(lang, u"Dismiss"_s, u"Закрыть"_s));
+    errorRow->addWidget(dismiss);
+    column->addWidget(m_errorBanner);
+
+    // Controls: Copy at the leading edge, the save group at the trailing one.
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(14);
+    m_copyButton = new QPushButton(this);
+    m_copyButton->setObjectName(u"copyButton"_s);
+    m_copyButton->setMinimumWidth(120);
+    m_copyButton->setAutoDefault(false);
+    // A button's own shortcut is reset by every setText, so the key lives
+    // in a shortcut of the window. The text preview takes the key for
+    // itself while it has a selection.
+    m_copyShortcut = new QShortcut(QKeySequence::Copy, this);
+    m_copyShortcut->setContext(Qt::WindowShortcut);
+    connect(m_copyShortcut, &QShortcut::activated, this, [this] {
+        if (m_copyButton->isEnabled())
+            m_copyButton->animateClick();
+    });
+    controls->addWidget(m_copyButton);
+    controls->addStretch(1);
+
+    auto *saveGroup = new QHBoxLayout;
+    saveGroup->setSpacing(8);
+    m_saveTxtButton = new QPushButton(icons::symbol(u"arrow.down.doc"_s),
+                                      pick(lang, u"Save .TXT"_s, u"Скачать .TXT"_s), this);
+    m_saveTxtButton->setObjectName(u"saveTxtButton"_s);
+    m_saveTxtButton->setToolTip(pick(lang, u"Save list to ~/Downloads"_s,
+                                     u"Сохранить файл со списком в ~/Downloads"_s));
+    m_saveCsvButton = new QPushButton(icons::symbol(u"tablecells.badge.ellipsis"_s),
+                                      pick(lang, u"Save .CSV"_s, u"Скачать .CSV"_s), this);
+    m_saveCsvButton->setObjectName(u"saveCsvButton"_s);
+    m_saveCsvButton->setToolTip(pick(lang, u"Save CSV table to ~/Downloads"_s,
+                                     u"Сохранить таблицу CSV в ~/Downloads"_s));
+    for (QPushButton *button : {m_saveTxtButton, m_saveCsvButton}) {
+        button->setAutoDefault(false);
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        saveGroup->addWidget(button);
+    }
+
+    m_moreButton = new QToolButton(this);
+    m_moreButton->setObjectName(u"moreButton"_s);
+    m_moreButton->setIcon(icons::symbol(u"ellipsis.circle"_s));
+    m_moreButton->setIconSize(QSize(18, 18));
+    m_moreButton->setAutoRaise(true);
+    m_moreButton->setPopupMode(QToolButton::InstantPopup);
+    m_moreButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_moreButton->setStyleSheet(u"QToolButton { border: none; padding: 2px; }"
+                                u" QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    m_moreButton->setAccessibleName(pick(lang, u"More"_s, u"Ещё"_s));
+    auto *menu = new QMenu(m_moreButton);
+    menu->setObjectName(u"moreMenu"_s);
+    m_saveAsTxt = menu->addAction(pick(lang, u"Save As .TXT..."_s, u"Сохранить как .TXT..."_s));
+    m_saveAsTxt->setObjectName(u"saveAsTxtAction"_s);
+    m_saveAsCsv = menu->addAction(pick(lang, u"Save As .CSV..."_s, u"Сохранить как .CSV..."_s));
+    m_saveAsCsv->setObjectName(u"saveAsCsvAction"_s);
+    menu->addSeparator();
+    QAction *openDownloads = menu->addAction(pick(lang, u"Open Downloads Folder"_s, u"Открыть папку Загрузки"_s));
+    openDownloads->setObjectName(u"openDownloadsAction"_s);
+    m_moreButton->setMenu(menu);
+    saveGroup->addWidget(m_moreButton);
+    controls->addLayout(saveGroup);
+    column->addLayout(controls);
+
+    connect(m_revealButton, &QPushButton::clicked, this, [this] {
+        const auto feedback = m_state->exportFeedback();
+        if (feedback && feedback->fileURL)
+            m_state->revealInFinder(*feedback->fileURL);
+    });
+    connect(dismiss, &QToolButton::clicked, this, [this] { m_state->setErrorMessage(std::nullopt); });
+    connect(m_copyButton, &QPushButton::clicked, this, [this] { m_state->copyToClipboard(); });
+    connect(m_saveTxtButton, &QPushButton::clicked, this, [this] { m_state->exportToDownloads(ExportFormat::txt); });
+    connect(m_saveCsvButton, &QPushButton::clicked, this, [this] { m_state->exportToDownloads(ExportFormat::csv); });
+    connect(m_saveAsTxt, &QAction::triggered, this, [this] { m_state->saveAs(ExportFormat::txt); });
+    connect(m_saveAsCsv, &QAction::triggered, this, [this] { m_state->saveAs(ExportFormat::csv); });
+    connect(openDownloads, &QAction::triggered, this, &ExportBarView::openDownloadsFolder);
+    connect(m_state, &AppState::changed, this, &ExportBarView::refresh);
+
+    refresh();
+}
+
+void ExportBarView::refresh()
+{
+    const auto feedback = m_state->exportFeedback();
+    setShown(m_exportBanner, feedback.has_value());
+    if (feedback)
+        m_exportText->setText(feedback->message);
+    setShown(m_revealButton, feedback && feedback->fileURL);
+
+    const auto error = m_state->errorMessage();
+    setShown(m_errorBanner, error.has_value());
+    if (error)
+        m_errorText->setText(*error);
+
+    const auto copied = m_state->copyFeedback();
+    updateCopyLook(copied.has_value());
+    const QString copyText = copied ? *copied : pick(m_state->language(), u"Copy"_s, u"Скопировать"_s);
+    if (m_copyButton->text() != copyText)
+        m_copyButton->setText(copyText);
+
+    const bool hasItems = !m_state->filteredItems().isEmpty();
+    setEnabledIfChanged(m_copyButton, hasItems);
+    if (m_copyShortcut->isEnabled() != hasItems)
+        m_copyShortcut->setEnabled(hasItems);
+    setEnabledIfChanged(m_saveTxtButton, hasItems);
+    setEnabledIfChanged(m_saveCsvButton, hasItems);
+    m_saveAsTxt->setEnabled(hasItems);
+    m_saveAsCsv->setEnabled(hasItems);
+}
+
+void ExportBarView::updateCopyLook(bool feedback)
+{
+    if (m_copyFeedbackShown == int(feedback))
+        return;
+    m_copyFeedbackShown = int(feedback);
+    m_copyButton->setIcon(icons::symbol(feedback ? u"checkmark"_s : u"doc.on.doc"_s, QColor(Qt::white)));
+    m_copyButton->setStyleSheet(prominentStyleSheet(feedback ? style::green() : style::accent()));
+    m_copyButton->setProperty("feedback", feedback);
+}
+
+void ExportBarView::openDownloadsFolder()
+{
+    // The same folder the Save buttons write into; nothing when there is none.
+    if (const auto folder = m_state->services().downloadsFolder())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
 }

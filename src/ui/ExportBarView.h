@@ -1,8 +1,19 @@
 #pragma once
 
+// The bottom panel: the green banner of the last save and the red error
+// banner above the row of ways out (Copy, Save .TXT, Save .CSV and the More
+// menu). The work is AppState's; this panel shows the outcome and decides
+// what can be pressed.
+
 #include <QWidget>
 
 class AppState;
+class ElidedLabel;
+class QAction;
+class QPushButton;
+class QShortcut;
+class QToolButton;
+class RoundedPanel;
 
 class ExportBarView : public QWidget
 {
@@ -12,5 +23,22 @@ public:
     explicit ExportBarView(AppState *state, QWidget *parent = nullptr);
 
 private:
+    void refresh();
+    void updateCopyLook(bool feedback);
+    void openDownloadsFolder();
+
     AppState *m_state;
+    RoundedPanel *m_exportBanner = nullptr;
+    ElidedLabel *m_exportText = nullptr;
+    QPushButton *m_revealButton = nullptr;
+    RoundedPanel *m_errorBanner = nullptr;
+    ElidedLabel *m_errorText = nullptr;
+    QPushButton *m_copyButton = nullptr;
+    QShortcut *m_copyShortcut = nullptr;
+    QPushButton *m_saveTxtButton = nullptr;
+    QPushButton *m_saveCsvButton = nullptr;
+    QToolButton *m_moreButton = nullptr;
+    QAction *m_saveAsTxt = nullptr;
+    QAction *m_saveAsCsv = nullptr;
+    int m_copyFeedbackShown = -1; // -1 not yet drawn, else whether the green look is on
 };

@@ -1,8 +1,365 @@
 #include "OptionsPanelView.h"
 
 #include "AppState.h"
+#include "ExclusionsView.h"
+#include "Icons.h"
+#include "SegmentedControl.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+// Holds the exclusions editor below a gap. While sliding, it shows as much
+// of the editor as its height allows, bottom edge first, so that animating
+// the maximum height slides the editor in from the top. Otherwise a window
+// too short for the whole editor gets it squeezed (its grid scrolls)
+// rather than cut.
+class RevealBox : public QWidget
+{
+public:
+    explicit RevealBox(int gap, QWidget *parent) : QWidget(parent), m_gap(gap)
+    {
+        setObjectName(u"exclusionsReveal"_s);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setContent(QWidget *content)
+    {
+        m_content = content;
+        if (content) {
+            content->setParent(this);
+            content->show();
+        }
+        place();
+        updateGeometry();
+    }
+
+    QWidget *content() const { return m_content; }
+
+    void setSliding(bool sliding)
+    {
+        m_sliding = sliding;
+        place();
+    }
+
+    int fullHeight(int width) const
+    {
+        if (!m_content)
+            return 0;
+        const int h = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
+                                                     : m_content->sizeHint().height();
+        return m_gap + std::max(h, m_content->minimumSizeHint().height());
+    }
+
+    QSize sizeHint() const override
+    {
+        const int w = m_content ? m_content->sizeHint().width() : 0;
+        return QSize(w, fullHeight(width() > 0 ? width() : w));
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(m_content ? m_content->minimumSizeHint().width() : 0, 0);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return fullHeight(width); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+    bool event(QEvent *event) override
+    {
+        // The editor grew or shrank (rules added, wider window).
+        if (event->type() == QEvent::LayoutRequest) {
+            updateGeometry();
+            place();
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    void place()
+    {
+        if (!m_content)
+            return;
+        const int full = fullHeight(width()) - m_gap;
+        int h = full;
+        if (!m_sliding)
+            h = std::clamp(height() - m_gap, std::min(full, m_content->minimumSizeHint().height()), full);
+        m_content->setGeometry(0, height() - h, width(), h);
+    }
+
+    int m_gap;
+    bool m_sliding = false;
+    QWidget *m_content = nullptr;
+};
+
+namespace {
+
+template <typename E>
+int indexOf(E value)
+{
+    return int(allCases<E>().indexOf(value));
+}
+
+template <typename E>
+QStringList titles(AppLanguage lang)
+{
+    QStringList list;
+    for (E value : allCases<E>())
+        list.append(title(value, lang));
+    return list;
+}
+
+QWidget *optionColumn(const QString &label, QWidget *control, QWidget *parent)
+{
+    auto *column = new QWidget(parent);
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto *text = new QLabel(label, column);
+    text->setFont(style::caption());
+    QPalette pal = text->palette();
+    pal.setColor(QPalette::WindowText, style::secondaryText());
+    text->setPalette(pal);
+    text->setBuddy(control);
+    layout->addWidget(text, 0, Qt::AlignLeft);
+    layout->addWidget(control, 0, Qt::AlignLeft);
+    control->setAccessibleName(label);
+    return column;
+}
+
+SegmentedControl *segmented(const QString &objectName, const QStringList &segments, int width, QWidget *parent)
+{
+    auto *control = new SegmentedControl(parent);
+    control->setObjectName(objectName);
+    control->setSegments(segments);
+    control->setFixedWidth(width);
+    return control;
+}
+
+QComboBox *popUp(const QString &objectName, const QStringList &entries, int minimumWidth, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(objectName);
+    combo->addItems(entries);
+    combo->setMinimumWidth(minimumWidth);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
+void syncIndex(SegmentedControl *control, int index)
+{
+    if (control->currentIndex() != index)
+        control->setCurrentIndex(index);
+}
+
+void syncIndex(QComboBox *combo, int index)
+{
+    if (combo->currentIndex() != index)
+        combo->setCurrentIndex(index);
+}
+
+} // namespace
 
 OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
-    : QWidget(parent), m_state(state)
+    : RoundedPanel(parent), m_state(state)
 {
+    setObjectName(u"optionsPanel"_s);
+    setRadius(10);
+    setFill(style::withAlpha(style::controlBackground(), 0.5));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    const AppLanguage lang = state->language();
+    constexpr int gap = 14;
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(gap, gap, gap, gap);
+    column->setSpacing(0); // the gaps are explicit so the editor's can animate
+
+    m_itemType = segmented(u"itemTypeControl"_s, titles<ItemTypeFilter>(lang), 200, this);
+    m_pathMode = segmented(u"pathModeControl"_s, titles<PathMode>(lang), 195, this);
+    m_extensionMode = segmented(u"extensionModeControl"_s, titles<ExtensionMode>(lang), 180, this);
+    m_depth = segmented(u"depthControl"_s, titles<ScanDepth>(lang), 220, this);
+    m_visibility = popUp(u"visibilityControl"_s, titles<VisibilityFilter>(lang), 165, this);
+    m_sortOrder = popUp(u"sortOrderControl"_s, titles<SortOrder>(lang), 160, this);
+
+    auto *row1 = new QHBoxLayout;
+    row1->setSpacing(16);
+    row1->addWidget(optionColumn(pick(lang, u"Show:"_s, u"Показывать:"_s), m_itemType, this));
+    row1->addWidget(optionColumn(pick(lang, u"Path:"_s, u"Путь:"_s), m_pathMode, this));
+    row1->addWidget(optionColumn(pick(lang, u"Extension:"_s, u"Расширение:"_s), m_extensionMode, this));
+    row1->addStretch(1);
+    column->addLayout(row1);
+    column->addSpacing(gap);
+
+    auto *row2 = new QHBoxLayout;
+    row2->setSpacing(14);
+    row2->addWidget(optionColumn(pick(lang, u"Depth:"_s, u"Глубина:"_s), m_depth, this));
+    row2->addWidget(optionColumn(pick(lang, u"Visibility:"_s, u"Видимость:"_s), m_visibility, this));
+    row2->addWidget(optionColumn(pick(lang, u"Sort by:"_s, u"Сортировка:"_s), m_sortOrder, this));
+    row2->addStretch(1);
+
+    // A one-space caption stands in for a label so the button lines up
+    // with the pickers of its row.
+    auto *exclusionsColumn = new QWidget(this);
+    auto *exclusionsLayout = new QVBoxLayout(exclusionsColumn);
+    exclusionsLayout->setContentsMargins(0, 0, 0, 0);
+    exclusionsLayout->setSpacing(4);
+    auto *placeholder = new QLabel(u" "_s, exclusionsColumn);
+    placeholder->setFont(style::caption());
+    exclusionsLayout->addWidget(placeholder, 0, Qt::AlignRight);
+    m_exclusionsButton = new QPushButton(exclusionsColumn);
+    m_exclusionsButton->setObjectName(u"exclusionsButton"_s);
+    m_exclusionsButton->setAutoDefault(false);
+    exclusionsLayout->addWidget(m_exclusionsButton, 0, Qt::AlignRight);
+    row2->addWidget(exclusionsColumn);
+    column->addLayout(row2);
+
+    m_reveal = new RevealBox(gap, this);
+    m_reveal->hide();
+    column->addWidget(m_reveal);
+
+    connect(m_itemType, &SegmentedControl::activated, this, [this](int i) {
+        m_state->setItemTypeFilter(allCases<ItemTypeFilter>().value(i));
+    });
+    connect(m_pathMode, &SegmentedControl::activated, this, [this](int i) {
+        m_state->setPathMode(allCases<PathMode>().value(i));
+    });
+    connect(m_extensionMode, &SegmentedControl::activated, this, [this](int i) {
+        m_state->setExtensionMode(allCases<ExtensionMode>().value(i));
+    });
+    connect(m_depth, &SegmentedControl::activated, this, [this](int i) {
+        const QList<ScanDepth> depths = allCases<ScanDepth>();
+        if (i < 0 || i >= depths.size() || depths[i] == m_state->scanDepth())
+            return;
+        // The only option that needs new data from the disk.
+        m_state->setScanDepth(depths[i]);
+        m_state->scanCurrentDirectory();
+    });
+    connect(m_visibility, &QComboBox::activated, this, [this](int i) {
+        m_state->setVisibilityFilter(allCases<VisibilityFilter>().value(i));
+    });
+    connect(m_sortOrder, &QComboBox::activated, this, [this](int i) {
+        m_state->setSortOrder(allCases<SortOrder>().value(i));
+    });
+    connect(m_exclusionsButton, &QPushButton::clicked, this,
+            [this] { m_state->setExclusionsExpanded(!m_state->isExclusionsExpanded()); });
+    connect(m_state, &AppState::changed, this, &OptionsPanelView::refresh);
+
+    refresh();
+}
+
+OptionsPanelView::~OptionsPanelView() = default;
+
+void OptionsPanelView::refresh()
+{
+    syncIndex(m_itemType, indexOf(m_state->itemTypeFilter()));
+    syncIndex(m_pathMode, indexOf(m_state->pathMode()));
+    syncIndex(m_extensionMode, indexOf(m_state->extensionMode()));
+    syncIndex(m_depth, indexOf(m_state->scanDepth()));
+    syncIndex(m_visibility, indexOf(m_state->visibilityFilter()));
+    syncIndex(m_sortOrder, indexOf(m_state->sortOrder()));
+
+    const auto &rules = m_state->exclusions();
+    const auto enabled = std::count_if(rules.cbegin(), rules.cend(),
+                                       [](const ExclusionItem &rule) { return rule.isEnabled; });
+    const QString label = pick(m_state->language(), u"Exclusions ("_s, u"Исключения ("_s)
+                          + QString::number(enabled) + u")"_s;
+    if (m_exclusionsButton->text() != label)
+        m_exclusionsButton->setText(label);
+
+    const bool expanded = m_state->isExclusionsExpanded();
+    if (m_shownExpanded != int(expanded)) {
+        const bool first = m_shownExpanded < 0;
+        m_shownExpanded = int(expanded);
+        m_exclusionsButton->setIcon(icons::symbol(expanded ? u"chevron.down"_s : u"chevron.right"_s));
+        // A panel built with the editor open (after a language switch) shows
+        // it at once; only a change while the panel exists animates.
+        showEditor(expanded, !first);
+    }
+}
+
+void OptionsPanelView::showEditor(bool expanded, bool animated)
+{
+    if (m_animation) {
+        m_animation->stop();
+        delete m_animation;
+        m_animation = nullptr;
+    }
+    const int startHeight = m_reveal->isVisible() ? m_reveal->height() : 0;
+    const int contentWidth = std::max(0, contentsRect().width() - 28);
+
+    if (expanded) {
+        if (!m_editor) {
+            m_editor = new ExclusionsView(m_state);
+            m_reveal->setContent(m_editor);
+        }
+        m_reveal->show();
+    } else if (!m_editor) {
+        return;
+    }
+
+    auto finish = [this, expanded] {
+        m_reveal->setGraphicsEffect(nullptr);
+        m_reveal->setSliding(false);
+        if (expanded) {
+            m_reveal->setMaximumHeight(QWIDGETSIZE_MAX);
+        } else {
+            m_reveal->hide();
+            m_reveal->setContent(nullptr);
+            m_editor->deleteLater();
+            m_editor = nullptr;
+        }
+    };
+    if (!animated) {
+        finish();
+        return;
+    }
+
+    const int endHeight = expanded ? m_reveal->heightForWidth(contentWidth) : 0;
+    m_reveal->setSliding(true);
+    m_reveal->setMaximumHeight(startHeight);
+
+    // A reversal half-way keeps the fade it has reached.
+    auto *opacity = qobject_cast<QGraphicsOpacityEffect *>(m_reveal->graphicsEffect());
+    if (!opacity) {
+        opacity = new QGraphicsOpacityEffect(m_reveal);
+        opacity->setOpacity(expanded ? 0.0 : 1.0);
+        m_reveal->setGraphicsEffect(opacity);
+    }
+
+    m_animation = new QParallelAnimationGroup(this);
+    auto *height = new QPropertyAnimation(m_reveal, "maximumHeight", m_animation);
+    height->setDuration(revealDurationMs);
+    height->setEasingCurve(QEasingCurve::InOutQuad);
+    height->setStartValue(startHeight);
+    height->setEndValue(endHeight);
+    auto *fade = new QPropertyAnimation(opacity, "opacity", m_animation);
+    fade->setDuration(revealDurationMs);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(opacity->opacity());
+    fade->setEndValue(expanded ? 1.0 : 0.0);
+    m_animation->addAnimation(height);
+    m_animation->addAnimation(fade);
+    connect(m_animation, &QParallelAnimationGroup::finished, this, [this, finish] {
+        finish();
+        m_animation->deleteLater();
+        m_animation = nullptr;
+    });
+    m_animation->start();
 }

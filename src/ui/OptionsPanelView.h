@@ -1,16 +1,45 @@
 #pragma once
 
-#include <QWidget>
+// The band of listing options between the drop zone and the preview: item
+// type, path, extension, depth, visibility and sort, and the button that
+// opens and closes the exclusions editor below them. Only a depth change
+// rescans; every other option just changes what AppState derives.
+
+#include "Style.h"
 
 class AppState;
+class ExclusionsView;
+class QComboBox;
+class QParallelAnimationGroup;
+class QPushButton;
+class RevealBox;
+class SegmentedControl;
 
-class OptionsPanelView : public QWidget
+class OptionsPanelView : public RoundedPanel
 {
     Q_OBJECT
 
 public:
     explicit OptionsPanelView(AppState *state, QWidget *parent = nullptr);
+    ~OptionsPanelView() override;
+
+    // Open and close run this long (ease-in-out).
+    static constexpr int revealDurationMs = 200;
 
 private:
+    void refresh();
+    void showEditor(bool expanded, bool animated);
+
     AppState *m_state;
+    SegmentedControl *m_itemType = nullptr;
+    SegmentedControl *m_pathMode = nullptr;
+    SegmentedControl *m_extensionMode = nullptr;
+    SegmentedControl *m_depth = nullptr;
+    QComboBox *m_visibility = nullptr;
+    QComboBox *m_sortOrder = nullptr;
+    QPushButton *m_exclusionsButton = nullptr;
+    RevealBox *m_reveal = nullptr;
+    ExclusionsView *m_editor = nullptr;
+    QParallelAnimationGroup *m_animation = nullptr;
+    int m_shownExpanded = -1; // the chevron and editor shown: -1 none yet, 0 closed, 1 open
 };

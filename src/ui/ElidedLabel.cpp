@@ -1,0 +1,134 @@
+#include "ElidedLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
+
+ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setMaximumLines(int lines)
+{
+    m_maxLines = std::max(1, lines);
+    updateGeometry();
+    update();
+}
+
+QStringList ElidedLabel::linesForWidth(int width, bool *elided) const
+{
+    if (elided)
+        *elided = false;
+    QStringList lines;
+    if (m_text.isEmpty() || width <= 0)
+        return lines;
+    const QFontMetrics fm(font());
+
+    QTextLayout layout(m_text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() + 1 == m_maxLines) {
+            // The last allowed line takes whatever is left, cut to fit.
+            const QString rest = m_text.mid(line.textStart());
+            QString flat = rest;
+            flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            const QString cut = fm.elidedText(flat, Qt::ElideRight, width);
+            if (elided)
+                *elided = cut != flat;
+            lines.append(cut);
+            break;
+        }
+        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedLabel::displayedLines() const
+{
+    return linesForWidth(contentsRect().width());
+}
+
+bool ElidedLabel::isElided() const
+{
+    bool elided = false;
+    linesForWidth(contentsRect().width(), &elided);
+    return elided;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return QSize(fm.horizontalAdvance(m_text) + m.left() + m.right(),
+                 fm.height() + m.top() + m.bottom());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    return QSize(fm.horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(),
+                 fm.height() + m.top() + m.bottom());
+}
+
+bool ElidedLabel::hasHeightForWidth() const
+{
+    return m_maxLines > 1;
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    const auto lines = std::max<qsizetype>(1, linesForWidth(width - m.left() - m.right()).size());
+    return int(lines) * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetrics fm(font());
+    const QRect area = contentsRect();
+    const QStringList lines = linesForWidth(area.width());
+    // Centre the block vertically, like a one-line label would be.
+    const int blockHeight = int(lines.size()) * fm.lineSpacing() - fm.leading();
+    int y = area.y() + std::max(0, (area.height() - blockHeight) / 2) + fm.ascent();
+    for (const QString &line : lines) {
+        painter.drawText(area.x(), y, line);
+        y += fm.lineSpacing();
+    }
+}
+
+void ElidedLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(event);
+}
