@@ -1,1 +1,33 @@
 #pragma once
+
+// Display texts for sizes and dates. Both follow the system locale, never the
+// interface language; the locale parameter exists so that callers (and tests)
+// can pin one.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+namespace formatting {
+
+// The missing-value mark: a folder's size, a missing date, an empty extension.
+QString missingMark();
+
+// A byte count in decimal units, in the form a file manager shows:
+// "0 bytes", "1 byte", "999 bytes", "1 KB", "1.5 MB", "1.23 GB".
+QString byteCount(qint64 bytes);
+QString byteCount(qint64 bytes, const QLocale &locale);
+
+// Short date and short time of a local date-time.
+QString shortDateTime(const QDateTime &dateTime);
+QString shortDateTime(const QDateTime &dateTime, const QLocale &locale);
+
+// The same for a point in time given as nanoseconds since the Unix epoch.
+// Tuned for the million-row case: date and time parts are cached.
+QString shortDateTimeFromNs(qint64 nsSinceEpoch);
+QString shortDateTimeFromNs(qint64 nsSinceEpoch, const QLocale &locale);
+
+// "yyyyMMdd_HHmmss" of a local date-time, for export file names.
+QString exportStamp(const QDateTime &localDateTime);
+
+} // namespace formatting

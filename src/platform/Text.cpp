@@ -1,1 +1,285 @@
 #include "Text.h"
+
+#include <QChar>
+#include <QVarLengthArray>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace text {
+
+QString fromUtf8(QByteArrayView utf8)
+{
+    if (utf8.startsWith("\xEF\xBB\xBF")) {
+        // Decoding from the mark's last byte yields one replacement character
+        // in its place, overwritten here; no second copy of a long text.
+        QString out = QString::fromUtf8(utf8.sliced(2));
+        out[0] = QChar(0xFEFF);
+        return out;
+    }
+    return QString::fromUtf8(utf8);
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x85:
+    case 0x2028: case 0x2029:
+        return true;
+    default:
+        break;
+    }
+    if (c < 0x80)
+        return c == 0x20;
+    switch (QChar::category(c)) {
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString trimmed(QStringView s)
+{
+    // Every character in the set lies in the BMP, so UTF-16 units suffice:
+    // a surrogate is never white space.
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && isWhitespaceOrNewline(s[begin].unicode()))
+        ++begin;
+    while (end > begin && isWhitespaceOrNewline(s[end - 1].unicode()))
+        --end;
+    return s.sliced(begin, end - begin).toString();
+}
+
+QString lowered(QStringView s)
+{
+    return s.toString().toLower();
+}
+
+bool equalsIgnoringCase(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool containsIgnoringCase(QStringView haystack, QStringView needle)
+{
+    return haystack.contains(needle, Qt::CaseInsensitive);
+}
+
+static bool isCombiningMark(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString foldedForMatching(QStringView s)
+{
+    bool ascii = true;
+    for (QChar c : s) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        QString out(s.size(), Qt::Uninitialized);
+        QChar *d = out.data();
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            const char16_t c = s[i].unicode();
+            d[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        }
+        return out;
+    }
+    const QString decomposed = s.toString().normalized(QString::NormalizationForm_D);
+    QString stripped;
+    stripped.reserve(decomposed.size());
+    for (char32_t c : decomposed.toUcs4()) {
+        if (isCombiningMark(c))
+            continue;
+        if (QChar::requiresSurrogates(c)) {
+            stripped.append(QChar(QChar::highSurrogate(c)));
+            stripped.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            stripped.append(QChar(char16_t(c)));
+        }
+    }
+    return stripped.toCaseFolded();
+}
+
+namespace {
+
+using CodePoints = QVarLengthArray<char32_t, 256>;
+
+void toCodePoints(QStringView s, CodePoints &out)
+{
+    out.clear();
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode())) {
+            out.append(QChar::surrogateToUcs4(c, s[i + 1].unicode()));
+            ++i;
+        } else {
+            out.append(c);
+        }
+    }
+}
+
+// Iterative "*"/"?" matcher with single-star backtracking: linear in
+// practice, never exponential.
+template <typename P, typename T>
+bool globMatch(const P *p, qsizetype pn, const T *t, qsizetype tn)
+{
+    qsizetype pi = 0, ti = 0;
+    qsizetype starP = -1, starT = 0;
+    while (ti < tn) {
+        if (pi < pn && p[pi] == P('*')) {
+            starP = pi++;
+            starT = ti;
+        } else if (pi < pn && (p[pi] == P('?') || char32_t(p[pi]) == char32_t(t[ti]))) {
+            ++pi;
+            ++ti;
+        } else if (starP >= 0) {
+            pi = starP + 1;
+            ti = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (pi < pn && p[pi] == P('*'))
+        ++pi;
+    return pi == pn;
+}
+
+} // namespace
+
+bool wildcardMatchFolded(QStringView foldedPattern, QStringView foldedText)
+{
+    CodePoints p, t;
+    toCodePoints(foldedPattern, p);
+    toCodePoints(foldedText, t);
+    return globMatch(p.constData(), p.size(), t.constData(), t.size());
+}
+
+std::u32string toCodePoints(QStringView s)
+{
+    CodePoints cps;
+    toCodePoints(s, cps);
+    return std::u32string(cps.constData(), std::size_t(cps.size()));
+}
+
+bool wildcardMatchFolded(std::u32string_view foldedPattern, QStringView foldedText)
+{
+    CodePoints t;
+    toCodePoints(foldedText, t);
+    return globMatch(foldedPattern.data(), qsizetype(foldedPattern.size()), t.constData(), t.size());
+}
+
+bool wildcardMatch(QStringView pattern, QStringView text)
+{
+    return wildcardMatchFolded(foldedForMatching(pattern), foldedForMatching(text));
+}
+
+namespace {
+
+inline bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+template <typename Next>
+void buildNaturalKey(qsizetype n, Next next, std::vector<NaturalKeyUnit> &out)
+{
+    // next(i) returns {code point, units consumed}
+    qsizetype i = 0;
+    while (i < n) {
+        auto [c, len] = next(i);
+        if (!isAsciiDigit(c)) {
+            out.push_back(c < 0x80 ? (c >= U'A' && c <= U'Z' ? c + 32 : c)
+                                   : NaturalKeyUnit(QChar::toCaseFolded(c)));
+            i += len;
+            continue;
+        }
+        // A digit run: skip leading zeros, then length and digits, so that
+        // runs compare by value.
+        qsizetype j = i;
+        while (j < n && next(j).first == U'0')
+            ++j;
+        qsizetype k = j;
+        while (k < n && isAsciiDigit(next(k).first))
+            ++k;
+        out.push_back(U'0');
+        out.push_back(NaturalKeyUnit(k - j));
+        for (qsizetype d = j; d < k; ++d)
+            out.push_back(next(d).first);
+        i = k;
+    }
+}
+
+} // namespace
+
+void appendNaturalKey(QStringView s, std::vector<NaturalKeyUnit> &out)
+{
+    const qsizetype n = s.size();
+    buildNaturalKey(n, [s, n](qsizetype i) -> std::pair<char32_t, qsizetype> {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
+            return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
+        return {c, 1};
+    }, out);
+}
+
+void appendNaturalKeyUtf8(QByteArrayView utf8, std::vector<NaturalKeyUnit> &out)
+{
+    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii) {
+        appendNaturalKey(text::fromUtf8(utf8), out);
+        return;
+    }
+    buildNaturalKey(utf8.size(), [utf8](qsizetype i) -> std::pair<char32_t, qsizetype> {
+        return {char32_t(static_cast<unsigned char>(utf8[i])), 1};
+    }, out);
+}
+
+int compareNatural(QStringView a, QStringView b)
+{
+    std::vector<NaturalKeyUnit> ka, kb;
+    appendNaturalKey(a, ka);
+    appendNaturalKey(b, kb);
+    const auto r = std::lexicographical_compare_three_way(ka.begin(), ka.end(), kb.begin(), kb.end());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+template <typename View>
+static qsizetype extensionDot(View name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    // No dot, only a leading dot (".gitignore"), or a trailing dot: nothing
+    // to strip, and stripping must never leave an empty name.
+    if (dot <= 0 || dot == name.size() - 1)
+        return -1;
+    return dot;
+}
+
+qsizetype extensionDotIndex(QByteArrayView name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0 || dot == name.size() - 1)
+        return -1;
+    return dot;
+}
+
+qsizetype extensionDotIndex(QStringView name)
+{
+    return extensionDot(name);
+}
+
+} // namespace text

@@ -1,1 +1,74 @@
 #pragma once
+
+// Text rules shared by every layer: trimming, case folding, caseless
+// comparison, the natural sort key and the wildcard matcher.
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+// UTF-8 to text, invalid sequences as U+FFFD. Unlike QString::fromUtf8 it
+// keeps a leading U+FEFF: in a file name that is a character like any other.
+QString fromUtf8(QByteArrayView utf8);
+
+// True for Unicode white space and line breaks: category Z*, tab, LF, VT,
+// FF, CR, NEL (U+0085), U+2028 and U+2029.
+bool isWhitespaceOrNewline(char32_t c);
+
+// Removes white space and line breaks from both ends.
+QString trimmed(QStringView s);
+
+// Locale-independent lower-casing (full case folding is not needed here).
+QString lowered(QStringView s);
+
+// Caseless comparison without locale rules.
+bool equalsIgnoringCase(QStringView a, QStringView b);
+bool containsIgnoringCase(QStringView haystack, QStringView needle);
+
+// Folds a text for wildcard matching: canonical decomposition, combining
+// marks dropped, case folded. Matching folded texts ignores case and
+// diacritics ("café" and "CAFE" fold to the same text).
+QString foldedForMatching(QStringView s);
+
+// Whole-text wildcard match of already folded texts: "*" any run, "?" one
+// character (one UTF-16 unit pair counts as one character).
+bool wildcardMatchFolded(QStringView foldedPattern, QStringView foldedText);
+
+// The same with the folded pattern split into code points once, for a
+// pattern tried against many texts.
+std::u32string toCodePoints(QStringView s);
+bool wildcardMatchFolded(std::u32string_view foldedPattern, QStringView foldedText);
+
+// Whole-text wildcard match ignoring case and diacritics.
+bool wildcardMatch(QStringView pattern, QStringView text);
+
+// Natural, case-insensitive order key: every non-digit character is one
+// unit (its case-folded code point); a run of ASCII digits becomes the unit
+// '0', then the run's length without leading zeros, then those digits.
+// Keys compare lexicographically.
+using NaturalKeyUnit = std::uint32_t;
+void appendNaturalKey(QStringView s, std::vector<NaturalKeyUnit> &out);
+// Same key from UTF-8 bytes (invalid sequences count as U+FFFD).
+void appendNaturalKeyUtf8(QByteArrayView utf8, std::vector<NaturalKeyUnit> &out);
+int compareNatural(QStringView a, QStringView b);
+
+} // namespace text
+
+namespace text {
+
+// Byte index of the "." that starts a file name's extension, or -1 when the
+// name has none to strip: no ".", a name whose only "." is its first
+// character (".gitignore"), or a name ending in ".". Works on UTF-8 bytes or
+// on any ASCII-compatible encoding, since "." is never part of a sequence.
+qsizetype extensionDotIndex(QByteArrayView name);
+qsizetype extensionDotIndex(QStringView name);
+
+} // namespace text

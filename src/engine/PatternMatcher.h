@@ -1,0 +1,113 @@
+#pragma once
+
+// The exclusion test compiled once per pattern for a filter pass. The plain
+// FileScanner::matches states the rule step by step; this form gives the
+// same answers with the pattern prepared once and, wherever pattern and
+// name part are both ASCII, without building any text per item. Non-ASCII
+// parts are decoded once per item (folder names once per pass) and shared
+// by all patterns.
+
+#include "ScannedItem.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVarLengthArray>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace engine_detail {
+
+// Decoded forms of one name part.
+struct PartText
+{
+    QString text;
+    QString lower;
+    std::optional<QString> folded;
+
+    explicit PartText(QByteArrayView utf8);
+    const QString &foldedText();
+};
+
+// Decoded folder names of one pass, keyed by their bytes (views into the
+// records, which outlive the pass).
+class PartCache
+{
+public:
+    PartText &get(QByteArrayView bytes);
+    void trim();
+
+private:
+    std::unordered_map<std::string_view, PartText> m_map;
+};
+
+class MatchSubject
+{
+public:
+    struct Part
+    {
+        QByteArrayView bytes;
+        bool ascii = true;
+        PartText *text = nullptr;
+    };
+
+    MatchSubject(const ScannedItem &item, PartCache &cache);
+
+    const ScannedItem &item() const { return m_item; }
+    Part &name() { return m_name; }
+    Part &extension() { return m_ext; }
+    qsizetype componentCount() const { return m_components.size(); }
+    Part &component(qsizetype i) { return m_components[i]; }
+
+    PartText &textOf(Part &part, bool cached);
+
+private:
+    const ScannedItem &m_item;
+    PartCache &m_cache;
+    Part m_name;
+    Part m_ext;
+    QVarLengthArray<Part, 16> m_components;
+    std::optional<PartText> m_nameText;
+    std::optional<PartText> m_extText;
+};
+
+class CompiledPattern
+{
+public:
+    explicit CompiledPattern(const QString &pattern);
+
+    bool matches(MatchSubject &subject) const;
+    bool matches(const ScannedItem &item) const;
+
+    // The two halves of matches(): the tests of the item's own name and
+    // extension, and the tests of one component of its relative path. The
+    // second depends on the component alone, so a filter can reuse its
+    // answers for the ancestors that siblings share.
+    bool matchesOwn(MatchSubject &subject) const;
+    bool matchesComponent(MatchSubject &subject, MatchSubject::Part &component) const;
+
+private:
+    bool bothAscii(const MatchSubject::Part &part) const { return m_ascii && part.ascii; }
+    bool equalsLower(MatchSubject &s, MatchSubject::Part &part, bool cached) const;
+    bool endsWithLower(MatchSubject &s, MatchSubject::Part &part, bool cached) const;
+    bool equalsIgnoringCase(MatchSubject &s, MatchSubject::Part &part, bool cached) const;
+    bool wildcardAccepts(MatchSubject &s, MatchSubject::Part &part, bool cached) const;
+
+    QString m_trimmed;
+    QString m_lower;
+    QString m_lowerWithoutDot;
+    std::u32string m_folded;
+    QByteArray m_lowerAscii;   // valid when m_ascii
+    bool m_empty = true;
+    bool m_never = false;      // contains "/": no name or component can match
+    bool m_ascii = false;
+    bool m_icon = false;
+    bool m_dot = false;
+    bool m_wildcard = false;
+    bool m_hasStar = false;
+    bool m_bareExtension = false;
+};
+
+} // namespace engine_detail

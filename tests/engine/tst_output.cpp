@@ -1,0 +1,145 @@
+#include "FileScanner.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ScannedItem file(const QByteArray &fullPath, qint64 size = 0,
+                 std::optional<qint64> ns = std::nullopt)
+{
+    return ScannedItem::fromScan(fullPath, "/data", false, false, size, ns);
+}
+
+ScannedItem folder(const QByteArray &fullPath)
+{
+    return ScannedItem::fromScan(fullPath, "/data", true, false, 0, std::nullopt);
+}
+
+const QString headerEn = u"\"Name\",\"Type\",\"Extension\",\"Size (bytes)\",\"Size\",\"Modified\",\"Full Path\""_s;
+const QString headerRu = u"\"Имя\",\"Тип\",\"Расширение\",\"Размер (байт)\",\"Размер\",\"Дата изменения\",\"Полный путь\""_s;
+
+} // namespace
+
+class TestOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plainText_data()
+    {
+        QTest::addColumn<QList<ScannedItem>>("items");
+        QTest::addColumn<PathMode>("pathMode");
+        QTest::addColumn<ExtensionMode>("extensionMode");
+        QTest::addColumn<QString>("expected");
+
+        const QList<ScannedItem> two = {file("/data/b.txt"), folder("/data/sub")};
+        const QList<ScannedItem> dotted = {file("/data/archive.tar.gz"), folder("/data/sub.d"),
+                                           file("/data/.env")};
+        QTest::newRow("names") << two << PathMode::nameOnly << ExtensionMode::withExtension
+                               << u"b.txt\nsub"_s;
+        QTest::newRow("full paths") << two << PathMode::fullPath << ExtensionMode::withExtension
+                                    << u"/data/b.txt\n/data/sub"_s;
+        QTest::newRow("one record") << QList<ScannedItem>{file("/data/b.txt")} << PathMode::nameOnly
+                                    << ExtensionMode::withExtension << u"b.txt"_s;
+        QTest::newRow("no records") << QList<ScannedItem>{} << PathMode::fullPath
+                                    << ExtensionMode::withoutExtension << u""_s;
+        QTest::newRow("line break in a name is kept")
+            << QList<ScannedItem>{file("/data/Icon\r"), file("/data/a")} << PathMode::nameOnly
+            << ExtensionMode::withExtension << u"Icon\r\na"_s;
+        QTest::newRow("names without extension") << dotted << PathMode::nameOnly
+                                                 << ExtensionMode::withoutExtension
+                                                 << u"archive.tar\nsub.d\n.env"_s;
+        QTest::newRow("paths without extension") << dotted << PathMode::fullPath
+                                                 << ExtensionMode::withoutExtension
+                                                 << u"/data/archive.tar\n/data/sub.d\n/data/.env"_s;
+        QTest::newRow("name starting with a byte-order mark")
+            << QList<ScannedItem>{file("/data/\xEF\xBB\xBFmark.txt")} << PathMode::nameOnly
+            << ExtensionMode::withExtension << u"\uFEFFmark.txt"_s;
+        QTest::newRow("undecodable bytes") << QList<ScannedItem>{file("/data/caf\xE9.txt")}
+                                           << PathMode::fullPath << ExtensionMode::withoutExtension
+                                           << u"/data/caf\uFFFD"_s;
+    }
+
+    void plainText()
+    {
+        QFETCH(QList<ScannedItem>, items);
+        QFETCH(PathMode, pathMode);
+        QFETCH(ExtensionMode, extensionMode);
+        QFETCH(QString, expected);
+
+        const QString text = FileScanner::generatePlainText(items, pathMode, extensionMode);
+        QCOMPARE(text, expected);
+        QCOMPARE(FileScanner::generatePlainTextUtf8(items, pathMode, extensionMode), text.toUtf8());
+        // Each line is the record's display name.
+        if (!items.isEmpty() && !text.contains(u'\r'))
+            QCOMPARE(text.split(u'\n').first(), items.first().displayName(pathMode, extensionMode));
+    }
+
+    void csvEmpty()
+    {
+        QCOMPARE(FileScanner::generateCSV({}, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en),
+                 u"\uFEFF"_s + headerEn);
+        QCOMPARE(FileScanner::generateCSV({}, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::ru),
+                 u"\uFEFF"_s + headerRu);
+        const QByteArray bytes = FileScanner::generateCSVUtf8({}, PathMode::fullPath,
+                                                              ExtensionMode::withExtension, AppLanguage::en);
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"Name\""));
+        QVERIFY(!bytes.endsWith("\r\n"));
+    }
+
+    void csvRows()
+    {
+        const ScannedItem report = file("/data/report.txt", 1234, 1700000000123456789LL);
+        const ScannedItem sub = folder("/data/sub");
+        const ScannedItem quoted = file("/data/say \"hi\", \"bye\"\r.txt", 7);
+        const QList<ScannedItem> items = {report, sub, quoted};
+
+        const QString csv = FileScanner::generateCSV(items, PathMode::nameOnly,
+                                                     ExtensionMode::withExtension, AppLanguage::en);
+        const QString expected = u"\uFEFF"_s + headerEn + u"\r\n"_s
+            + u"\"report.txt\",\"File\",\"txt\",\"1234\",\"%1\",\"%2\",\"/data/report.txt\""_s.arg(
+                report.formattedSize(), report.formattedDate())
+            + u"\r\n"_s + u"\"sub\",\"Folder\",\"\",\"\",\"\u2014\",\"\u2014\",\"/data/sub\""_s
+            + u"\r\n"_s
+            + u"\"say \"\"hi\"\", \"\"bye\"\"\r.txt\",\"File\",\"txt\",\"7\",\"%1\",\"\u2014\",\"/data/say \"\"hi\"\", \"\"bye\"\"\r.txt\""_s
+                  .arg(quoted.formattedSize());
+        QCOMPARE(csv, expected);
+        QCOMPARE(csv.count(u"\r\n"_s), 3); // the CR inside a name is not followed by LF
+
+        // The path mode plays no part; the UTF-8 form is the same text.
+        QCOMPARE(FileScanner::generateCSV(items, PathMode::fullPath, ExtensionMode::withExtension,
+                                          AppLanguage::en), csv);
+        QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::fullPath, ExtensionMode::withExtension,
+                                              AppLanguage::en), csv.toUtf8());
+    }
+
+    void csvRussianWithoutExtension()
+    {
+        const QList<ScannedItem> items = {file("/data/archive.tar.gz", 5), folder("/data/sub.d")};
+        const QString csv = FileScanner::generateCSV(items, PathMode::fullPath,
+                                                     ExtensionMode::withoutExtension, AppLanguage::ru);
+        const QStringList lines = csv.split(u"\r\n"_s);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0], u"\uFEFF"_s + headerRu);
+        QCOMPARE(lines[1], u"\"archive.tar\",\"Файл\",\"gz\",\"5\",\"%1\",\"\u2014\",\"/data/archive.tar\""_s
+                               .arg(items[0].formattedSize()));
+        QCOMPARE(lines[2], u"\"sub.d\",\"Папка\",\"\",\"\",\"\u2014\",\"\u2014\",\"/data/sub.d\""_s);
+        QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withoutExtension,
+                                              AppLanguage::ru), csv.toUtf8());
+    }
+
+    void csvUndecodableBytes()
+    {
+        const QList<ScannedItem> items = {file("/data/\xFF\"x\xE9.bin", 1)};
+        const QString csv = FileScanner::generateCSV(items, PathMode::nameOnly,
+                                                     ExtensionMode::withExtension, AppLanguage::en);
+        QVERIFY(csv.contains(u"\"\uFFFD\"\"x\uFFFD.bin\",\"File\",\"bin\""_s));
+        QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withExtension,
+                                              AppLanguage::en), csv.toUtf8());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestOutput)
+#include "tst_output.moc"

@@ -1,0 +1,98 @@
+#include "Listing.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<ScannedItem> fixture()
+{
+    const QList<QPair<QByteArray, bool>> entries = {
+        {"/home/u/proj/README.md", false},
+        {"/home/u/proj/docs", true},
+        {"/home/u/proj/docs/guide.txt", false},
+        {"/home/u/proj/Café.txt", false},
+        {"/home/u/proj/ОТЧЁТ.pdf", false},
+        {"/home/u/proj/\xE2\x84\xAA" "elvin.dat", false}, // starts with the Kelvin sign
+        {"/home/u/proj/bad\xFF" "name", false},
+    };
+    QList<ScannedItem> out;
+    for (const auto &[path, dir] : entries)
+        out.append(ScannedItem::fromScan(path, "/home/u/proj", dir, false, 1, std::nullopt));
+    return out;
+}
+
+QStringList names(const QList<ScannedItem> &items)
+{
+    QStringList out;
+    for (const ScannedItem &item : items)
+        out.append(item.name());
+    return out;
+}
+
+} // namespace
+
+class TestSearch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void search_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("expected");
+
+        const QStringList all = names(fixture());
+        QTest::newRow("empty keeps all") << u""_s << all;
+        QTest::newRow("spaces only keep all") << u" \t\n"_s << all;
+        QTest::newRow("trimmed, case ignored") << u" readme "_s << QStringList{u"README.md"_s};
+        QTest::newRow("folder name finds its content") << u"DOCS"_s
+                                                       << QStringList{u"docs"_s, u"guide.txt"_s};
+        QTest::newRow("scanned folder's path keeps all") << u"/home/U/proj"_s << all;
+        QTest::newRow("diacritics count") << u"cafe"_s << QStringList{};
+        QTest::newRow("accented query") << u"CAFÉ"_s << QStringList{u"Café.txt"_s};
+        QTest::newRow("Cyrillic case ignored") << u"отчёт"_s << QStringList{u"ОТЧЁТ.pdf"_s};
+        QTest::newRow("ASCII query, folded Kelvin sign") << u"kelvin"_s << QStringList{u"\u212Aelvin.dat"_s};
+        QTest::newRow("Kelvin query, ASCII text") << u"\u212A"_s
+            << QStringList{u"\u212Aelvin.dat"_s}; // no ASCII "k" anywhere else
+        QTest::newRow("undecodable name") << u"name"_s << QStringList{u"bad\uFFFDname"_s};
+        QTest::newRow("replacement character") << u"\uFFFD"_s << QStringList{u"bad\uFFFDname"_s};
+        QTest::newRow("no hit") << u"zzz"_s << QStringList{};
+    }
+
+    void search()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, expected);
+        const QList<ScannedItem> items = fixture();
+        const QList<ScannedItem> found = listing::applySearch(items, query);
+        QCOMPARE(names(found), expected);
+
+        // The fast paths must agree with the plain Unicode test.
+        const QString q = query.trimmed();
+        QList<ScannedItem> reference;
+        for (const ScannedItem &item : items) {
+            if (q.isEmpty() || item.name().contains(q, Qt::CaseInsensitive)
+                || item.fullPath().contains(q, Qt::CaseInsensitive))
+                reference.append(item);
+        }
+        QCOMPARE(found, reference);
+    }
+
+    void keepsOrder()
+    {
+        QList<ScannedItem> items = fixture();
+        std::reverse(items.begin(), items.end());
+        const QList<ScannedItem> found = listing::applySearch(items, u"t"_s);
+        QStringList expected;
+        for (const ScannedItem &item : items) {
+            if (item.fullPath().contains(u't', Qt::CaseInsensitive))
+                expected.append(item.name());
+        }
+        QCOMPARE(names(found), expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSearch)
+#include "tst_search.moc"

@@ -1,0 +1,166 @@
+#include "ScannedItem.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ScannedItem file(const QString &fullPath, qint64 size = 0,
+                 std::optional<QDateTime> date = std::nullopt)
+{
+    return ScannedItem::fromPaths(fullPath, u"/base"_s, false, false, size, date);
+}
+
+ScannedItem folder(const QString &fullPath)
+{
+    return ScannedItem::fromPaths(fullPath, u"/base"_s, true, false, 0, std::nullopt);
+}
+
+const QString emDash = QString(QChar(0x2014));
+
+} // namespace
+
+class TestScannedItem : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void extensionRules_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isDirectory");
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("withoutExtension");
+
+        QTest::newRow("last extension only") << u"archive.tar.gz"_s << false << u"gz"_s << u"archive.tar"_s;
+        QTest::newRow("leading dot only") << u".gitignore"_s << false << u""_s << u".gitignore"_s;
+        QTest::newRow("leading dot and extension") << u".config.json"_s << false << u"json"_s << u".config"_s;
+        QTest::newRow("no dot") << u"README"_s << false << u""_s << u"README"_s;
+        QTest::newRow("case kept") << u"PHOTO.JPG"_s << false << u"JPG"_s << u"PHOTO"_s;
+        QTest::newRow("folder keeps its dot") << u"Notes.old"_s << true << u""_s << u"Notes.old"_s;
+        QTest::newRow("trailing dot") << u"draft."_s << false << u""_s << u"draft."_s;
+        QTest::newRow("two dots") << u".."_s << false << u""_s << u".."_s;
+        QTest::newRow("dot run") << u"a..b"_s << false << u"b"_s << u"a."_s;
+        QTest::newRow("non-ASCII") << u"Отчёт.ДОК"_s << false << u"ДОК"_s << u"Отчёт"_s;
+    }
+
+    void extensionRules()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isDirectory);
+        QFETCH(QString, extension);
+        QFETCH(QString, withoutExtension);
+
+        const ScannedItem item = ScannedItem::fromPaths(u"/base/sub/"_s + name, u"/base"_s,
+                                                        isDirectory, false, 0, std::nullopt);
+        QCOMPARE(item.name(), name);
+        QCOMPARE(item.fileExtension(), extension);
+        QCOMPARE(item.nameWithoutExtension(), withoutExtension);
+        QCOMPARE(item.displayName(PathMode::nameOnly, ExtensionMode::withExtension), name);
+        QCOMPARE(item.displayName(PathMode::nameOnly, ExtensionMode::withoutExtension), withoutExtension);
+        QCOMPARE(item.displayName(PathMode::fullPath, ExtensionMode::withExtension), u"/base/sub/"_s + name);
+        QCOMPARE(item.displayName(PathMode::fullPath, ExtensionMode::withoutExtension),
+                 u"/base/sub/"_s + withoutExtension);
+    }
+
+    void fullPathWithoutExtension_data()
+    {
+        QTest::addColumn<QString>("fullPath");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nested") << u"/Users/a/doc.txt"_s << u"/Users/a/doc"_s;
+        QTest::newRow("below root") << u"/doc.txt"_s << u"/doc"_s;
+        QTest::newRow("hidden below root") << u"/.profile"_s << u"/.profile"_s;
+    }
+
+    void fullPathWithoutExtension()
+    {
+        QFETCH(QString, fullPath);
+        QFETCH(QString, expected);
+        QCOMPARE(file(fullPath).displayName(PathMode::fullPath, ExtensionMode::withoutExtension), expected);
+    }
+
+    void relativePath_data()
+    {
+        QTest::addColumn<QString>("fullPath");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("direct entry") << u"/data/a.txt"_s << u"/data"_s << u"a.txt"_s << u"a.txt"_s;
+        QTest::newRow("nested entry") << u"/data/sub/b.txt"_s << u"/data"_s << u"sub/b.txt"_s << u"b.txt"_s;
+        QTest::newRow("root base") << u"/Applications"_s << u"/"_s << u"Applications"_s << u"Applications"_s;
+        QTest::newRow("outside base") << u"/other/c.txt"_s << u"/data"_s << u"/other/c.txt"_s << u"c.txt"_s;
+    }
+
+    void relativePath()
+    {
+        QFETCH(QString, fullPath);
+        QFETCH(QString, base);
+        QFETCH(QString, relative);
+        QFETCH(QString, name);
+        const ScannedItem item = ScannedItem::fromPaths(fullPath, base, false, false, 1, std::nullopt);
+        QCOMPARE(item.relativePath(), relative);
+        QCOMPARE(item.name(), name);
+        QCOMPARE(item.fullPath(), fullPath);
+        QCOMPARE(item.url(), QUrl::fromLocalFile(fullPath));
+    }
+
+    void sizeAndDateTexts()
+    {
+        QCOMPARE(folder(u"/base/Notes.old"_s).formattedSize(), emDash);
+        QCOMPARE(folder(u"/base/Notes.old"_s).displayName(PathMode::fullPath, ExtensionMode::withoutExtension),
+                 u"/base/Notes.old"_s);
+
+        const ScannedItem empty = file(u"/base/empty.txt"_s, 0);
+        QVERIFY(empty.formattedSize() != emDash);
+        QVERIFY(empty.formattedSize().startsWith(u'0'));
+        QCOMPARE(empty.formattedDate(), emDash);
+        QCOMPARE(empty.modificationDate(), std::nullopt);
+
+        const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9, 123));
+        const ScannedItem dated = file(u"/base/a.txt"_s, 10, when);
+        QCOMPARE(dated.modificationDate(), std::optional<QDateTime>(when));
+        QCOMPARE(dated.formattedDate(), QLocale::system().toString(when, QLocale::ShortFormat));
+        // A folder's date is shown like a file's.
+        const ScannedItem datedFolder = ScannedItem::fromPaths(u"/base/d"_s, u"/base"_s, true, false, 0, when);
+        QCOMPARE(datedFolder.formattedDate(), dated.formattedDate());
+    }
+
+    // Names that are not UTF-8 keep their bytes for file work and show the
+    // replacement character.
+    void invalidUtf8()
+    {
+        const QByteArray raw("/base/caf\xE9.txt");
+        const ScannedItem item = ScannedItem::fromScan(raw, "/base", false, false, 3, std::nullopt);
+        QVERIFY(!item.isValidUtf8());
+        QCOMPARE(item.rawPath(), raw);
+        QCOMPARE(item.name(), u"caf\uFFFD.txt"_s);
+        QCOMPARE(item.fileExtension(), u"txt"_s);
+        QCOMPARE(item.nameWithoutExtension(), u"caf\uFFFD"_s);
+        QCOMPARE(item.relativePath(), u"caf\uFFFD.txt"_s);
+        QVERIFY(file(u"/base/café.txt"_s).isValidUtf8());
+    }
+
+    void identityEqualityAndHash()
+    {
+        const ScannedItem a = file(u"/base/a.txt"_s, 5);
+        const ScannedItem b = file(u"/base/a.txt"_s, 5);
+        const ScannedItem copy = a;
+
+        QCOMPARE(a.id().version(), QUuid::Random);
+        QCOMPARE(a.id().variant(), QUuid::DCE);
+        QVERIFY(a.id() != b.id());
+        QVERIFY(a != b); // same fields, different identity
+        QVERIFY(a == copy);
+        QCOMPARE(qHash(a, 7), qHash(copy, 7));
+
+        QSet<QUuid> ids;
+        for (int i = 0; i < 10000; ++i)
+            ids.insert(file(u"/base/x"_s).id());
+        QCOMPARE(ids.size(), 10000);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestScannedItem)
+#include "tst_scanneditem.moc"

@@ -1,0 +1,131 @@
+#include "Text.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void trimmed_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << u""_s << u""_s;
+        QTest::newRow("only spaces") << u"   "_s << u""_s;
+        QTest::newRow("ASCII white space and breaks") << u" \t\n\r a b \r\n\v\f"_s << u"a b"_s;
+        QTest::newRow("NEL and separators") << u"\u0085x\u2028\u2029"_s << u"x"_s;
+        QTest::newRow("other space characters") << u"\u00A0\u3000x\u2003\u202F"_s << u"x"_s;
+        QTest::newRow("inner text untouched") << u"\ta \t b\n"_s << u"a \t b"_s;
+        QTest::newRow("zero-width space is no space") << u"\u200Bx"_s << u"\u200Bx"_s;
+        QTest::newRow("astral character kept") << u" \U0001F600 "_s << u"\U0001F600"_s;
+    }
+
+    void trimmed()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(text::trimmed(input), expected);
+    }
+
+    void caseless()
+    {
+        QVERIFY(text::equalsIgnoringCase(u".DS_Store", u".ds_store"));
+        QVERIFY(text::equalsIgnoringCase(u"ЁЛКА", u"ёлка"));
+        QVERIFY(!text::equalsIgnoringCase(u"café", u"cafe"));
+        QVERIFY(text::containsIgnoringCase(u"/Users/a/README.md", u"readme"));
+        QVERIFY(!text::containsIgnoringCase(u"CAFÉ", u"cafe"));
+        QCOMPARE(text::lowered(u"ÀB.TXT"), u"àb.txt"_s);
+    }
+
+    void naturalOrder_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("digit runs by value") << u"file2"_s << u"File10"_s << -1;
+        QTest::newRow("case ignored") << u"abc"_s << u"ABC"_s << 0;
+        QTest::newRow("Cyrillic case ignored") << u"Ёлка"_s << u"ёлка"_s << 0;
+        QTest::newRow("leading zeros") << u"x01"_s << u"x1"_s << 0;
+        QTest::newRow("run then text") << u"a9z"_s << u"a10a"_s << -1;
+        QTest::newRow("prefix first") << u"a"_s << u"a0"_s << -1;
+        QTest::newRow("letters case-insensitive") << u"a"_s << u"B"_s << -1;
+        QTest::newRow("space before digits") << u"file 2"_s << u"file10"_s << -1;
+        QTest::newRow("longer than 64 bits") << u"v99"_s << u"v12345678901234567890123"_s << -1;
+        QTest::newRow("equal long runs") << u"v12345678901234567890123"_s << u"V012345678901234567890123"_s << 0;
+        QTest::newRow("several runs") << u"1.2.10"_s << u"1.10.2"_s << -1;
+    }
+
+    void naturalOrder()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, expected);
+        QCOMPARE(text::compareNatural(a, b), expected);
+        QCOMPARE(text::compareNatural(b, a), -expected);
+
+        // The byte form gives the same key as the text form.
+        std::vector<text::NaturalKeyUnit> fromText, fromBytes;
+        text::appendNaturalKey(a, fromText);
+        text::appendNaturalKeyUtf8(a.toUtf8(), fromBytes);
+        QCOMPARE(fromBytes, fromText);
+    }
+
+    void wildcard_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("candidate");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("diacritics and case ignored") << u"caf?"_s << u"CAFÉ"_s << true;
+        QTest::newRow("plain letter") << u"caf?"_s << u"cafe"_s << true;
+        QTest::newRow("accent in pattern") << u"café"_s << u"CAFE"_s << true;
+        QTest::newRow("decomposed accent is one character") << u"caf?"_s << u"cafe\u0301"_s << true;
+        QTest::newRow("star suffix") << u"*.tmp"_s << u"A.TMP"_s << true;
+        QTest::newRow("whole text") << u"*.tmp"_s << u"a.tmp.bak"_s << false;
+        QTest::newRow("question mark is one character") << u"Icon?"_s << u"Icons"_s << true;
+        QTest::newRow("too short") << u"Icon?"_s << u"Icon"_s << false;
+        QTest::newRow("too long") << u"Icon?"_s << u"Iconss"_s << false;
+        QTest::newRow("several stars") << u"a*b*c"_s << u"aXXbYYc"_s << true;
+        QTest::newRow("several stars, no end") << u"a*b*c"_s << u"aXXbYY"_s << false;
+        QTest::newRow("star matches empty") << u"*"_s << u""_s << true;
+        QTest::newRow("question needs one") << u"?"_s << u""_s << false;
+        QTest::newRow("astral character is one") << u"?"_s << u"\U0001F600"_s << true;
+        QTest::newRow("brackets are literal") << u"[a]"_s << u"a"_s << false;
+        QTest::newRow("Cyrillic") << u"отч?т*"_s << u"ОТЧЁТ.txt"_s << true;
+        QTest::newRow("many stars stay fast")
+            << u"*a*a*a*a*a*a*a*b"_s << QString(2000, u'a') << false;
+    }
+
+    void wildcard()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, candidate);
+        QFETCH(bool, expected);
+        QCOMPARE(text::wildcardMatch(pattern, candidate), expected);
+    }
+
+    void extensionDot_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("dot");
+        QTest::newRow("plain") << u"a.txt"_s << 1;
+        QTest::newRow("last") << u"a.tar.gz"_s << 5;
+        QTest::newRow("leading only") << u".env"_s << -1;
+        QTest::newRow("trailing") << u"a."_s << -1;
+        QTest::newRow("none") << u"README"_s << -1;
+        QTest::newRow("dot alone") << u"."_s << -1;
+    }
+
+    void extensionDot()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, dot);
+        QCOMPARE(text::extensionDotIndex(QStringView(name)), qsizetype(dot));
+        QCOMPARE(text::extensionDotIndex(QByteArrayView(name.toUtf8())), qsizetype(dot));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestText)
+#include "tst_text.moc"
