@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -27,6 +28,25 @@ namespace {
 QString lastPathComponent(const QUrl &url)
 {
     return paths::lastComponent(url.isLocalFile() ? url.toLocalFile() : url.path());
+}
+
+// The path of a local file location as the file system's bytes. The
+// encoded form keeps bytes that are not UTF-8 as %XX (a file manager drops
+// such a folder that way), where toLocalFile() would replace them.
+QByteArray localPathBytes(const QUrl &url)
+{
+    if (!url.host().isEmpty()) // "file://host/x" stands for the path "//host/x"
+        return QFile::encodeName(url.toLocalFile());
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+// A folder location that names exactly these bytes.
+QUrl folderLocation(const QByteArray &path)
+{
+    const QString text = QFile::decodeName(path);
+    if (QFile::encodeName(text) == path)
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
 QStringList enabledPatterns(const QList<ExclusionItem> &rules)
@@ -336,19 +356,24 @@ QString AppState::csvOutput() const
 
 void AppState::selectFolder(const QUrl &url)
 {
-    listing::FolderCheck check;
-    if (url.isLocalFile()) {
-        check = listing::checkFolder(url.toLocalFile(), d->language);
-    } else {
-        check.errorMessage = messages::notAFolder(d->language, lastPathComponent(url));
+    // The bytes as given, never a decoded text: a folder whose name is not
+    // valid UTF-8 must be found, listed and scanned like any other.
+    QByteArray given = url.isLocalFile() ? localPathBytes(url) : QByteArray();
+    QByteArray resolved;
+    // A NUL would cut the path short and name another folder.
+    if (!given.isEmpty() && !given.contains('\0')) {
+        if (!given.startsWith('/'))
+            given = QFile::encodeName(paths::absolutePath(QString())) + '/' + given;
+        resolved = paths::resolved(given);
     }
-    if (!check.isFolder) {
-        setErrorMessage(check.errorMessage);
+    // An empty path names nothing, not the process's current folder.
+    if (resolved.isEmpty() || !paths::isFolder(resolved)) {
+        setErrorMessage(messages::notAFolder(d->language, lastPathComponent(url)));
         return;
     }
-    d->currentFolderURL = QUrl::fromLocalFile(check.resolvedPath);
+    d->currentFolderURL = folderLocation(resolved);
     Q_EMIT changed();
-    setFolderPathInput(check.resolvedPath);
+    setFolderPathInput(QFile::decodeName(resolved));
     setErrorMessage(std::nullopt);
     scanCurrentDirectory();
 }
@@ -483,7 +508,9 @@ void AppState::copyToClipboard()
     d->copyFeedback = message;
     Q_EMIT changed();
     // Each copy has its own delay; it clears only its own message.
-    QTimer::singleShot(d->copyDelayMs, this, [this, message] {
+    // Precise: a coarse timer of this length may end a tenth of a second
+    // early or late.
+    QTimer::singleShot(d->copyDelayMs, Qt::PreciseTimer, this, [this, message] {
         if (d->copyFeedback == message) {
             d->copyFeedback.reset();
             Q_EMIT changed();
@@ -536,7 +563,7 @@ void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)
     Q_EMIT changed();
     // Only the message is compared: a later save of the same name (same
     // second, same folder) is cleared by the earlier delay.
-    QTimer::singleShot(d->exportDelayMs, this, [this, message] {
+    QTimer::singleShot(d->exportDelayMs, Qt::PreciseTimer, this, [this, message] {
         if (d->exportFeedback && d->exportFeedback->message == message) {
             d->exportFeedback.reset();
             Q_EMIT changed();

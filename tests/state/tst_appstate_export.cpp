@@ -9,6 +9,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 class TestAppStateExport : public QObject
@@ -131,6 +134,49 @@ private Q_SLOTS:
         state->copyToClipboard();
         state.reset();
         QTest::qWait(delay + 100);
+    }
+
+    void feedbackDelaysAreExact()
+    {
+        // Delays of two seconds and more, begun at staggered moments: a
+        // coarse timer would end some of them up to a twentieth early. Late
+        // is bounded loosely: a busy machine may wake the loop late.
+        constexpr int copyDelay = 2000;
+        constexpr int exportDelay = 2200;
+        struct Run
+        {
+            std::unique_ptr<AppState> state;
+            QElapsedTimer sinceCopy;
+            QElapsedTimer sinceExport;
+            qint64 copyCleared = -1;
+            qint64 exportCleared = -1;
+        };
+        std::vector<Run> runs(5);
+        for (Run &run : runs) {
+            run.state = makeState(false);
+            run.state->setFeedbackDelays(copyDelay, exportDelay);
+            run.sinceCopy.start();
+            run.state->copyToClipboard();
+            run.sinceExport.start();
+            run.state->exportToDownloads(ExportFormat::txt);
+            QVERIFY(run.state->copyFeedback() && run.state->exportFeedback());
+            connect(run.state.get(), &AppState::changed, this, [&run] {
+                if (run.copyCleared < 0 && !run.state->copyFeedback())
+                    run.copyCleared = run.sinceCopy.elapsed();
+                if (run.exportCleared < 0 && !run.state->exportFeedback())
+                    run.exportCleared = run.sinceExport.elapsed();
+            });
+            QTest::qWait(37);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(runs.begin(), runs.end(), [](const Run &run) {
+            return run.copyCleared >= 0 && run.exportCleared >= 0;
+        }), 5000);
+        for (const Run &run : runs) {
+            QVERIFY2(run.copyCleared >= copyDelay && run.copyCleared < copyDelay + 250,
+                     qPrintable(QString::number(run.copyCleared)));
+            QVERIFY2(run.exportCleared >= exportDelay && run.exportCleared < exportDelay + 250,
+                     qPrintable(QString::number(run.exportCleared)));
+        }
     }
 
     void exportToDownloads_data()
@@ -288,6 +334,28 @@ private Q_SLOTS:
         state->exportToDownloads(ExportFormat::csv);
         QVERIFY(state->exportFeedback());
         QCOMPARE(state->errorMessage(), error);
+    }
+
+    void saveAsFeedbackComparesMessageOnly()
+    {
+        // The same name saved into two folders: equal messages, other files.
+        // The first delay clears the second feedback early.
+        const int delay = 1000;
+        auto state = makeState();
+        QVERIFY(state);
+        state->setFeedbackDelays(2500, delay);
+        QVERIFY(QDir().mkpath(m_root + u"/one"_s) && QDir().mkpath(m_root + u"/two"_s));
+
+        state->saveAs(ExportFormat::txt);
+        m_services->answerSave(m_root + u"/one/listing.txt"_s);
+        QTest::qWait(400);
+        state->saveAs(ExportFormat::txt);
+        m_services->answerSave(m_root + u"/two/listing.txt"_s);
+        QElapsedTimer sinceSecond;
+        sinceSecond.start();
+        QCOMPARE(state->exportFeedback()->fileURL, QUrl::fromLocalFile(m_root + u"/two/listing.txt"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!state->exportFeedback(), 5000);
+        QVERIFY2(sinceSecond.elapsed() < delay - 200, qPrintable(QString::number(sinceSecond.elapsed())));
     }
 
     void saveAs()

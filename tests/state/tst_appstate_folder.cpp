@@ -9,6 +9,12 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -52,6 +58,7 @@ private Q_SLOTS:
         writeTestFile(at(u"Projects/a.txt"_s));
         writeTestFile(at(u"Projects/sub/c.txt"_s));
         writeTestFile(at(u"Other Folder/x.txt"_s));
+        writeTestFile(at(u"50% #1 ?ü/y.txt"_s));
         writeTestFile(at(u"file.txt"_s));
         writeTestFile(at(u"home/Documents/doc.txt"_s));
         QVERIFY(QFile::link(at(u"Projects"_s), at(u"link"_s)));
@@ -80,6 +87,7 @@ private Q_SLOTS:
         QTest::newRow("relative to the current folder") << u"Projects"_s << en << u"Projects"_s << QString();
         QTest::newRow("double quotes") << u"\"%R/Other Folder\""_s << en << u"Other Folder"_s << QString();
         QTest::newRow("apostrophes") << u"'%R/Other Folder'"_s << en << u"Other Folder"_s << QString();
+        QTest::newRow("characters a location escapes") << u"%R/50% #1 ?ü"_s << en << u"50% #1 ?ü"_s << QString();
         QTest::newRow("trailing newline") << u"%R/Projects\n"_s << en << u"Projects"_s << QString();
         QTest::newRow("white space and CR LF around") << u"  %R/Projects \r\n"_s << en << u"Projects"_s << QString();
         QTest::newRow("double dot") << u"%R/Projects/sub/.."_s << en << u"Projects"_s << QString();
@@ -162,6 +170,12 @@ private Q_SLOTS:
         QCOMPARE(state->errorMessage(), u"Specified path is not a folder: docs"_s);
         state->selectFolder(QUrl::fromLocalFile(at(u"file.txt"_s)));
         QCOMPARE(state->errorMessage(), u"Specified path is not a folder: file.txt"_s);
+        // A file location with no path names nothing (not the current folder).
+        state->selectFolder(QUrl(u"file:"_s));
+        QCOMPARE(state->errorMessage(), u"Specified path is not a folder: "_s);
+        // Nor does one cut short by a NUL name the folder before it.
+        state->selectFolder(QUrl::fromLocalFile(at(u"Projects"_s) + QChar(0) + u"x"_s));
+        QCOMPARE(state->errorMessage(), u"Specified path is not a folder: Projects"_s + QChar(0) + u"x"_s);
         QCOMPARE(state->currentFolderURL(), std::nullopt);
         QVERIFY(!state->isScanning());
 
@@ -174,6 +188,104 @@ private Q_SLOTS:
         QVERIFY(selectAndWait(*state, at(u"Projects"_s)));
         QVERIFY(names(state->allScannedItems()).contains(u"new.txt"_s));
         QFile::remove(at(u"Projects/new.txt"_s));
+    }
+
+    void folderNameNotUtf8()
+    {
+        // A file manager drops such a folder as %XX bytes; those bytes, not
+        // a decoded text, are what must be selected and scanned.
+        const QByteArray folder = QFile::encodeName(m_root) + "/caf\xE9";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0 || errno == EEXIST);
+        const int fd = ::open((folder + "/inside.txt").constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        const QUrl dropped = QUrl::fromEncoded("file://" + folder.toPercentEncoding("/"));
+
+        auto state = makeState();
+        state->setErrorMessage(u"older error"_s);
+        state->selectFolder(dropped);
+        QCOMPARE(state->errorMessage(), std::nullopt);
+        QVERIFY(state->currentFolderURL());
+        QCOMPARE(state->currentFolderURL()->path(QUrl::FullyEncoded).toLatin1(),
+                 folder.toPercentEncoding("/"));
+        QTRY_VERIFY(!state->isScanning());
+        QCOMPARE(state->errorMessage(), std::nullopt);
+        QCOMPARE(names(state->allScannedItems()), QStringList{u"inside.txt"_s});
+    }
+
+    void assignmentOrder_data()
+    {
+        // What each change signal finds changed, in order ("=" for an
+        // assignment of the value already there).
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("trace");
+        QTest::newRow("select a folder, scan succeeds")
+            << u"select"_s
+            << QStringList{u"folder"_s, u"path field"_s, u"error"_s, u"busy"_s, u"="_s,
+                           u"items"_s, u"busy"_s};
+        QTest::newRow("select a file") << u"select file"_s << QStringList{u"error"_s};
+        QTest::newRow("rescan, scan fails")
+            << u"rescan failing"_s
+            << QStringList{u"busy"_s, u"error"_s, u"error"_s, u"items"_s, u"busy"_s};
+        QTest::newRow("rescan without a folder") << u"rescan without folder"_s << QStringList();
+    }
+
+    void assignmentOrder()
+    {
+        QFETCH(QString, action);
+        QFETCH(QStringList, trace);
+
+        const QString folder = at(u"Ordered"_s);
+        writeTestFile(folder + u"/o.txt"_s);
+        auto state = makeState();
+        if (action == u"rescan failing"_s) {
+            QVERIFY(selectAndWait(*state, folder));
+            QVERIFY(QDir(folder).removeRecursively());
+        }
+        state->setFolderPathInput(u"typed"_s);
+        state->setErrorMessage(u"older error"_s);
+
+        struct Snapshot
+        {
+            std::optional<QUrl> folder;
+            QString pathField;
+            std::optional<QString> error;
+            bool busy;
+            QList<ScannedItem> items;
+        };
+        auto snap = [&state] {
+            return Snapshot{state->currentFolderURL(), state->folderPathInput(),
+                            state->errorMessage(), state->isScanning(), state->allScannedItems()};
+        };
+        Snapshot last = snap();
+        QStringList seen;
+        connect(state.get(), &AppState::changed, this, [&] {
+            const Snapshot now = snap();
+            QStringList diff;
+            if (now.folder != last.folder)
+                diff << u"folder"_s;
+            if (now.pathField != last.pathField)
+                diff << u"path field"_s;
+            if (now.error != last.error)
+                diff << u"error"_s;
+            if (now.busy != last.busy)
+                diff << u"busy"_s;
+            if (now.items != last.items)
+                diff << u"items"_s;
+            seen << (diff.isEmpty() ? u"="_s : diff.join(u'+'));
+            last = now;
+        });
+
+        if (action == u"select"_s)
+            state->selectFolder(QUrl::fromLocalFile(folder));
+        else if (action == u"select file"_s)
+            state->selectFolder(QUrl::fromLocalFile(at(u"file.txt"_s)));
+        else
+            state->scanCurrentDirectory();
+        if (action != u"rescan without folder"_s) // its scan function would run
+            QTRY_VERIFY(!state->isScanning());
+        QTest::qWait(20);
+        QCOMPARE(seen, trace);
     }
 
     void scanKeepsListingWhileRunning()
