@@ -1,1 +1,44 @@
 #pragma once
+
+// The root view of a main window. It owns the window's AppState, stacks the
+// four panels (drop zone, options, preview, export bar), takes dropped
+// folders anywhere on the window, follows the menu's folder notification,
+// and rebuilds all panels when the interface language changes, so every
+// text is chosen again.
+
+#include "Enums.h"
+
+#include <QWidget>
+
+class AppState;
+class QVBoxLayout;
+
+class ContentView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ContentView(QWidget *parent = nullptr);
+    ~ContentView() override;
+
+    AppState *state() const { return m_state; }
+
+    // The panels' container; replaced on each language change.
+    QWidget *content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void build();
+    void refresh();
+
+    AppState *m_state;
+    QVBoxLayout *m_layout;
+    QWidget *m_content = nullptr;
+    AppLanguage m_builtLanguage = AppLanguage::en;
+};

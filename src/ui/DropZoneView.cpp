@@ -1,1 +1,259 @@
 #include "DropZoneView.h"
+
+#include "AppState.h"
+#include "FolderDialog.h"
+#include "Icons.h"
+#include "SingleLineLabel.h"
+#include "Paths.h"
+#include "SegmentedControl.h"
+#include "Style.h"
+#include "Text.h"
+#include "UrlDrop.h"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int boxIconSize = 32;
+
+// The drop box: its own drop target, with the same effect as the window's.
+class DropBox : public RoundedPanel
+{
+public:
+    DropBox(AppState *state, QWidget *parent)
+        : RoundedPanel(parent)
+        , m_state(state)
+    {
+        setAcceptDrops(true);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override { urldrop::enter(m_state, event); }
+    void dragMoveEvent(QDragMoveEvent *event) override { urldrop::enter(m_state, event); }
+    void dragLeaveEvent(QDragLeaveEvent *) override { urldrop::leave(m_state); }
+    void dropEvent(QDropEvent *event) override { urldrop::drop(m_state, event, this); }
+
+private:
+    AppState *m_state;
+};
+
+QString prominentStyleSheet(const QColor &tint)
+{
+    const QColor pressed = tint.darker(120);
+    const QColor disabled = style::withAlpha(tint, 0.4);
+    return uR"(QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;
+                padding: 5px 14px; }
+QPushButton:pressed { background-color: %2; }
+QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
+        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
+}
+
+void setColor(QWidget *w, const QColor &c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    w->setPalette(pal);
+}
+
+template <typename W>
+void setTextIfChanged(W *w, const QString &text)
+{
+    if (w->text() != text)
+        w->setText(text);
+}
+
+void setShown(QWidget *w, bool shown)
+{
+    if (w->isHidden() == shown)
+        w->setVisible(shown);
+}
+
+void setEnabledIfChanged(QWidget *w, bool enabled)
+{
+    if (w->isEnabled() != enabled)
+        w->setEnabled(enabled);
+}
+
+} // namespace
+
+DropZoneView::DropZoneView(AppState *state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(u"dropZone"_s);
+    const AppLanguage lang = state->language();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    // ---- drop box ----
+    m_box = new DropBox(state, this);
+    m_box->setObjectName(u"dropBox"_s);
+    m_box->setRadius(12);
+    m_box->setFixedHeight(72);
+    auto *row = new QHBoxLayout(m_box);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+
+    m_icon = new QLabel(m_box);
+    m_icon->setObjectName(u"dropIcon"_s);
+    m_icon->setFixedSize(boxIconSize + 4, boxIconSize + 4);
+    m_icon->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_icon);
+
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    texts->setContentsMargins(0, 0, 0, 0);
+    m_title = new SingleLineLabel(m_box);
+    m_title->setObjectName(u"folderTitle"_s);
+    m_title->setFont(style::headline());
+    m_title->setElideMode(Qt::ElideRight);
+    m_subtitle = new SingleLineLabel(m_box);
+    m_subtitle->setObjectName(u"folderSubtitle"_s);
+    m_subtitle->setFont(style::subheadline());
+    setColor(m_subtitle, style::secondaryText());
+    texts->addStretch();
+    texts->addWidget(m_title);
+    texts->addWidget(m_subtitle);
+    texts->addStretch();
+    row->addLayout(texts, 1);
+
+    auto *controls = new QHBoxLayout;
+    controls->setSpacing(10);
+    m_browse = new QPushButton(icons::symbol(u"folder"_s), pick(lang, u"Browse..."_s, u"Обзор..."_s), m_box);
+    m_browse->setObjectName(u"browseButton"_s);
+    m_rescan = new QPushButton(icons::symbol(u"arrow.clockwise"_s), pick(lang, u"Rescan"_s, u"Обновить"_s), m_box);
+    m_rescan->setObjectName(u"rescanButton"_s);
+    m_language = new SegmentedControl(m_box);
+    m_language->setObjectName(u"languageControl"_s);
+    QStringList languageTitles;
+    for (AppLanguage l : allCases<AppLanguage>())
+        languageTitles.append(rawValue(l));
+    m_language->setSegments(languageTitles);
+    m_language->setFixedWidth(76);
+    m_language->setToolTip(pick(lang, u"Interface language"_s, u"Язык интерфейса"_s));
+    for (QWidget *w : {static_cast<QWidget *>(m_browse), static_cast<QWidget *>(m_rescan),
+                       static_cast<QWidget *>(m_language)}) {
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        controls->addWidget(w);
+    }
+    row->addLayout(controls);
+    column->addWidget(m_box);
+
+    connect(m_browse, &QPushButton::clicked, this, &DropZoneView::openFolderDialog);
+    connect(m_rescan, &QPushButton::clicked, this, [this] { m_state->scanCurrentDirectory(); });
+    connect(m_language, &SegmentedControl::activated, this, [this](int index) {
+        const QList<AppLanguage> cases = allCases<AppLanguage>();
+        if (index >= 0 && index < cases.size())
+            m_state->setLanguage(cases.at(index));
+    });
+
+    // ---- path bar ----
+    auto *bar = new QHBoxLayout;
+    bar->setSpacing(10);
+    bar->setContentsMargins(0, 0, 0, 0);
+    auto *terminal = new QLabel(this);
+    terminal->setObjectName(u"terminalIcon"_s);
+    const int barIcon = QFontMetrics(font()).height();
+    terminal->setPixmap(icons::symbol(u"terminal"_s, style::secondaryText())
+                            .pixmap(QSize(barIcon, barIcon), devicePixelRatioF()));
+    bar->addWidget(terminal);
+
+    m_path = new QLineEdit(this);
+    m_path->setObjectName(u"pathField"_s);
+    m_path->setFont(style::monospace(13));
+    m_path->setPlaceholderText(pick(lang, u"Enter folder path (e.g. ~/Documents, /var/log)..."_s,
+                                    u"Вставьте путь к папке (например: ~/Documents)..."_s));
+    // A dragged folder is selected by the window, not typed into the field.
+    m_path->setAcceptDrops(false);
+    bar->addWidget(m_path, 1);
+
+    m_clear = new QToolButton(this);
+    m_clear->setObjectName(u"pathClearButton"_s);
+    m_clear->setIcon(icons::symbol(u"xmark.circle.fill"_s, style::secondaryText()));
+    m_clear->setAutoRaise(true);
+    m_clear->setFocusPolicy(Qt::NoFocus);
+    m_clear->setCursor(Qt::ArrowCursor);
+    m_clear->setStyleSheet(u"QToolButton { border: none; padding: 2px; background: transparent; }"_s);
+    m_clear->setAccessibleName(pick(lang, u"Clear"_s, u"Очистить"_s));
+    bar->addWidget(m_clear);
+
+    m_go = new QPushButton(pick(lang, u"Go"_s, u"Перейти"_s), this);
+    m_go->setObjectName(u"goButton"_s);
+    m_go->setStyleSheet(prominentStyleSheet(style::accent()));
+    bar->addWidget(m_go);
+    column->addLayout(bar);
+
+    connect(m_path, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setFolderPathInput(text); });
+    connect(m_path, &QLineEdit::returnPressed, this, [this] { m_state->applyPathInput(); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_state->setFolderPathInput(QString()); });
+    connect(m_go, &QPushButton::clicked, this, [this] { m_state->applyPathInput(); });
+
+    connect(state, &AppState::changed, this, &DropZoneView::refresh);
+    refresh();
+}
+
+void DropZoneView::openFolderDialog()
+{
+    const AppLanguage lang = m_state->language();
+    const std::optional<QUrl> url = folderDialog()(window(), pick(lang, u"Choose"_s, u"Выбрать"_s),
+                                                   pick(lang, u"Choose folder to scan"_s,
+                                                        u"Выберите папку для сканирования"_s));
+    if (url)
+        m_state->selectFolder(*url);
+}
+
+void DropZoneView::applyTargeted(bool targeted)
+{
+    if (m_shownTargeted == targeted)
+        return;
+    m_shownTargeted = targeted;
+    if (targeted) {
+        m_box->setFill(style::withAlpha(style::accent(), 0.12));
+        m_box->setOutline(style::accent(), 2, {6, 3});
+    } else {
+        m_box->setFill(style::controlBackground());
+        m_box->setOutline(style::separator(), 1, {6, 3});
+    }
+    const QIcon icon = targeted ? icons::symbol(u"arrow.down.doc.fill"_s, style::accent())
+                                : icons::symbol(u"folder.badge.gearshape"_s, style::secondaryText());
+    m_icon->setPixmap(icon.pixmap(QSize(boxIconSize, boxIconSize), devicePixelRatioF()));
+    m_icon->setProperty("symbol", targeted ? u"arrow.down.doc.fill"_s : u"folder.badge.gearshape"_s);
+}
+
+void DropZoneView::refresh()
+{
+    const AppLanguage lang = m_state->language();
+    applyTargeted(m_state->isDropTargeted());
+
+    const std::optional<QUrl> folder = m_state->currentFolderURL();
+    if (folder) {
+        const QString path = folder->toLocalFile();
+        setTextIfChanged(m_title, paths::lastComponent(path));
+        setTextIfChanged(m_subtitle, path);
+    } else {
+        setTextIfChanged(m_title, pick(lang, u"Drop folder here"_s, u"Перетяните папку сюда"_s));
+        setTextIfChanged(m_subtitle, pick(lang, u"or paste/enter path below"_s, u"или укажите путь вручную ниже"_s));
+    }
+    setShown(m_rescan, folder.has_value());
+    setEnabledIfChanged(m_rescan, !m_state->isScanning());
+
+    const int languageIndex = int(allCases<AppLanguage>().indexOf(lang));
+    if (m_language->currentIndex() != languageIndex)
+        m_language->setCurrentIndex(languageIndex);
+
+    const QString input = m_state->folderPathInput();
+    setTextIfChanged(m_path, input);
+    setShown(m_clear, !input.isEmpty());
+    setEnabledIfChanged(m_go, !text::trimmed(input).isEmpty());
+}

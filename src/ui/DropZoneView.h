@@ -1,1 +1,51 @@
 #pragma once
+
+// The top panel: the drop box (current folder, Browse..., Rescan, the
+// language switch) and the path bar below it. Everything it shows comes
+// from the window's AppState; everything it does is an AppState action.
+
+#include <QWidget>
+
+#include <optional>
+
+class AppState;
+class SingleLineLabel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class RoundedPanel;
+class SegmentedControl;
+
+class DropZoneView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DropZoneView(AppState *state, QWidget *parent = nullptr);
+
+    // Browse...: asks the folder dialog (in the interface language) and
+    // selects the answer directly.
+    void openFolderDialog();
+
+private:
+    void refresh();
+    void applyTargeted(bool targeted);
+
+    AppState *m_state;
+
+    RoundedPanel *m_box;
+    QLabel *m_icon;
+    SingleLineLabel *m_title;
+    SingleLineLabel *m_subtitle;
+    QPushButton *m_browse;
+    QPushButton *m_rescan;
+    SegmentedControl *m_language;
+
+    QLineEdit *m_path;
+    QToolButton *m_clear;
+    QPushButton *m_go;
+
+    // What the widgets show now, so a refresh touches only what changed.
+    std::optional<bool> m_shownTargeted;
+};

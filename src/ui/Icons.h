@@ -13,4 +13,8 @@ namespace icons {
 // `tint`, when valid, recolours the bundled drawing (theme icons keep theirs).
 QIcon symbol(const QString &symbolName, const QColor &tint = QColor());
 
+// Whether a bundled drawing exists for the name (unknown names still get a
+// visible placeholder from symbol()).
+bool hasDrawing(const QString &symbolName);
+
 } // namespace icons

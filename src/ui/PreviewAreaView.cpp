@@ -1,1 +1,540 @@
 #include "PreviewAreaView.h"
+
+#include "AppState.h"
+#include "Icons.h"
+#include "ItemTableModel.h"
+#include "SegmentedControl.h"
+#include "SelectableTextView.h"
+#include "Style.h"
+
+#include <QApplication>
+#include <QBasicTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPaintEvent>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTimerEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <array>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qreal panelRadius = 8;
+
+void setColor(QWidget *w, const QColor &c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    w->setPalette(pal);
+}
+
+template <typename W>
+void setTextIfChanged(W *w, const QString &text)
+{
+    if (w->text() != text)
+        w->setText(text);
+}
+
+void setShown(QWidget *w, bool shown)
+{
+    if (w->isHidden() == shown)
+        w->setVisible(shown);
+}
+
+QLabel *iconLabel(const QString &symbol, const QColor &tint, int size, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(icons::symbol(symbol, tint).pixmap(QSize(size, size), parent->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    label->setProperty("symbol", symbol);
+    return label;
+}
+
+// Paints over the panel's children what makes it a rounded card: the
+// corners outside the rounded rectangle in the window colour, and the
+// hairline outline. Children with their own backgrounds (the text view,
+// the table) are thereby clipped to the round corners as well.
+class FrameOverlay : public QWidget
+{
+public:
+    explicit FrameOverlay(QWidget *parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    // Repainted with every scroll of the content below, so the corner shape
+    // is made once per size.
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QRectF r(rect());
+        QPainterPath outside;
+        outside.addRect(r);
+        QPainterPath card;
+        card.addRoundedRect(r, panelRadius, panelRadius);
+        m_corners = outside.subtracted(card);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(m_corners, style::windowBackground());
+        p.setPen(QPen(style::separator(), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius - 0.5, panelRadius - 0.5);
+    }
+
+private:
+    QPainterPath m_corners;
+};
+
+class Divider : public QWidget
+{
+public:
+    explicit Divider(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), style::separator());
+    }
+};
+
+// The indeterminate busy indicator: twelve spokes, the brightest turning.
+class Spinner : public QWidget
+{
+public:
+    explicit Spinner(int size, QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(size, size);
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(80, this); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_timer.timerId())
+            return;
+        m_step = (m_step + 1) % 12;
+        update();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal side = qMin(width(), height());
+        p.translate(width() / 2.0, height() / 2.0);
+        const QColor base = palette().color(QPalette::WindowText);
+        const qreal inner = side * 0.25;
+        const qreal outer = side * 0.47;
+        for (int i = 0; i < 12; ++i) {
+            const int age = (m_step - i + 12) % 12;
+            QPen pen(style::withAlpha(base, 0.85 - age * 0.06), side * 0.08, Qt::SolidLine, Qt::RoundCap);
+            p.setPen(pen);
+            p.save();
+            p.rotate(i * 30.0);
+            p.drawLine(QPointF(0, -inner), QPointF(0, -outer));
+            p.restore();
+        }
+    }
+
+private:
+    QBasicTimer m_timer;
+    int m_step = 0;
+};
+
+// The table shows, it does not pick: no focus frame on a cell.
+class NoFocusDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+        // A path keeps its start and its end; the other columns their start.
+        option->textElideMode = index.column() == ItemTableModel::NameColumn ? Qt::ElideMiddle : Qt::ElideRight;
+    }
+};
+
+struct ColumnWidth
+{
+    int minimum;
+    int ideal;
+};
+
+constexpr std::array<ColumnWidth, ItemTableModel::ColumnCount> columnWidths{{
+    {220, 300}, // Name
+    {60, 80},   // Type
+    {60, 80},   // Ext
+    {80, 100},  // Size
+    {110, 130}, // Modified
+}};
+
+} // namespace
+
+PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    setObjectName(u"previewArea"_s);
+    const AppLanguage lang = state->language();
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // ---- header ----
+    m_header = new QWidget(this);
+    m_header->setObjectName(u"previewHeader"_s);
+    auto *header = new QHBoxLayout(m_header);
+    header->setContentsMargins(14, 9, 14, 9);
+    header->setSpacing(14);
+
+    auto *counts = new QHBoxLayout;
+    counts->setSpacing(8);
+    const QFont sub = style::subheadline();
+    const int countIcon = QFontMetrics(sub).height();
+    auto addIconText = [&](const QString &symbol, const QColor &color, const QString &objectName) {
+        auto *group = new QHBoxLayout;
+        group->setSpacing(4);
+        group->addWidget(iconLabel(symbol, color, countIcon, m_header));
+        auto *label = new QLabel(m_header);
+        label->setObjectName(objectName);
+        label->setFont(sub);
+        setColor(label, color);
+        group->addWidget(label);
+        counts->addLayout(group);
+        return label;
+    };
+    m_folderCount = addIconText(u"folder.fill"_s, style::blue(), u"folderCountLabel"_s);
+    auto *bullet = new QLabel(u"\u2022"_s, m_header);
+    setColor(bullet, style::secondaryText());
+    counts->addWidget(bullet);
+    m_fileCount = addIconText(u"doc.fill"_s, style::green(), u"fileCountLabel"_s);
+    m_totalCount = new QLabel(m_header);
+    m_totalCount->setObjectName(u"totalCountLabel"_s);
+    m_totalCount->setFont(style::caption());
+    setColor(m_totalCount, style::secondaryText());
+    counts->addWidget(m_totalCount);
+    header->addLayout(counts);
+    header->addStretch(1);
+
+    auto *searchBox = new RoundedPanel(m_header);
+    searchBox->setObjectName(u"searchBox"_s);
+    searchBox->setRadius(6);
+    searchBox->setFill(style::textBackground());
+    searchBox->setOutline(style::separator(), 1.0);
+    auto *search = new QHBoxLayout(searchBox);
+    search->setContentsMargins(8, 4, 8, 4);
+    search->setSpacing(6);
+    const int captionIcon = QFontMetrics(style::caption()).height();
+    search->addWidget(iconLabel(u"magnifyingglass"_s, style::secondaryText(), captionIcon, searchBox));
+    m_search = new QLineEdit(searchBox);
+    m_search->setObjectName(u"searchField"_s);
+    m_search->setFrame(false);
+    m_search->setFont(style::system(12));
+    m_search->setFixedWidth(150);
+    m_search->setAcceptDrops(false);
+    m_search->setPlaceholderText(pick(lang, u"Filter results..."_s, u"Фильтр в результатах..."_s));
+    {
+        QPalette pal = m_search->palette();
+        pal.setColor(QPalette::Base, Qt::transparent);
+        m_search->setPalette(pal);
+    }
+    search->addWidget(m_search);
+    m_searchClear = new QToolButton(searchBox);
+    m_searchClear->setObjectName(u"searchClearButton"_s);
+    m_searchClear->setIcon(icons::symbol(u"xmark.circle.fill"_s, style::secondaryText()));
+    m_searchClear->setIconSize(QSize(captionIcon, captionIcon));
+    m_searchClear->setAutoRaise(true);
+    m_searchClear->setFocusPolicy(Qt::NoFocus);
+    m_searchClear->setStyleSheet(u"QToolButton { border: none; padding: 0px; background: transparent; }"_s);
+    m_searchClear->setAccessibleName(pick(lang, u"Clear"_s, u"Очистить"_s));
+    search->addWidget(m_searchClear);
+    header->addWidget(searchBox);
+
+    m_mode = new SegmentedControl(m_header);
+    m_mode->setObjectName(u"previewModeControl"_s);
+    QStringList modeTitles;
+    for (PreviewMode mode : allCases<PreviewMode>())
+        modeTitles.append(title(mode, lang));
+    m_mode->setSegments(modeTitles);
+    m_mode->setFixedWidth(140);
+    header->addWidget(m_mode);
+    column->addWidget(m_header);
+
+    column->addWidget(new Divider(this));
+
+    // ---- content ----
+    auto *content = new QWidget(this);
+    content->setObjectName(u"previewContent"_s);
+    m_contentLayout = new QVBoxLayout(content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+    column->addWidget(content, 1);
+
+    m_overlay = new FrameOverlay(this);
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setSearchQuery(text); });
+    connect(m_searchClear, &QToolButton::clicked, this, [this] { m_state->setSearchQuery(QString()); });
+    connect(m_mode, &SegmentedControl::activated, this, [this](int index) {
+        const QList<PreviewMode> cases = allCases<PreviewMode>();
+        if (index >= 0 && index < cases.size())
+            m_state->setPreviewMode(cases.at(index));
+    });
+
+    connect(state, &AppState::changed, this, &PreviewAreaView::refresh);
+    refresh();
+}
+
+void PreviewAreaView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), panelRadius, panelRadius);
+    p.fillPath(card, style::textBackground());
+    p.setClipPath(card);
+    p.fillRect(m_header->geometry(), style::windowBackground());
+}
+
+void PreviewAreaView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+}
+
+PreviewAreaView::Content PreviewAreaView::wantedContent() const
+{
+    if (m_state->isScanning())
+        return Content::scanning;
+    if (!m_state->currentFolderURL())
+        return Content::noFolder;
+    if (m_state->filteredItems().isEmpty())
+        return Content::noMatch;
+    return m_state->previewMode() == PreviewMode::text ? Content::text : Content::table;
+}
+
+void PreviewAreaView::refresh()
+{
+    const AppLanguage lang = m_state->language();
+
+    setTextIfChanged(m_folderCount, QString::number(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
+    setTextIfChanged(m_fileCount, QString::number(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
+    setTextIfChanged(m_totalCount,
+                     pick(lang, u"(Total: "_s, u"(Всего: "_s) + QString::number(m_state->totalCount()) + u')');
+
+    const QString query = m_state->searchQuery();
+    setTextIfChanged(m_search, query);
+    setShown(m_searchClear, !query.isEmpty());
+
+    const int modeIndex = int(allCases<PreviewMode>().indexOf(m_state->previewMode()));
+    if (m_mode->currentIndex() != modeIndex)
+        m_mode->setCurrentIndex(modeIndex);
+
+    showContent(wantedContent());
+    if (m_content == Content::text) {
+        m_textView->setText(m_state->plainTextOutput());
+    } else if (m_content == Content::table) {
+        m_model->setContents(m_state->filteredItems(), m_state->pathMode(), m_state->extensionMode(), lang);
+    }
+}
+
+void PreviewAreaView::showContent(Content content)
+{
+    if (content == m_content)
+        return;
+    const AppLanguage lang = m_state->language();
+    const bool hadFocus = m_contentWidget && m_contentWidget->isAncestorOf(QApplication::focusWidget());
+    QWidget *next = nullptr;
+    switch (content) {
+    case Content::none:
+        break;
+    case Content::scanning:
+        next = makeScanning();
+        break;
+    case Content::noFolder:
+        next = makeMessage(u"noFolderState"_s, u"folder.badge.plus"_s, 48,
+                           pick(lang, u"Drop a folder here or enter path above"_s,
+                                u"Перетяните сюда папку или укажите путь выше"_s),
+                           pick(lang, u"Contents will appear here automatically"_s,
+                                u"Список файлов и папок появится здесь автоматически"_s));
+        break;
+    case Content::noMatch:
+        next = makeMessage(u"noMatchState"_s, u"line.3.horizontal.decrease.circle"_s, 42,
+                           pick(lang, u"No items matching selected filters"_s,
+                                u"Нет элементов, соответствующих выбранным фильтрам"_s),
+                           pick(lang, u"Check visibility, item type, or exclusion settings"_s,
+                                u"Попробуйте изменить видимость, тип или исключения"_s));
+        break;
+    case Content::text:
+        next = makeTextPreview();
+        break;
+    case Content::table:
+        next = makeTable();
+        break;
+    }
+
+    // The old content goes at once: a text view or table left behind would
+    // keep its copy of the listing alive.
+    if (m_contentWidget) {
+        // Out of the tree now, deleted once the current event is done (the
+        // change may come from a handler further up the stack).
+        m_contentWidget->hide();
+        m_contentLayout->removeWidget(m_contentWidget);
+        m_contentWidget->setParent(nullptr);
+        m_contentWidget->deleteLater();
+    }
+    if (content != Content::text)
+        m_textView = nullptr;
+    if (content != Content::table) {
+        m_table = nullptr;
+        m_model = nullptr;
+    }
+    m_contentWidget = next;
+    m_content = content;
+    if (next) {
+        m_contentLayout->addWidget(next);
+        next->show();
+        if (hadFocus && next->focusPolicy() != Qt::NoFocus)
+            next->setFocus();
+    }
+}
+
+QWidget *PreviewAreaView::makeMessage(const QString &objectName, const QString &symbol, int iconSize,
+                                      const QString &title, const QString &subtitle)
+{
+    auto *page = new QWidget;
+    page->setObjectName(objectName);
+    auto *col = new QVBoxLayout(page);
+    col->setSpacing(12);
+    col->addStretch(1);
+    QLabel *icon = iconLabel(symbol, style::withAlpha(style::secondaryText(), 0.6), iconSize, page);
+    icon->setObjectName(objectName + u"Icon"_s);
+    col->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *titleLabel = new QLabel(title, page);
+    titleLabel->setObjectName(objectName + u"Title"_s);
+    titleLabel->setFont(style::headline());
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    setColor(titleLabel, style::secondaryText());
+    col->addWidget(titleLabel);
+    auto *subtitleLabel = new QLabel(subtitle, page);
+    subtitleLabel->setObjectName(objectName + u"Subtitle"_s);
+    subtitleLabel->setFont(style::subheadline());
+    subtitleLabel->setAlignment(Qt::AlignCenter);
+    subtitleLabel->setWordWrap(true);
+    setColor(subtitleLabel, style::withAlpha(style::secondaryText(), 0.8));
+    col->addWidget(subtitleLabel);
+    col->addStretch(1);
+    return page;
+}
+
+QWidget *PreviewAreaView::makeScanning()
+{
+    auto *page = new QWidget;
+    page->setObjectName(u"scanningState"_s);
+    auto *col = new QVBoxLayout(page);
+    col->setSpacing(12);
+    col->addStretch(1);
+    // The platform's default spinner is 32 pixels; this one is 1.2 times that.
+    auto *spinner = new Spinner(38, page);
+    spinner->setObjectName(u"scanningSpinner"_s);
+    col->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto *label = new QLabel(pick(m_state->language(), u"Scanning directory..."_s, u"Сканирование каталога..."_s), page);
+    label->setObjectName(u"scanningStateTitle"_s);
+    label->setFont(style::subheadline());
+    label->setAlignment(Qt::AlignCenter);
+    setColor(label, style::secondaryText());
+    col->addWidget(label);
+    col->addStretch(1);
+    return page;
+}
+
+QWidget *PreviewAreaView::makeTextPreview()
+{
+    m_textView = new SelectableTextView;
+    m_textView->setObjectName(u"textPreview"_s);
+    const AppLanguage lang = m_state->language();
+    m_textView->setContextMenuTexts(pick(lang, u"Copy"_s, u"Скопировать"_s),
+                                    pick(lang, u"Select All"_s, u"Выделить всё"_s));
+    return m_textView;
+}
+
+QWidget *PreviewAreaView::makeTable()
+{
+    m_table = new QTableView;
+    m_table->setObjectName(u"itemTable"_s);
+    m_model = new ItemTableModel(m_table);
+    m_table->setModel(m_model);
+    m_table->setItemDelegate(new NoFocusDelegate(m_table));
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setSortingEnabled(false);
+    m_table->setShowGrid(false);
+    m_table->setAlternatingRowColors(true);
+    m_table->setWordWrap(false);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->setIconSize(QSize(14, 14));
+
+    // Every row is one line high, so the view never measures rows.
+    QHeaderView *rows = m_table->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    const int rowHeight = qMax(QFontMetrics(style::monospace(12)).height(), m_table->fontMetrics().height()) + 6;
+    rows->setDefaultSectionSize(rowHeight);
+    rows->setMinimumSectionSize(rowHeight);
+
+    QHeaderView *columns = m_table->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionsClickable(false);
+    columns->setSortIndicatorShown(false);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    int smallest = columnWidths.front().minimum;
+    for (const ColumnWidth &w : columnWidths)
+        smallest = qMin(smallest, w.minimum);
+    columns->setMinimumSectionSize(smallest);
+    for (int c = 0; c < ItemTableModel::ColumnCount; ++c) {
+        columns->setSectionResizeMode(c, QHeaderView::Interactive);
+        columns->resizeSection(c, columnWidths.at(c).ideal);
+    }
+    // The Name column takes what the others leave.
+    columns->setSectionResizeMode(ItemTableModel::NameColumn, QHeaderView::Stretch);
+    connect(columns, &QHeaderView::sectionResized, m_table, [columns](int section, int, int size) {
+        if (section >= 0 && section < int(columnWidths.size()) && size < columnWidths.at(section).minimum
+            && columns->sectionResizeMode(section) == QHeaderView::Interactive)
+            columns->resizeSection(section, columnWidths.at(section).minimum);
+    });
+    return m_table;
+}

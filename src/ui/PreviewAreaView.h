@@ -1,1 +1,62 @@
 #pragma once
+
+// The listing panel: counts, search and the Text/Table switch in a header,
+// and below it a state message (scanning, no folder, nothing matches), the
+// text preview or the item table. It reads everything from the window's
+// AppState and writes only the search text and the preview mode.
+
+#include <QWidget>
+
+class AppState;
+class ItemTableModel;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+class QVBoxLayout;
+class SegmentedControl;
+class SelectableTextView;
+
+class PreviewAreaView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewAreaView(AppState *state, QWidget *parent = nullptr);
+
+    // What the content area shows, in the order the conditions are tested.
+    enum class Content { none, scanning, noFolder, noMatch, text, table };
+    Content content() const { return m_content; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    Content wantedContent() const;
+    void showContent(Content content);
+    QWidget *makeMessage(const QString &objectName, const QString &symbol, int iconSize, const QString &title,
+                         const QString &subtitle);
+    QWidget *makeScanning();
+    QWidget *makeTextPreview();
+    QWidget *makeTable();
+
+    AppState *m_state;
+
+    QWidget *m_header;
+    QLabel *m_folderCount;
+    QLabel *m_fileCount;
+    QLabel *m_totalCount;
+    QLineEdit *m_search;
+    QToolButton *m_searchClear;
+    SegmentedControl *m_mode;
+    QWidget *m_overlay;
+
+    QVBoxLayout *m_contentLayout;
+    QWidget *m_contentWidget = nullptr;
+    Content m_content = Content::none;
+    SelectableTextView *m_textView = nullptr;
+    QTableView *m_table = nullptr;
+    ItemTableModel *m_model = nullptr;
+};

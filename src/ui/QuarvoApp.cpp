@@ -1,1 +1,69 @@
 #include "QuarvoApp.h"
+
+#include "ContentView.h"
+#include "FolderDialog.h"
+#include "FolderNotification.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Qt::StringLiterals;
+
+QuarvoApp::QuarvoApp(QObject *parent)
+    : QObject(parent)
+{
+}
+
+QuarvoApp::~QuarvoApp()
+{
+    for (const QPointer<QMainWindow> &w : std::as_const(m_windows))
+        delete w.data();
+}
+
+QMainWindow *QuarvoApp::openWindow()
+{
+    auto *window = new QMainWindow;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(u"mainWindow"_s);
+    window->setWindowTitle(u"Quarvo"_s);
+    window->setUnifiedTitleAndToolBarOnMac(true);
+    window->setCentralWidget(new ContentView(window));
+
+    // The same in both interface languages: the menu bar belongs to the
+    // platform, not to the window's content.
+    QMenu *file = window->menuBar()->addMenu(u"&File"_s);
+    file->setObjectName(u"fileMenu"_s);
+    QAction *open = file->addAction(u"Open Folder..."_s);
+    open->setObjectName(u"openFolderAction"_s);
+    open->setShortcut(QKeySequence::Open);
+    open->setShortcutContext(Qt::WindowShortcut);
+    connect(open, &QAction::triggered, this, &QuarvoApp::openGlobalFolderDialog);
+    file->addSeparator();
+    QAction *quit = file->addAction(u"Quit"_s);
+    quit->setObjectName(u"quitAction"_s);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows, Qt::QueuedConnection);
+
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
+    window->show();
+    return window;
+}
+
+void QuarvoApp::openGlobalFolderDialog()
+{
+    QWidget *parent = QApplication::activeWindow();
+    const std::optional<QUrl> url = folderDialog()(parent, u"Choose"_s, u"Choose folder to scan"_s);
+    if (!url)
+        return;
+    FolderNotification::center().post(QVariant::fromValue(*url));
+}
+
+ContentView *QuarvoApp::contentOf(QMainWindow *window)
+{
+    return window ? qobject_cast<ContentView *>(window->centralWidget()) : nullptr;
+}

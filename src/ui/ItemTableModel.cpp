@@ -1,0 +1,119 @@
+#include "ItemTableModel.h"
+
+#include "Icons.h"
+#include "Style.h"
+
+using namespace Qt::StringLiterals;
+
+ItemTableModel::ItemTableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_folderIcon(icons::symbol(u"folder.fill"_s, style::blue()))
+    , m_fileIcon(icons::symbol(u"doc.fill"_s, style::secondaryText()))
+    , m_nameFont(style::monospace(12))
+    , m_secondary(style::secondaryText())
+{
+}
+
+void ItemTableModel::setContents(const QList<ScannedItem> &items, PathMode pathMode,
+                                 ExtensionMode extensionMode, AppLanguage language)
+{
+    const bool sameList = items.constData() == m_items.constData() && items.size() == m_items.size();
+    if (sameList && pathMode == m_pathMode && extensionMode == m_extensionMode && language == m_language)
+        return;
+    if (sameList && language == m_language) {
+        // Only the Name column's rendering changed.
+        m_pathMode = pathMode;
+        m_extensionMode = extensionMode;
+        if (!m_items.isEmpty())
+            Q_EMIT dataChanged(index(0, NameColumn), index(int(m_items.size()) - 1, NameColumn));
+        return;
+    }
+    beginResetModel();
+    m_items = items;
+    m_pathMode = pathMode;
+    m_extensionMode = extensionMode;
+    m_language = language;
+    endResetModel();
+}
+
+int ItemTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_items.size());
+}
+
+int ItemTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant ItemTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const ScannedItem &item = m_items.at(index.row());
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case NameColumn:
+            return item.displayName(m_pathMode, m_extensionMode);
+        case TypeColumn:
+            return item.isDirectory() ? pick(m_language, u"Folder"_s, u"Папка"_s)
+                                      : pick(m_language, u"File"_s, u"Файл"_s);
+        case ExtColumn: {
+            const QString ext = item.fileExtension();
+            return ext.isEmpty() ? u"\u2014"_s : ext;
+        }
+        case SizeColumn:
+            return item.formattedSize();
+        case ModifiedColumn:
+            return item.formattedDate();
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (column == NameColumn)
+            return item.isDirectory() ? m_folderIcon : m_fileIcon;
+        return {};
+    case Qt::FontRole:
+        if (column == NameColumn)
+            return m_nameFont;
+        return {};
+    case Qt::ForegroundRole:
+        if (column != NameColumn)
+            return m_secondary;
+        return {};
+    case Qt::ToolTipRole:
+        if (column == NameColumn)
+            return item.fullPath();
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case NameColumn:
+        return pick(m_language, u"Name"_s, u"Имя"_s);
+    case TypeColumn:
+        return pick(m_language, u"Type"_s, u"Тип"_s);
+    case ExtColumn:
+        return pick(m_language, u"Ext"_s, u"Расш."_s);
+    case SizeColumn:
+        return pick(m_language, u"Size"_s, u"Размер"_s);
+    case ModifiedColumn:
+        return pick(m_language, u"Modified"_s, u"Дата"_s);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ItemTableModel::flags(const QModelIndex &index) const
+{
+    // Shown, not picked: the table has no selection.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::NoItemFlags;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The preview table's model: a view over the displayed list, five columns
+// (Name, Type, Ext, Size, Modified). It shares the list (no copy of the
+// items) and makes each cell's text only when the cell is drawn, so a
+// million rows cost nothing until they scroll into view.
+
+#include "Enums.h"
+#include "ScannedItem.h"
+
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QFont>
+#include <QIcon>
+#include <QList>
+
+class ItemTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { NameColumn, TypeColumn, ExtColumn, SizeColumn, ModifiedColumn, ColumnCount };
+
+    explicit ItemTableModel(QObject *parent = nullptr);
+
+    // Resets the model only when something it shows differs: another list
+    // (by identity; the state hands out the same shared list until it
+    // changes), another name rendering or another language.
+    void setContents(const QList<ScannedItem> &items, PathMode pathMode, ExtensionMode extensionMode,
+                     AppLanguage language);
+
+    const QList<ScannedItem> &items() const { return m_items; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    QList<ScannedItem> m_items;
+    PathMode m_pathMode = PathMode::nameOnly;
+    ExtensionMode m_extensionMode = ExtensionMode::withExtension;
+    AppLanguage m_language = AppLanguage::en;
+    QIcon m_folderIcon;
+    QIcon m_fileIcon;
+    QFont m_nameFont;
+    QBrush m_secondary;
+};
