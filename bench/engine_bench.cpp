@@ -1,0 +1,177 @@
+// In-process benchmark of the listing engine at 10k, 100k and 1M records:
+// filter with fifteen enabled rules plus the natural sort, each sort order
+// alone, a search keystroke over the cached sorted list, and text and CSV
+// generation. Records are synthetic (see BenchSupport.h), so the figures do
+// not depend on a disk; with --tree COUNT=PATH the scan of that generated
+// tree is measured too.
+//
+//   quarvo_engine_bench [--tree 1000000=/tmp/quarvo-bench/nested-1000000-s42] [benchmark flags]
+
+#include "BenchSupport.h"
+
+#include "FileScanner.h"
+#include "Listing.h"
+
+#include <QCoreApplication>
+
+#include <map>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct SortedCache
+{
+    std::map<long, QList<ScannedItem>> lists;
+    const QList<ScannedItem> &get(long n)
+    {
+        auto it = lists.find(n);
+        if (it == lists.end())
+            it = lists.emplace(n, FileScanner::filterAndSort(bench::syntheticRecords(n), ItemTypeFilter::all,
+                                                            VisibilityFilter::all, FileScanner::defaultExclusions(),
+                                                            SortOrder::foldersFirst)).first;
+        return it->second;
+    }
+};
+
+SortedCache &sorted()
+{
+    static SortedCache c;
+    return c;
+}
+
+void setCounters(benchmark::State &state, qsizetype kept)
+{
+    state.counters["kept"] = double(kept);
+}
+
+void registerAll()
+{
+    using bench::registerSized;
+
+    registerSized("filterSort/15rules+foldersFirst", [](benchmark::State &state) {
+        const auto &items = bench::syntheticRecords(state.range(0));
+        const QList<ExclusionItem> rules = bench::fifteenRules();
+        qsizetype kept = 0;
+        for (auto _ : state) {
+            const QList<ScannedItem> out = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                                      rules, SortOrder::foldersFirst);
+            kept = out.size();
+            benchmark::DoNotOptimize(out.constData());
+        }
+        setCounters(state, kept);
+    });
+
+    for (SortOrder order : allCases<SortOrder>()) {
+        registerSized("filterSort/noRules+" + rawValue(order).toStdString(), [order](benchmark::State &state) {
+            const auto &items = bench::syntheticRecords(state.range(0));
+            const QList<ExclusionItem> &rules = FileScanner::defaultExclusions();
+            for (auto _ : state) {
+                const QList<ScannedItem> out =
+                    FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all, rules, order);
+                benchmark::DoNotOptimize(out.constData());
+            }
+        });
+    }
+
+    // One keystroke: the query grows by one character over the sorted list.
+    // "e" keeps most records (the cost of copying them), "repo" few.
+    for (const char *query : {"e", "repo", "отч"}) {
+        registerSized(std::string("search/keystroke '") + query + "'", [query](benchmark::State &state) {
+            const QList<ScannedItem> &list = sorted().get(state.range(0));
+            const QString q = QString::fromUtf8(query);
+            qsizetype kept = 0;
+            for (auto _ : state) {
+                const QList<ScannedItem> out = listing::applySearch(list, q);
+                kept = out.size();
+                benchmark::DoNotOptimize(out.constData());
+            }
+            setCounters(state, kept);
+        });
+    }
+
+    for (PathMode mode : {PathMode::nameOnly, PathMode::fullPath}) {
+        const std::string m = rawValue(mode).toStdString();
+        registerSized("plainText/" + m, [mode](benchmark::State &state) {
+            const QList<ScannedItem> &list = sorted().get(state.range(0));
+            for (auto _ : state) {
+                const QString text = FileScanner::generatePlainText(list, mode, ExtensionMode::withExtension);
+                benchmark::DoNotOptimize(text.constData());
+            }
+        });
+        registerSized("plainTextUtf8/" + m, [mode](benchmark::State &state) {
+            const QList<ScannedItem> &list = sorted().get(state.range(0));
+            for (auto _ : state) {
+                const QByteArray text = FileScanner::generatePlainTextUtf8(list, mode, ExtensionMode::withExtension);
+                benchmark::DoNotOptimize(text.constData());
+            }
+        });
+    }
+
+    registerSized("csv/en", [](benchmark::State &state) {
+        const QList<ScannedItem> &list = sorted().get(state.range(0));
+        for (auto _ : state) {
+            const QString text =
+                FileScanner::generateCSV(list, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+            benchmark::DoNotOptimize(text.constData());
+        }
+    });
+    registerSized("csvUtf8/en", [](benchmark::State &state) {
+        const QList<ScannedItem> &list = sorted().get(state.range(0));
+        for (auto _ : state) {
+            const QByteArray text =
+                FileScanner::generateCSVUtf8(list, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+            benchmark::DoNotOptimize(text.constData());
+        }
+    });
+
+    // The scan of a generated tree, when one was given for that size.
+    for (long n : bench::sizes()) {
+        const auto tree = bench::treeFor(n);
+        if (!tree)
+            continue;
+        benchmark::RegisterBenchmark("scan/recursive", [path = *tree](benchmark::State &state) {
+            qsizetype found = 0;
+            for (auto _ : state) {
+                const ScanResult r = FileScanner::scan(path, ScanDepth::recursive);
+                found = r.items.size();
+                benchmark::DoNotOptimize(r.items.constData());
+            }
+            setCounters(state, found);
+        })
+            ->Arg(n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MeasureProcessCPUTime()
+            ->Iterations(bench::iterationsFor(n))
+            ->Repetitions(bench::repetitions())
+            ->ReportAggregatesOnly(true);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::parseTreeOptions(&argc, argv);
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    registerAll();
+
+    bench::GrowthReporter reporter({
+        {"filterSort/15rules+foldersFirst", 0.7},
+        {"filterSort/noRules+size", 0.25},
+        {"filterSort/noRules+date", 0.25},
+        {"search/keystroke 'e'", 0.1},
+        {"search/keystroke 'repo'", 0.1},
+        {"search/keystroke 'отч'", 0.1},
+        {"plainText/nameOnly", 0.4},
+        {"plainText/fullPath", 0.4},
+        {"csv/en", 1.5},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,310 @@
+// Latency of the real window, offscreen, holding a generated tree of about a
+// million entries:
+//   - the longest stall of the event loop while the tree is scanned, and
+//     while the result is handed over and first shown (a 5 ms timer notes
+//     every gap between its ticks);
+//   - the time from a search keystroke, a sort change and a Text/Table switch
+//     to the finished repaint (events drained, then the window repainted
+//     synchronously);
+//   - the resident memory of the process holding the listing.
+//
+//   quarvo_gui_bench TREE [--runs N]
+//
+// bench/run-inprocess passes the 1M tree of bench/make-tree.
+
+#include "AppState.h"
+#include "ContentView.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <typename View>
+AppState *stateOf(View &view)
+{
+    if constexpr (requires { { view.state() } -> std::convertible_to<AppState *>; })
+        return view.state();
+    else if constexpr (requires { { view.appState() } -> std::convertible_to<AppState *>; })
+        return view.appState();
+    else
+        return view.template findChild<AppState *>();
+}
+
+double statusMB(const char *key)
+{
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key)) {
+            QByteArray v = line.mid(qsizetype(std::strlen(key))).trimmed();
+            v.chop(3); // " kB", which are KiB
+            return v.trimmed().toDouble() * 1024.0 / 1e6;
+        }
+    }
+    return 0;
+}
+
+// CPU time of the calling (main) thread in ms: on a shared machine the wall
+// clock also counts the time other programs ran.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Stats
+{
+    std::vector<double> ms;
+    std::vector<double> cpuMs;
+    double median() const
+    {
+        if (ms.empty())
+            return -1;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+    double max() const { return ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end()); }
+    double cpuMax() const { return cpuMs.empty() ? -1 : *std::max_element(cpuMs.begin(), cpuMs.end()); }
+    double cpuMedian() const
+    {
+        if (cpuMs.empty())
+            return -1;
+        std::vector<double> s = cpuMs;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+// Drains the queued work of a change and repaints the window; notes the
+// wall-clock and main-thread CPU time since the start of the change.
+void settleAndRepaint(QWidget &window, QElapsedTimer &clock, qint64 startNs, double startCpuMs, Stats &into)
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    window.repaint();
+    into.ms.push_back(double(clock.nsecsElapsed() - startNs) / 1e6);
+    into.cpuMs.push_back(threadCpuMs() - startCpuMs);
+}
+
+struct Row
+{
+    const char *what;
+    double value;
+    double limit;
+    const char *unit;
+    double cpu = -1; // main-thread CPU ms, when it applies
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString tree;
+    int runs = 3;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--runs" && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else
+            tree = args[i];
+    }
+    if (tree.isEmpty()) {
+        std::fprintf(stderr, "usage: quarvo_gui_bench TREE [--runs N]\n");
+        return 2;
+    }
+
+    ContentView view;
+    view.resize(1100, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    AppState *state = stateOf(view);
+    if (state == nullptr) {
+        std::fprintf(stderr, "quarvo_gui_bench: the window's AppState was not found\n");
+        return 2;
+    }
+    state->setScanDepth(ScanDepth::recursive);
+    state->setVisibilityFilter(VisibilityFilter::all);
+    QCoreApplication::processEvents();
+    const double rssBefore = statusMB("VmRSS:");
+
+    // ---- the scan, with a 5 ms timer noting every gap of the event loop ----
+    QElapsedTimer clock;
+    clock.start();
+    enum class Phase { scanning, handover } phase = Phase::scanning;
+    qint64 last = clock.nsecsElapsed();
+    qint64 scanEndNs = 0;
+    double maxScanGap = 0, maxHandoverGap = 0;
+    int ticks = 0;
+    QEventLoop loop;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, &loop, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        const double gap = double(now - last) / 1e6;
+        last = now;
+        ++ticks;
+        if (phase == Phase::scanning) {
+            if (!state->isScanning() && !state->allScannedItems().isEmpty()) {
+                // The hand-over ran between the last tick and this one.
+                phase = Phase::handover;
+                scanEndNs = now;
+                maxHandoverGap = std::max(maxHandoverGap, gap);
+            } else {
+                maxScanGap = std::max(maxScanGap, gap);
+            }
+        } else {
+            maxHandoverGap = std::max(maxHandoverGap, gap);
+            if (now - scanEndNs > 1'500'000'000LL)
+                loop.quit();
+        }
+        if (now > 600'000'000'000LL)
+            loop.quit();
+    });
+    const qint64 startNs = clock.nsecsElapsed();
+    last = startNs;
+    ticker.start();
+    state->selectFolder(QUrl::fromLocalFile(tree));
+    loop.exec();
+    ticker.stop();
+    const double scanSeconds = double(scanEndNs - startNs) / 1e9;
+    const qsizetype shown = state->filteredItems().size();
+    std::printf("scanned %lld entries, %lld shown, in %.2f s (%d timer ticks)\n",
+                static_cast<long long>(state->allScannedItems().size()), static_cast<long long>(shown),
+                scanSeconds, ticks);
+    if (shown == 0) {
+        std::fprintf(stderr, "quarvo_gui_bench: the scan gave no listing\n");
+        return 1;
+    }
+    Stats first;
+    settleAndRepaint(view, clock, clock.nsecsElapsed(), threadCpuMs(), first);
+    const double rssLoaded = statusMB("VmRSS:");
+
+    // ---- search keystrokes into the real search field ----
+    QLineEdit *search = view.findChild<QLineEdit *>(u"searchField"_s);
+    Stats narrow, widen;
+    for (int r = 0; r < runs; ++r) {
+        const QString typed = u"rep"_s;
+        for (int i = 0; i <= typed.size() * 2 - 1; ++i) {
+            const bool typing = i < typed.size();
+            const QString expected = typing ? typed.left(i + 1) : typed.left(typed.size() * 2 - 1 - i);
+            const qint64 s = clock.nsecsElapsed();
+            const double c = threadCpuMs();
+            if (search != nullptr) {
+                search->setFocus();
+                const int key = typing ? Qt::Key_A + (typed[i].unicode() - u'a') : Qt::Key_Backspace;
+                const QString txt = typing ? QString(typed[i]) : QString();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, txt);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, txt);
+                QApplication::sendEvent(search, &press);
+                QApplication::sendEvent(search, &release);
+                // A view may hand the text over after a short delay: wait for it.
+                QElapsedTimer wait;
+                wait.start();
+                while (state->searchQuery() != expected && wait.elapsed() < 5000)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+            } else {
+                state->setSearchQuery(expected);
+            }
+            settleAndRepaint(view, clock, s, c, typing ? narrow : widen);
+        }
+    }
+
+    // ---- sort changes ----
+    Stats sort;
+    for (int r = 0; r < runs; ++r) {
+        for (SortOrder order : {SortOrder::size, SortOrder::date, SortOrder::alphabetical, SortOrder::foldersFirst}) {
+            const qint64 s = clock.nsecsElapsed();
+            const double c = threadCpuMs();
+            state->setSortOrder(order);
+            settleAndRepaint(view, clock, s, c, sort);
+        }
+    }
+
+    // ---- Text/Table switch ----
+    Stats toTable, toText;
+    for (int r = 0; r < runs; ++r) {
+        qint64 s = clock.nsecsElapsed();
+        double c = threadCpuMs();
+        state->setPreviewMode(PreviewMode::table);
+        settleAndRepaint(view, clock, s, c, toTable);
+        s = clock.nsecsElapsed();
+        c = threadCpuMs();
+        state->setPreviewMode(PreviewMode::text);
+        settleAndRepaint(view, clock, s, c, toText);
+    }
+
+    // ---- language switch: the whole content is rebuilt over the same listing ----
+    Stats language;
+    for (int r = 0; r < runs; ++r) {
+        for (AppLanguage lang : {AppLanguage::ru, AppLanguage::en}) {
+            const qint64 s = clock.nsecsElapsed();
+            const double c = threadCpuMs();
+            state->setLanguage(lang);
+            settleAndRepaint(view, clock, s, c, language);
+        }
+    }
+    const double peak = statusMB("VmHWM:");
+
+    const std::vector<Row> rows{
+        {"longest event-loop stall while scanning", maxScanGap, 100, "ms"},
+        {"longest stall while the result is handed over and shown", maxHandoverGap, 100, "ms"},
+        {"repaint right after the hand-over", first.max(), -1, "ms", first.cpuMax()},
+        {"search keystroke, narrowing (median)", narrow.median(), 200, "ms", narrow.cpuMedian()},
+        {"search keystroke, narrowing (max)", narrow.max(), 200, "ms", narrow.cpuMax()},
+        {"search keystroke, widening/backspace (median)", widen.median(), 200, "ms", widen.cpuMedian()},
+        {"search keystroke, widening/backspace (max)", widen.max(), 200, "ms", widen.cpuMax()},
+        {"sort change (median)", sort.median(), 1000, "ms", sort.cpuMedian()},
+        {"sort change (max)", sort.max(), 1000, "ms", sort.cpuMax()},
+        {"Text -> Table (max)", toTable.max(), 1000, "ms", toTable.cpuMax()},
+        {"Table -> Text (max)", toText.max(), 1000, "ms", toText.cpuMax()},
+        {"language switch, content rebuilt (max)", language.max(), -1, "ms", language.cpuMax()},
+        {"resident memory holding the listing", rssLoaded, 600, "MB"},
+        {"peak resident memory", peak, 600, "MB"},
+    };
+    std::printf("\nWindow with %lld entries shown (%s search field; %d runs; resident before the scan %.0f MB)\n",
+                static_cast<long long>(shown), search ? "real" : "no", runs, rssBefore);
+    std::printf("%-58s %11s %11s %11s %8s\n", "measure", "wall", "main CPU", "target", "");
+    bool allMet = true;
+    for (const Row &r : rows) {
+        char cpu[32] = "";
+        if (r.cpu >= 0)
+            std::snprintf(cpu, sizeof cpu, "%7.1f %-3s", r.cpu, r.unit);
+        if (r.limit < 0) {
+            std::printf("%-58s %7.1f %-3s %11s %11s %6s\n", r.what, r.value, r.unit, cpu, "-", "");
+            continue;
+        }
+        const bool met = r.value >= 0 && r.value <= r.limit;
+        allMet = allMet && met;
+        std::printf("%-58s %7.1f %-3s %11s %7.0f %-3s %6s\n", r.what, r.value, r.unit, cpu, r.limit, r.unit,
+                    met ? "met" : "MISSED");
+    }
+    std::printf("scan from selectFolder to the listing: %.2f s\n", scanSeconds);
+    std::fflush(stdout);
+    return allMet ? 0 : 1;
+}
