@@ -12,11 +12,11 @@ std::optional<QString> readTypedPath(const QString &input)
 {
     QString path = text::trimmed(input);
     // A path pasted as a terminal quotes it: one pair of quotes goes, and
-    // what was inside stays exactly as it is.
-    if (path.size() >= 2
-        && ((path.startsWith(u'"') && path.endsWith(u'"'))
-            || (path.startsWith(u'\'') && path.endsWith(u'\'')))) {
-        path = path.sliced(1, path.size() - 2);
+    // what was inside stays exactly as it is. A lone quote both begins and
+    // ends the text, so it goes too and leaves nothing.
+    if ((path.startsWith(u'"') && path.endsWith(u'"'))
+        || (path.startsWith(u'\'') && path.endsWith(u'\''))) {
+        path = path.size() >= 2 ? path.sliced(1, path.size() - 2) : QString();
     }
     if (path.startsWith(u'~'))
         path = paths::expandTilde(path);

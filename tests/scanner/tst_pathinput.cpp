@@ -56,7 +56,8 @@ private slots:
         QTest::newRow("one pair only") << u"\"\"/a\"\""_s << u"\"/a\""_s;
         QTest::newRow("quote on one side") << u"\"/a/b"_s << u"\"/a/b"_s;
         QTest::newRow("mixed quotes") << u"\"/a/b'"_s << u"\"/a/b'"_s;
-        QTest::newRow("lone quote") << u"\""_s << u"\""_s;
+        QTest::newRow("lone quote") << u"\""_s << QString();
+        QTest::newRow("lone apostrophe") << u"'"_s << QString();
         QTest::newRow("empty quotes") << u"\"\""_s << QString();
         QTest::newRow("empty") << u""_s << QString();
         QTest::newRow("blank") << u" \n\t "_s << QString();
