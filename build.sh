@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 / Ubuntu machine:
-#   ./build.sh run [FOLDER]   install what is missing, build, start Quarvo
+#   ./build.sh run [FOLDER]   install what is missing, build, start the Quarvo window
 #   ./build.sh test           install what is missing, build, run every test
 #   ./build.sh build          install what is missing and build only
 # Idempotent: packages already present are not touched, and an existing build
@@ -12,7 +12,7 @@ BUILD_DIR=${QUARVO_BUILD_DIR:-build}
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
-    fonts-dejavu-core
+    fonts-dejavu-core dbus
 )
 
 install_missing() {
@@ -53,7 +53,12 @@ case "$cmd" in
     run)
         install_missing
         configure_and_build
-        exec "$BUILD_DIR/src/cli/quarvo-list" "${@:-.}"
+        if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "$(uname)" = Linux ]; then
+            echo "No display found (DISPLAY/WAYLAND_DISPLAY unset). Start Quarvo inside a desktop session," >&2
+            echo "or list a folder without one: $BUILD_DIR/src/cli/quarvo-list FOLDER" >&2
+            exit 1
+        fi
+        exec "$BUILD_DIR/src/app/quarvo" "$@"
         ;;
     *)
         echo "usage: $0 run [FOLDER] | test | build" >&2
