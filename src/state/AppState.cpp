@@ -19,6 +19,11 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <bit>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -67,6 +72,87 @@ qsizetype countFolders(const QList<ScannedItem> &items)
     return n;
 }
 
+// The records of `all` that a filtered, reordered result holds, in scan
+// order, so that another order can be had without filtering again. The
+// engine's results are copies of the records it was given, and a copy shares
+// its path buffer with the original: the buffer's address names the
+// original. Returns nothing where that cannot be relied on: an empty path, a
+// copy that is no record of `all`, or one buffer shared by records that were
+// not all kept alike.
+std::optional<QList<ScannedItem>> inScanOrder(const QList<ScannedItem> &all,
+                                              const QList<ScannedItem> &subset)
+{
+    if (subset.size() == all.size())
+        return all; // the engine only ever removes records
+    if (subset.isEmpty())
+        return QList<ScannedItem>();
+
+    struct Slot
+    {
+        const char *key = nullptr;
+        qsizetype expected = 0; // copies in the subset
+        qsizetype seen = 0;     // originals in `all`
+    };
+    const std::size_t capacity = std::bit_ceil(std::size_t(subset.size()) * 2);
+    const int shift = 64 - std::countr_zero(capacity);
+    std::vector<Slot> table(capacity);
+    auto find = [&](const char *key) -> Slot & {
+        std::size_t i = std::size_t((std::uint64_t(std::uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> shift);
+        while (table[i].key != nullptr && table[i].key != key)
+            i = (i + 1) & (capacity - 1);
+        return table[i];
+    };
+
+    for (const ScannedItem &item : subset) {
+        if (item.rawPath().isEmpty())
+            return std::nullopt; // empty buffers may all be one shared block
+        Slot &slot = find(item.rawPath().constData());
+        slot.key = item.rawPath().constData();
+        ++slot.expected;
+    }
+    QList<ScannedItem> kept;
+    kept.reserve(subset.size());
+    for (const ScannedItem &item : all) {
+        if (item.rawPath().isEmpty())
+            continue;
+        Slot &slot = find(item.rawPath().constData());
+        if (slot.key == nullptr)
+            continue;
+        ++slot.seen;
+        kept.append(item);
+    }
+    for (const Slot &slot : table) {
+        if (slot.expected != slot.seen)
+            return std::nullopt;
+    }
+    return kept;
+}
+
+// The options a scan's worker derives the displayed list for, so that the
+// main thread finds it ready when the scan is handed over.
+struct DeriveOptions
+{
+    ItemTypeFilter itemType = ItemTypeFilter::all;
+    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+    QList<ExclusionItem> exclusions;
+    SortOrder sortOrder = SortOrder::foldersFirst;
+    QString query; // trimmed
+    bool wantText = false;
+    PathMode pathMode = PathMode::nameOnly;
+    ExtensionMode extensionMode = ExtensionMode::withExtension;
+};
+
+struct Handover
+{
+    ScanResult result;
+    bool prepared = false;
+    QList<ScannedItem> sorted;   // filtered and sorted
+    QList<ScannedItem> searched; // then searched
+    qsizetype folderCount = 0;
+    bool hasText = false;
+    QString text;
+};
+
 } // namespace
 
 struct AppState::Private
@@ -107,14 +193,28 @@ struct AppState::Private
     // never mistakes a new scan result for the old one.
     quint64 itemsIdentity = 0;
 
-    // Level 1: filter and sort in scan order, the expensive step.
-    struct SortedCache
+    // Level 1a: the filter. The engine filters and sorts in one pass, so
+    // the result comes in the order current at that moment; the kept records
+    // in scan order are recovered from it only when another order is asked
+    // for, and a sort change then sorts them without filtering again.
+    struct FilterCache
     {
         bool valid = false;
         quint64 itemsIdentity = 0;
         ItemTypeFilter itemType = ItemTypeFilter::all;
         VisibilityFilter visibility = VisibilityFilter::visibleOnly;
         QStringList patterns; // only enabled rules matter, in order
+        quint64 identity = 0;
+        bool scanOrderTried = false;
+        std::optional<QList<ScannedItem>> scanOrder;
+    };
+    FilterCache filter;
+
+    // Level 1b: the sort of the filter's result.
+    struct SortedCache
+    {
+        bool valid = false;
+        quint64 filterIdentity = 0;
         SortOrder sortOrder = SortOrder::foldersFirst;
         quint64 identity = 0;
         QList<ScannedItem> items;
@@ -145,23 +245,86 @@ struct AppState::Private
 
     quint64 nextIdentity = 0;
 
+    bool filterMatches(const FilterCache &cache, const QStringList &patterns) const
+    {
+        return cache.valid && cache.itemsIdentity == itemsIdentity && cache.itemType == itemTypeFilter
+               && cache.visibility == visibilityFilter && cache.patterns == patterns;
+    }
+
+    // Sets level 1a for the current options, and level 1b with `sortedItems`,
+    // their result in `order`.
+    void storeFilter(QStringList patterns, SortOrder order, QList<ScannedItem> sortedItems)
+    {
+        filter.valid = true;
+        filter.itemsIdentity = itemsIdentity;
+        filter.itemType = itemTypeFilter;
+        filter.visibility = visibilityFilter;
+        filter.patterns = std::move(patterns);
+        filter.identity = ++nextIdentity;
+        filter.scanOrderTried = false;
+        filter.scanOrder.reset();
+        sorted.valid = true;
+        sorted.filterIdentity = filter.identity;
+        sorted.sortOrder = order;
+        sorted.identity = ++nextIdentity;
+        sorted.items = std::move(sortedItems);
+    }
+
     const QList<ScannedItem> &sortedItems()
     {
         QStringList patterns = enabledPatterns(exclusions);
-        if (!sorted.valid || sorted.itemsIdentity != itemsIdentity
-            || sorted.itemType != itemTypeFilter || sorted.visibility != visibilityFilter
-            || sorted.sortOrder != sortOrder || sorted.patterns != patterns) {
-            sorted.items = FileScanner::filterAndSort(allScannedItems, itemTypeFilter,
-                                                      visibilityFilter, exclusions, sortOrder);
-            sorted.itemsIdentity = itemsIdentity;
-            sorted.itemType = itemTypeFilter;
-            sorted.visibility = visibilityFilter;
-            sorted.sortOrder = sortOrder;
-            sorted.patterns = std::move(patterns);
-            sorted.identity = ++nextIdentity;
-            sorted.valid = true;
+        if (!filterMatches(filter, patterns)) {
+            storeFilter(std::move(patterns), sortOrder,
+                        FileScanner::filterAndSort(allScannedItems, itemTypeFilter, visibilityFilter,
+                                                   exclusions, sortOrder));
+            return sorted.items;
         }
+        if (sorted.valid && sorted.filterIdentity == filter.identity && sorted.sortOrder == sortOrder)
+            return sorted.items;
+
+        if (!filter.scanOrderTried && sorted.valid && sorted.filterIdentity == filter.identity) {
+            // `sorted` still holds this filter's result in another order.
+            filter.scanOrder = inScanOrder(allScannedItems, sorted.items);
+            filter.scanOrderTried = true;
+        }
+        // Every kept record passes type, visibility and rules again, so the
+        // engine only sorts them, in the order it would have met them.
+        sorted.items = filter.scanOrder
+                           ? FileScanner::filterAndSort(*filter.scanOrder, ItemTypeFilter::all,
+                                                        VisibilityFilter::all, {}, sortOrder)
+                           : FileScanner::filterAndSort(allScannedItems, itemTypeFilter,
+                                                        visibilityFilter, exclusions, sortOrder);
+        sorted.filterIdentity = filter.identity;
+        sorted.sortOrder = sortOrder;
+        sorted.identity = ++nextIdentity;
+        sorted.valid = true;
         return sorted.items;
+    }
+
+    // Takes what a scan's worker derived, for each level whose options are
+    // still the current ones.
+    void seed(Handover &h, const DeriveOptions &options)
+    {
+        QStringList patterns = enabledPatterns(exclusions);
+        if (!h.prepared || itemTypeFilter != options.itemType || visibilityFilter != options.visibility
+            || patterns != enabledPatterns(options.exclusions))
+            return;
+        storeFilter(std::move(patterns), options.sortOrder, std::move(h.sorted));
+        if (sortOrder != options.sortOrder || text::trimmed(searchQuery) != options.query)
+            return;
+        filtered.valid = true;
+        filtered.sortedIdentity = sorted.identity;
+        filtered.query = options.query;
+        filtered.identity = ++nextIdentity;
+        filtered.items = std::move(h.searched);
+        filtered.folderCount = h.folderCount;
+        if (!h.hasText || pathMode != options.pathMode || extensionMode != options.extensionMode)
+            return;
+        plainText.valid = true;
+        plainText.filteredIdentity = filtered.identity;
+        plainText.pathMode = pathMode;
+        plainText.extensionMode = extensionMode;
+        plainText.text = std::move(h.text);
     }
 
     const FilteredCache &filteredCache()
@@ -347,6 +510,26 @@ qsizetype AppState::totalCount() const { return d->filteredCache().items.size();
 
 const QString &AppState::plainTextOutput() const { return d->plainTextOutput(); }
 
+bool AppState::derivedIsCheap(bool withText) const
+{
+    // A few milliseconds of filtering, sorting and text at most.
+    constexpr qsizetype smallListing = 20000;
+    if (d->allScannedItems.size() <= smallListing)
+        return true;
+    const Private::FilterCache &filter = d->filter;
+    const Private::SortedCache &sorted = d->sorted;
+    const Private::FilteredCache &filtered = d->filtered;
+    const bool listCurrent = d->filterMatches(filter, enabledPatterns(d->exclusions)) && sorted.valid
+                             && sorted.filterIdentity == filter.identity && sorted.sortOrder == d->sortOrder
+                             && filtered.valid && filtered.sortedIdentity == sorted.identity
+                             && filtered.query == text::trimmed(d->searchQuery);
+    if (!listCurrent || !withText)
+        return listCurrent;
+    const Private::TextCache &plainText = d->plainText;
+    return plainText.valid && plainText.filteredIdentity == filtered.identity
+           && plainText.pathMode == d->pathMode && plainText.extensionMode == d->extensionMode;
+}
+
 QString AppState::csvOutput() const
 {
     return FileScanner::generateCSV(filteredItems(), d->pathMode, d->extensionMode, d->language);
@@ -404,31 +587,69 @@ void AppState::scanCurrentDirectory()
     const QUrl folder = *d->currentFolderURL;
     const ScanDepth depth = d->scanDepth;
     const ScanFunction scan = d->scan;
+    DeriveOptions options;
+    options.itemType = d->itemTypeFilter;
+    options.visibility = d->visibilityFilter;
+    options.exclusions = d->exclusions;
+    options.sortOrder = d->sortOrder;
+    options.query = text::trimmed(d->searchQuery);
+    options.wantText = d->previewMode == PreviewMode::text;
+    options.pathMode = d->pathMode;
+    options.extensionMode = d->extensionMode;
 
     // A watcher, not a continuation: its signal always comes through the
     // event loop, so even a scan that ends at once is applied after this
     // call has returned. It dies with the state object, and the worker then
     // finishes alone with its own copies.
-    auto *watcher = new QFutureWatcher<ScanResult>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+    auto *watcher = new QFutureWatcher<Handover>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, options] {
         watcher->deleteLater();
         if (generation != d->scanGeneration)
             return; // superseded: a newer scan is running or has been applied
         d->scanCancel.reset();
-        ScanResult result = watcher->future().takeResult();
-        if (result.failed()) {
-            setErrorMessage(messages::scanError(d->language, *result.error));
-            d->allScannedItems = {};
-        } else {
-            d->allScannedItems = std::move(result.items);
-        }
+        Handover handover = watcher->future().takeResult();
+        const bool failed = handover.result.failed();
+        if (failed)
+            setErrorMessage(messages::scanError(d->language, *handover.result.error));
+        // The old listing and its derived lists can be a million records:
+        // they are freed on a worker, not here.
+        auto old = std::make_shared<std::tuple<QList<ScannedItem>, Private::FilterCache,
+                                               Private::SortedCache, Private::FilteredCache, QString>>(
+            std::move(d->allScannedItems), std::move(d->filter), std::move(d->sorted),
+            std::move(d->filtered), std::move(d->plainText.text));
+        d->filter = {};
+        d->sorted = {};
+        d->filtered = {};
+        d->plainText = {};
+        d->allScannedItems = failed ? QList<ScannedItem>() : std::move(handover.result.items);
         ++d->itemsIdentity;
+        if (!failed)
+            d->seed(handover, options);
+        (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
         Q_EMIT changed();
         d->isScanning = false;
         Q_EMIT changed();
     });
-    watcher->setFuture(
-        QtConcurrent::run([scan, folder, depth, cancel] { return scan(folder, depth, cancel.get()); }));
+    watcher->setFuture(QtConcurrent::run([scan, folder, depth, cancel, options] {
+        Handover h;
+        h.result = scan(folder, depth, cancel.get());
+        if (h.result.failed() || cancel->load())
+            return h;
+        // What the window will show first, derived here rather than on the
+        // main thread at hand-over.
+        h.sorted = FileScanner::filterAndSort(h.result.items, options.itemType, options.visibility,
+                                              options.exclusions, options.sortOrder);
+        if (cancel->load())
+            return h;
+        h.searched = options.query.isEmpty() ? h.sorted : listing::applySearch(h.sorted, options.query);
+        h.folderCount = countFolders(h.searched);
+        h.prepared = true;
+        if (options.wantText && !cancel->load()) {
+            h.text = FileScanner::generatePlainText(h.searched, options.pathMode, options.extensionMode);
+            h.hasText = true;
+        }
+        return h;
+    }));
 }
 
 // ---- exclusion management ----

@@ -104,6 +104,13 @@ public:
     const QString &plainTextOutput() const;
     QString csvOutput() const;
 
+    // Whether reading filteredItems() and the counts now (and, with
+    // `withText`, plainTextOutput()) costs little: they are already computed
+    // for the current properties, or the listing is small. A view reads them
+    // at once when it does; otherwise once, on the next turn of the event
+    // loop, so that a burst of changes costs one computation.
+    bool derivedIsCheap(bool withText = false) const;
+
     // ---- actions ----
     void selectFolder(const QUrl &url);
     void applyPathInput();

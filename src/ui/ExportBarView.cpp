@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -228,6 +229,21 @@ void ExportBarView::refresh()
     if (m_copyButton->text() != copyText)
         m_copyButton->setText(copyText);
 
+    // Whether there is anything to export comes from the derived list: for
+    // a large listing, once per burst of changes, on the next turn.
+    if (m_state->derivedIsCheap()) {
+        refreshEnabled();
+    } else if (!m_enabledPending) {
+        m_enabledPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_enabledPending = false;
+            refreshEnabled();
+        });
+    }
+}
+
+void ExportBarView::refreshEnabled()
+{
     const bool hasItems = !m_state->filteredItems().isEmpty();
     setEnabledIfChanged(m_copyButton, hasItems);
     if (m_copyShortcut->isEnabled() != hasItems)

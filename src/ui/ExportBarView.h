@@ -24,6 +24,7 @@ public:
 
 private:
     void refresh();
+    void refreshEnabled();
     void updateCopyLook(bool feedback);
     void openDownloadsFolder();
 
@@ -40,5 +41,6 @@ private:
     QToolButton *m_moreButton = nullptr;
     QAction *m_saveAsTxt = nullptr;
     QAction *m_saveAsCsv = nullptr;
+    bool m_enabledPending = false;
     int m_copyFeedbackShown = -1; // -1 not yet drawn, else whether the green look is on
 };

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -345,13 +346,6 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
 
 void PreviewAreaView::refresh()
 {
-    const AppLanguage lang = m_state->language();
-
-    setTextIfChanged(m_folderCount, QString::number(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
-    setTextIfChanged(m_fileCount, QString::number(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
-    setTextIfChanged(m_totalCount,
-                     pick(lang, u"(Total: "_s, u"(Всего: "_s) + QString::number(m_state->totalCount()) + u')');
-
     const QString query = m_state->searchQuery();
     setTextIfChanged(m_search, query);
     setShown(m_searchClear, !query.isEmpty());
@@ -360,6 +354,31 @@ void PreviewAreaView::refresh()
     if (m_mode->currentIndex() != modeIndex)
         m_mode->setCurrentIndex(modeIndex);
 
+    // Counts and content come from the derived list, which a large listing
+    // takes long to compute: one refresh per burst of changes (switching
+    // every rule is a dozen changes), on the next turn of the event loop.
+    const bool wantsText = m_state->previewMode() == PreviewMode::text && !m_state->isScanning();
+    if (m_state->derivedIsCheap(wantsText)) {
+        refreshListing();
+    } else if (!m_listingPending) {
+        m_listingPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_listingPending = false;
+            refreshListing();
+        });
+    }
+}
+
+void PreviewAreaView::refreshListing()
+{
+    const AppLanguage lang = m_state->language();
+
+    setTextIfChanged(m_folderCount, QString::number(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
+    setTextIfChanged(m_fileCount, QString::number(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
+    setTextIfChanged(m_totalCount,
+                     pick(lang, u"(Total: "_s, u"(Всего: "_s) + QString::number(m_state->totalCount()) + u')');
+
+    // Only the text preview needs the text: the table never has it made.
     showContent(wantedContent());
     if (m_content == Content::text) {
         m_textView->setText(m_state->plainTextOutput());

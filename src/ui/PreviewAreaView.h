@@ -34,6 +34,7 @@ protected:
 
 private:
     void refresh();
+    void refreshListing();
     Content wantedContent() const;
     void showContent(Content content);
     QWidget *makeMessage(const QString &objectName, const QString &symbol, int iconSize, const QString &title,
@@ -59,4 +60,5 @@ private:
     SelectableTextView *m_textView = nullptr;
     QTableView *m_table = nullptr;
     ItemTableModel *m_model = nullptr;
+    bool m_listingPending = false;
 };

@@ -1,0 +1,203 @@
+// The derived list is built in stages (filter, sort, search, text), partly
+// on the scan's worker thread. Whatever path a value takes, it must equal a
+// fresh computation from the stored properties.
+
+#include "AppState.h"
+#include "FileScanner.h"
+#include "Listing.h"
+#include "StateTestSupport.h"
+
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 second = 1'000'000'000;
+
+// Names that tie under every order: the same name in several folders, the
+// same size, the same date, names that differ only in case or digits.
+QList<ScannedItem> trickyRecords()
+{
+    const QByteArray base = "/r";
+    struct Row
+    {
+        const char *path;
+        bool folder;
+        bool hidden;
+        qint64 size;
+        std::optional<qint64> mtime;
+    };
+    const Row rows[] = {
+        {"/r/b", true, false, 0, 3 * second},
+        {"/r/b/x.txt", false, false, 5, 2 * second},
+        {"/r/b/10.txt", false, false, 5, 2 * second},
+        {"/r/b/.env", false, true, 1, std::nullopt},
+        {"/r/a", true, false, 0, 3 * second},
+        {"/r/a/x.txt", false, false, 5, 2 * second},
+        {"/r/a/X.txt", false, false, 7, std::nullopt},
+        {"/r/a/9.txt", false, false, 5, 1 * second},
+        {"/r/.hid", true, true, 0, 3 * second},
+        {"/r/.hid/x.txt", false, true, 5, 2 * second},
+        {"/r/node_modules", true, false, 0, 1 * second},
+        {"/r/node_modules/x.txt", false, false, 5, 2 * second},
+        {"/r/x.txt", false, false, 5, 2 * second},
+    };
+    QList<ScannedItem> out;
+    for (const Row &row : rows)
+        out.append(ScannedItem::fromScan(QByteArray(row.path), base, row.folder, row.hidden, row.size,
+                                         row.mtime));
+    // The same record twice, and two records on one path buffer that a type
+    // filter keeps apart.
+    out.append(out.at(1));
+    const QByteArray shared = "/r/both";
+    out.append(ScannedItem::fromScan(shared, base, true, false, 0, 4 * second));
+    out.append(ScannedItem::fromScan(shared, base, false, false, 9, 4 * second));
+    return out;
+}
+
+QString staleness(const AppState &s)
+{
+    const QList<ScannedItem> fresh = listing::applySearch(
+        FileScanner::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
+                                   s.exclusions(), s.sortOrder()),
+        s.searchQuery());
+    qsizetype folders = 0;
+    for (const ScannedItem &item : fresh)
+        folders += item.isDirectory() ? 1 : 0;
+    if (s.filteredItems() != fresh)
+        return u"filteredItems"_s;
+    if (s.totalCount() != fresh.size() || s.folderCount() != folders)
+        return u"counts"_s;
+    if (s.plainTextOutput() != FileScanner::generatePlainText(fresh, s.pathMode(), s.extensionMode()))
+        return u"plainTextOutput"_s;
+    return {};
+}
+
+// Scans that give the tricky records once the test lets them.
+struct Gate
+{
+    std::shared_ptr<QSemaphore> open = std::make_shared<QSemaphore>();
+
+    AppState::ScanFunction function() const
+    {
+        return [open = open](const QUrl &, ScanDepth, const std::atomic<bool> *) {
+            open->acquire();
+            return ScanResult{trickyRecords(), std::nullopt};
+        };
+    }
+};
+
+using Step = std::function<void(AppState &)>;
+
+} // namespace
+
+class TestAppStateDerive : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_tmp;
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_tmp.isValid()); }
+
+    // Sort changes reuse the filter's result; filter changes after them
+    // must not reuse a stale one.
+    void sortChangesAfterEveryFilter_data()
+    {
+        QTest::addColumn<Step>("filter");
+        QTest::newRow("no filter") << Step([](AppState &s) { s.setVisibilityFilter(VisibilityFilter::all); });
+        QTest::newRow("visible only") << Step([](AppState &) {});
+        QTest::newRow("hidden only")
+            << Step([](AppState &s) { s.setVisibilityFilter(VisibilityFilter::hiddenOnly); });
+        QTest::newRow("files only") << Step([](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::filesOnly); });
+        QTest::newRow("folders only")
+            << Step([](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::foldersOnly); });
+        QTest::newRow("rules") << Step([](AppState &s) {
+            s.toggleExclusion(u"node_modules"_s);
+            s.setCustomExclusionInput(u"10.txt"_s);
+            s.addCustomExclusion();
+        });
+        QTest::newRow("everything excluded") << Step([](AppState &s) {
+            s.setCustomExclusionInput(u"*"_s);
+            s.addCustomExclusion();
+        });
+    }
+
+    void sortChangesAfterEveryFilter()
+    {
+        QFETCH(Step, filter);
+        AppState state(std::make_shared<ScriptedServices>());
+        Gate gate;
+        gate.open->release(4);
+        state.setScanFunction(gate.function());
+        QVERIFY(selectAndWait(state, m_tmp.path()));
+        QCOMPARE(staleness(state), QString());
+
+        filter(state);
+        const QList<SortOrder> orders = {SortOrder::size,       SortOrder::alphabetical, SortOrder::date,
+                                         SortOrder::foldersFirst, SortOrder::date,       SortOrder::size};
+        for (SortOrder order : orders) {
+            state.setSortOrder(order);
+            QVERIFY2(staleness(state).isEmpty(), qPrintable(rawValue(order)));
+            state.setSearchQuery(u"X"_s);
+            QVERIFY2(staleness(state).isEmpty(), qPrintable(rawValue(order) + u" searched"_s));
+            state.setSearchQuery(QString());
+        }
+        // A filter change after the sort changes starts over.
+        state.setVisibilityFilter(VisibilityFilter::all);
+        state.setItemTypeFilter(ItemTypeFilter::all);
+        QCOMPARE(staleness(state), QString());
+        state.setSortOrder(SortOrder::alphabetical);
+        QCOMPARE(staleness(state), QString());
+    }
+
+    // The worker derives the list for the options of the scan's start; what
+    // changed meanwhile must win at hand-over.
+    void optionsChangedDuringScan_data()
+    {
+        QTest::addColumn<Step>("change");
+        QTest::addColumn<bool>("tableMode");
+        QTest::newRow("nothing") << Step([](AppState &) {}) << false;
+        QTest::newRow("nothing, table") << Step([](AppState &) {}) << true;
+        QTest::newRow("item type") << Step([](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::filesOnly); })
+                                   << false;
+        QTest::newRow("visibility") << Step([](AppState &s) { s.setVisibilityFilter(VisibilityFilter::all); })
+                                    << false;
+        QTest::newRow("rule") << Step([](AppState &s) { s.toggleExclusion(u"node_modules"_s); }) << false;
+        QTest::newRow("sort order") << Step([](AppState &s) { s.setSortOrder(SortOrder::size); }) << false;
+        QTest::newRow("search") << Step([](AppState &s) { s.setSearchQuery(u" x "_s); }) << false;
+        QTest::newRow("path mode") << Step([](AppState &s) { s.setPathMode(PathMode::fullPath); }) << false;
+        QTest::newRow("extension mode")
+            << Step([](AppState &s) { s.setExtensionMode(ExtensionMode::withoutExtension); }) << false;
+        QTest::newRow("to text") << Step([](AppState &s) { s.setPreviewMode(PreviewMode::text); }) << true;
+    }
+
+    void optionsChangedDuringScan()
+    {
+        QFETCH(Step, change);
+        QFETCH(bool, tableMode);
+        AppState state(std::make_shared<ScriptedServices>());
+        if (tableMode)
+            state.setPreviewMode(PreviewMode::table);
+        state.setSearchQuery(u"txt"_s);
+        Gate gate;
+        state.setScanFunction(gate.function());
+        state.selectFolder(QUrl::fromLocalFile(m_tmp.path()));
+        QVERIFY(state.isScanning());
+        change(state);
+        gate.open->release();
+        QTRY_VERIFY(!state.isScanning());
+        QCOMPARE(state.allScannedItems().size(), trickyRecords().size());
+        QCOMPARE(staleness(state), QString());
+        // And the next sort change after a seeded hand-over.
+        state.setSortOrder(SortOrder::date);
+        QCOMPARE(staleness(state), QString());
+    }
+};
+
+QTEST_MAIN(TestAppStateDerive)
+#include "tst_appstate_derive.moc"
