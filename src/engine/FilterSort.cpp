@@ -4,171 +4,285 @@
 #include "Text.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 #if defined(__GNUC__) || defined(__clang__)
 #define QUARVO_PREFETCH(address) __builtin_prefetch(address)
+#define QUARVO_PREFETCH_WRITE(address) __builtin_prefetch(address, 1)
 #else
 #define QUARVO_PREFETCH(address) ((void)(address))
+#define QUARVO_PREFETCH_WRITE(address) ((void)(address))
 #endif
 
 namespace {
 
-// Natural-order keys of all kept records in one buffer, so that a million
-// names cost two allocations instead of a million.
-class NameKeys
-{
-public:
-    explicit NameKeys(const std::vector<const ScannedItem *> &items)
-    {
-        m_offsets.reserve(items.size() + 1);
-        m_units.reserve(items.size() * 16);
-        m_offsets.push_back(0);
-        for (const ScannedItem *item : items) {
-            text::appendNaturalKeyUtf8(item->nameBytes(), m_units);
-            m_offsets.push_back(m_units.size());
-        }
-    }
-
-    std::pair<const text::NaturalKeyUnit *, std::size_t> key(std::size_t i) const
-    {
-        return {m_units.data() + m_offsets[i], m_offsets[i + 1] - m_offsets[i]};
-    }
-
-private:
-    std::vector<std::size_t> m_offsets;
-    std::vector<text::NaturalKeyUnit> m_units;
-};
-
-// The first six units of a key packed into two integers whose order agrees
-// with the key order, beside a pointer to the rest: most comparisons of a
-// sort never leave the entry array.
+// Natural-order keys of the records being sorted, as order-preserving bytes
+// in one buffer (see text::appendNaturalKeyBytes), with the first sixteen
+// bytes of each key copied into its sort entry: ASCII names mostly differ
+// within those, so most comparisons never leave the entry array.
 struct NameEntry
 {
-    std::uint64_t prefix0;
-    std::uint64_t prefix1;
-    const text::NaturalKeyUnit *key;
-    std::uint32_t length;
-    std::uint32_t index;
+    std::uint64_t prefix0;   // key bytes 0-7, big-endian, zero-padded
+    std::uint64_t prefix1;   // key bytes 8-15
+    std::uint32_t keyOffset;
+    std::uint32_t keyLength;
+    std::uint32_t group;     // smaller first (folders first when asked)
+    std::uint32_t index;     // position before sorting: the last tie-break
 };
 
-constexpr std::uint32_t packedUnits = 6;
+constexpr std::size_t prefixBytes = 16;
 
-std::uint64_t packUnits(const text::NaturalKeyUnit *units, std::size_t n, std::size_t from)
+std::uint64_t bigEndianAt(const char *key, std::size_t length, std::size_t from)
 {
     std::uint64_t packed = 0;
-    for (std::size_t i = from; i < from + 3; ++i) {
-        // 0 marks "no unit", so a shorter key sorts first; clamping keeps
-        // the order (never inverts it) for the rare huge digit-run length.
-        const std::uint64_t u = i < n ? std::min<std::uint64_t>(units[i] + 1u, 0x1FFFFF) : 0;
-        packed = (packed << 21) | u;
-    }
+    for (std::size_t i = from; i < from + 8; ++i)
+        packed = (packed << 8) | (i < length ? static_cast<unsigned char>(key[i]) : 0u);
     return packed;
 }
 
-// Three-way comparison of two keys.
-int compareEntries(const NameEntry &a, const NameEntry &b)
+// Natural keys of records, written one after the other into one buffer.
+class NaturalKeys
 {
-    if (a.prefix0 != b.prefix0)
-        return a.prefix0 < b.prefix0 ? -1 : 1;
-    if (a.prefix1 != b.prefix1)
-        return a.prefix1 < b.prefix1 ? -1 : 1;
-    // Equal prefixes: both keys are the same up to the sixth unit, and a
-    // key that ends before it ends at the same place in the other.
-    if (a.length <= packedUnits && b.length <= packedUnits)
-        return 0;
-    const std::uint32_t n = std::min(a.length, b.length);
-    for (std::uint32_t i = packedUnits; i < n; ++i) {
-        if (a.key[i] != b.key[i])
-            return a.key[i] < b.key[i] ? -1 : 1;
+public:
+    explicit NaturalKeys(std::size_t records) { m_bytes.reserve(records * 20); }
+
+    // The entry is filled while the new key is still in the cache; the
+    // buffer may move later, so entries keep offsets, not pointers.
+    NameEntry add(const ScannedItem &item, std::uint32_t group, std::uint32_t index)
+    {
+        const std::size_t offset = m_bytes.size();
+        text::appendNaturalKeyBytes(item.nameBytes(), m_bytes);
+        const std::size_t length = m_bytes.size() - offset;
+        const char *key = m_bytes.data() + offset;
+        return {bigEndianAt(key, length, 0), bigEndianAt(key, length, 8), std::uint32_t(offset),
+                std::uint32_t(length), group, index};
     }
-    return a.length < b.length ? -1 : (a.length > b.length ? 1 : 0);
-}
 
-// Positions of the records in name order; equal keys keep their order.
-void nameOrder(const std::vector<const ScannedItem *> &kept, std::vector<std::uint32_t> *order)
-{
-    const NameKeys keys(kept);
-    std::vector<NameEntry> entries(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const auto [units, n] = keys.key(i);
-        entries[i] = {packUnits(units, n, 0), packUnits(units, n, 3), units, std::uint32_t(n),
-                      std::uint32_t(i)};
+    // By group, then key, then index.
+    void sort(NameEntry *first, NameEntry *last) const
+    {
+        const std::size_t n = std::size_t(last - first);
+        if (n < radixThreshold) {
+            compareSort(first, last);
+            return;
+        }
+        // Most-significant-digit radix passes over the group and the key
+        // prefix spread a million names into small buckets in a few linear
+        // passes; comparisons then only order what is left in each bucket.
+        std::vector<NameEntry> scratch(n);
+        std::array<std::size_t, 2> groups{};
+        for (NameEntry *e = first; e != last; ++e)
+            ++groups[e->group ? 1 : 0];
+        if (groups[0] != 0 && groups[1] != 0) {
+            std::size_t next[2] = {0, groups[0]};
+            for (NameEntry *e = first; e != last; ++e)
+                scratch[next[e->group ? 1 : 0]++] = *e;
+            std::copy(scratch.begin(), scratch.end(), first);
+        }
+        radixByByte(first, first + groups[0], 0, scratch.data());
+        radixByByte(first + groups[0], last, 0, scratch.data());
     }
-    std::sort(entries.begin(), entries.end(), [](const NameEntry &a, const NameEntry &b) {
-        const int c = compareEntries(a, b);
-        return c != 0 ? c < 0 : a.index < b.index;
-    });
 
-    order->resize(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        (*order)[i] = entries[i].index;
-}
+private:
+    static constexpr std::size_t radixThreshold = 64;
 
-struct SortEntry
+    static unsigned byteAt(const NameEntry &e, std::size_t depth)
+    {
+        const std::uint64_t word = depth < 8 ? e.prefix0 : e.prefix1;
+        return unsigned((word >> (8 * (7 - depth % 8))) & 0xFF);
+    }
+
+    // Sorts a range whose entries share the group and the first `depth` key
+    // bytes. Byte 0 mixes keys that end there with keys holding a real 0
+    // byte (a digit run of zeros), so that bucket goes to the comparison.
+    void radixByByte(NameEntry *first, NameEntry *last, std::size_t depth, NameEntry *scratch) const
+    {
+        const std::size_t n = std::size_t(last - first);
+        if (n < radixThreshold || depth == prefixBytes) {
+            compareSort(first, last);
+            return;
+        }
+        std::array<std::size_t, 256> counts{};
+        for (NameEntry *e = first; e != last; ++e)
+            ++counts[byteAt(*e, depth)];
+        std::array<std::size_t, 256> starts;
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < 256; ++b) {
+            starts[b] = sum;
+            sum += counts[b];
+        }
+        if (counts[byteAt(*first, depth)] != n) {
+            std::array<std::size_t, 256> next = starts;
+            for (NameEntry *e = first; e != last; ++e)
+                scratch[next[byteAt(*e, depth)]++] = *e;
+            std::copy(scratch, scratch + n, first);
+        }
+        compareSort(first, first + counts[0]);
+        for (std::size_t b = 1; b < 256; ++b) {
+            if (counts[b] > 1)
+                radixByByte(first + starts[b], first + starts[b] + counts[b], depth + 1, scratch);
+        }
+    }
+
+    void compareSort(NameEntry *first, NameEntry *last) const
+    {
+        const char *keys = m_bytes.data();
+        std::sort(first, last, [keys](const NameEntry &a, const NameEntry &b) {
+            if (a.group != b.group)
+                return a.group < b.group;
+            if (a.prefix0 != b.prefix0)
+                return a.prefix0 < b.prefix0;
+            if (a.prefix1 != b.prefix1)
+                return a.prefix1 < b.prefix1;
+            // Equal zero-padded prefixes: a key that ends within them is a
+            // prefix of the other, so length decides; otherwise the tails.
+            const std::uint32_t common = std::min(a.keyLength, b.keyLength);
+            if (common > prefixBytes) {
+                const int c = std::memcmp(keys + a.keyOffset + prefixBytes, keys + b.keyOffset + prefixBytes,
+                                          common - prefixBytes);
+                if (c != 0)
+                    return c < 0;
+            }
+            if (a.keyLength != b.keyLength)
+                return a.keyLength < b.keyLength;
+            return a.index < b.index;
+        });
+    }
+
+    std::string m_bytes;
+};
+
+struct ValueEntry
 {
-    std::int64_t value;     // size or date, larger first
-    std::uint32_t group;    // smaller first
+    std::uint64_t key;      // ascending: the size or date, larger first
+    std::uint32_t group;    // 0 or 1, smaller first
     std::uint32_t index;    // scan order
 };
 
-std::vector<std::uint32_t> sortedOrder(const std::vector<const ScannedItem *> &kept, SortOrder sortOrder)
+// Stable least-significant-digit radix sort by (group, key): linear, and
+// ties keep scan order without a comparison. Bytes that are the same in
+// every entry (the high bytes of most sizes) cost no pass.
+void radixSort(std::vector<ValueEntry> &entries)
 {
-    std::vector<std::uint32_t> order;
+    const std::size_t n = entries.size();
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    std::array<std::uint32_t, 2> groupCounts{};
+    for (const ValueEntry &e : entries) {
+        for (int b = 0; b < 8; ++b)
+            ++counts[std::size_t(b)][(e.key >> (8 * b)) & 0xFF];
+        ++groupCounts[e.group];
+    }
+    std::vector<ValueEntry> scratch(n);
+    auto scatter = [&](auto digitOf, std::uint32_t *bucketStart, std::size_t buckets) {
+        std::uint32_t sum = 0;
+        for (std::size_t d = 0; d < buckets; ++d) {
+            const std::uint32_t c = bucketStart[d];
+            bucketStart[d] = sum;
+            sum += c;
+        }
+        for (const ValueEntry &e : entries)
+            scratch[bucketStart[digitOf(e)]++] = e;
+        entries.swap(scratch);
+    };
+    for (int b = 0; b < 8; ++b) {
+        auto &c = counts[std::size_t(b)];
+        if (n == 0 || c[(entries[0].key >> (8 * b)) & 0xFF] == n)
+            continue;
+        scatter([b](const ValueEntry &e) { return std::size_t((e.key >> (8 * b)) & 0xFF); }, c.data(), 256);
+    }
+    if (groupCounts[0] != 0 && groupCounts[1] != 0)
+        scatter([](const ValueEntry &e) { return std::size_t(e.group); }, groupCounts.data(), 2);
+}
+
+// The kept records in display order.
+std::vector<const ScannedItem *> sorted(const std::vector<const ScannedItem *> &kept, SortOrder sortOrder)
+{
+    std::vector<const ScannedItem *> out(kept.size());
     if (sortOrder == SortOrder::alphabetical || sortOrder == SortOrder::foldersFirst) {
-        nameOrder(kept, &order);
-        if (sortOrder == SortOrder::foldersFirst)
-            std::stable_partition(order.begin(), order.end(),
-                                  [&kept](std::uint32_t i) { return kept[i]->isDirectory(); });
-        return order;
+        NaturalKeys keys(kept.size());
+        const bool foldersFirst = sortOrder == SortOrder::foldersFirst;
+        std::vector<NameEntry> entries(kept.size());
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            entries[i] = keys.add(*kept[i], foldersFirst && !kept[i]->isDirectory() ? 1 : 0, std::uint32_t(i));
+        keys.sort(entries.data(), entries.data() + entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            out[i] = kept[entries[i].index];
+        return out;
     }
 
-    std::vector<SortEntry> entries(kept.size());
+    std::vector<ValueEntry> entries(kept.size());
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const ScannedItem &item = *kept[i];
-        SortEntry &e = entries[i];
-        e.index = std::uint32_t(i);
+        std::int64_t value;
+        std::uint32_t group;
         if (sortOrder == SortOrder::size) {
-            e.group = item.isDirectory() ? 0 : 1;
-            e.value = item.size();
+            group = item.isDirectory() ? 0 : 1;
+            value = item.size();
         } else {
             // An undated record counts as the earliest date there is.
-            e.group = item.hasModificationDate() ? 0 : 1;
-            e.value = item.hasModificationDate() ? item.modificationNs() : 0;
+            group = item.hasModificationDate() ? 0 : 1;
+            value = item.hasModificationDate() ? item.modificationNs() : 0;
         }
+        // Signed order to unsigned order, then reversed: larger first.
+        const std::uint64_t key = ~(std::uint64_t(value) ^ (std::uint64_t(1) << 63));
+        entries[i] = {key, group, std::uint32_t(i)};
     }
-    std::sort(entries.begin(), entries.end(), [](const SortEntry &a, const SortEntry &b) {
-        if (a.group != b.group)
-            return a.group < b.group;
-        if (a.value != b.value)
-            return a.value > b.value;
-        return a.index < b.index;
-    });
+    radixSort(entries);
 
     // Names only decide within runs of equal size or date, so natural keys
-    // are built for those records alone.
-    order.resize(entries.size());
-    std::vector<const ScannedItem *> run;
-    std::vector<std::uint32_t> runOrder;
-    std::size_t start = 0;
-    while (start < entries.size()) {
+    // are built for those records alone, in scan order (the order their
+    // names lie in memory); ties keep the run's order, which is scan order.
+    auto runEnd = [&entries](std::size_t start) {
         std::size_t end = start + 1;
         while (end < entries.size() && entries[end].group == entries[start].group
-               && entries[end].value == entries[start].value)
+               && entries[end].key == entries[start].key)
             ++end;
-        if (end - start == 1) {
-            order[start] = entries[start].index;
-        } else {
-            run.clear();
+        return end;
+    };
+    constexpr std::uint32_t untied = ~std::uint32_t(0);
+    std::vector<std::uint32_t> slot(kept.size(), untied);
+    for (std::size_t start = 0, end; start < entries.size(); start = end) {
+        end = runEnd(start);
+        if (end - start > 1) {
             for (std::size_t k = start; k < end; ++k)
-                run.push_back(kept[entries[k].index]);
-            nameOrder(run, &runOrder); // ties keep the run's order, which is scan order
-            for (std::size_t k = start; k < end; ++k)
-                order[k] = entries[start + runOrder[k - start]].index;
+                slot[entries[k].index] = 0;
         }
-        start = end;
     }
-    return order;
+    NaturalKeys keys(0);
+    std::vector<NameEntry> tiedEntries;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (slot[i] != untied) {
+            slot[i] = std::uint32_t(tiedEntries.size());
+            tiedEntries.push_back(keys.add(*kept[i], 0, std::uint32_t(i)));
+        }
+    }
+
+    std::vector<NameEntry> run;
+    for (std::size_t start = 0, end; start < entries.size(); start = end) {
+        end = runEnd(start);
+        if (end - start == 1) {
+            out[start] = kept[entries[start].index];
+            continue;
+        }
+        run.clear();
+        for (std::size_t k = start; k < end; ++k)
+            run.push_back(tiedEntries[slot[entries[k].index]]);
+        keys.sort(run.data(), run.data() + run.size());
+        for (std::size_t k = start; k < end; ++k)
+            out[k] = kept[run[k - start].index];
+    }
+    return out;
+}
+
+// The shared header of a record's path, which a copy's reference count
+// touches. data_ptr() only reads the pointer; nothing is written through it.
+const void *pathHeader(const ScannedItem &item)
+{
+    return const_cast<QByteArray &>(item.rawPath()).data_ptr().d_ptr();
 }
 
 bool passesType(const ScannedItem &item, ItemTypeFilter filter)
@@ -223,19 +337,27 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
         if (!passesType(item, itemType) || !passesVisibility(item, visibility))
             continue;
         if (!rules.empty()) {
-            engine_detail::MatchSubject subject(item, cache);
             const QByteArrayView rel = item.relativePathBytes();
             const qsizetype slash = rel.lastIndexOf('/');
             const QByteArrayView folder = slash < 0 ? QByteArrayView() : rel.first(slash);
-            // The last component is the item's own; the others are ancestors.
-            const qsizetype count = subject.componentCount();
-            const qsizetype ancestors = (count > 0 && slash < rel.size() - 1) ? count - 1 : count;
+            // The last component is the item's own (its name) unless the
+            // relative path is empty or ends in "/"; the others are ancestors.
+            const bool ownComponent = !rel.isEmpty() && slash < rel.size() - 1;
+            std::optional<engine_detail::MatchSubject> subject;
+            auto general = [&]() -> engine_detail::MatchSubject & {
+                if (!subject)
+                    subject.emplace(item, cache);
+                return *subject;
+            };
 
             if (!haveLastFolder || folder != lastFolder) {
+                engine_detail::MatchSubject &s = general();
+                const qsizetype count = s.componentCount();
+                const qsizetype ancestors = (count > 0 && ownComponent) ? count - 1 : count;
                 lastFolderExcluded = false;
                 for (qsizetype i = 0; i < ancestors && !lastFolderExcluded; ++i) {
                     lastFolderExcluded = anyRule([&](const engine_detail::CompiledPattern &rule) {
-                        return rule.matchesComponent(subject, subject.component(i));
+                        return rule.matchesComponent(s, s.component(i));
                     });
                 }
                 lastFolder = folder;
@@ -243,11 +365,20 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
             }
             if (lastFolderExcluded)
                 continue;
+
+            engine_detail::NameFacts facts(item);
+            const bool fastName = ownComponent && !facts.name.isEmpty();
             const bool excluded = anyRule([&](const engine_detail::CompiledPattern &rule) {
-                if (rule.matchesOwn(subject))
+                if (fastName) {
+                    if (const std::optional<bool> decided = rule.decideOwnName(facts))
+                        return *decided;
+                }
+                engine_detail::MatchSubject &s = general();
+                if (rule.matchesOwn(s))
                     return true;
-                for (qsizetype i = ancestors; i < count; ++i) {
-                    if (rule.matchesComponent(subject, subject.component(i)))
+                const qsizetype count = s.componentCount();
+                for (qsizetype i = ownComponent && count > 0 ? count - 1 : count; i < count; ++i) {
+                    if (rule.matchesComponent(s, s.component(i)))
                         return true;
                 }
                 return false;
@@ -258,18 +389,24 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
         kept.push_back(&item);
     }
 
-    const std::vector<std::uint32_t> order = sortedOrder(kept, sortOrder);
+    const std::vector<const ScannedItem *> order = sorted(kept, sortOrder);
     QList<ScannedItem> out;
     out.reserve(qsizetype(order.size()));
-    // Copying a record touches its path's shared header, scattered over the
-    // heap once sorted; fetching a few records ahead hides most of that wait.
-    constexpr std::size_t ahead = 8;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        if (i + 2 * ahead < order.size())
-            QUARVO_PREFETCH(kept[order[i + 2 * ahead]]);
-        if (i + ahead < order.size())
-            QUARVO_PREFETCH(kept[order[i + ahead]]->rawPath().constData());
-        out.append(*kept[order[i]]);
+    // Copying a record touches the record (72 bytes, often across two cache
+    // lines) and its path's shared header, all scattered over the heap once
+    // sorted: fetching the record well ahead and the header, which the copy
+    // writes, a little later hides most of that wait.
+    constexpr std::size_t ahead = 16;
+    const std::size_t n = order.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * ahead < n) {
+            const char *record = reinterpret_cast<const char *>(order[i + 2 * ahead]);
+            QUARVO_PREFETCH(record);
+            QUARVO_PREFETCH(record + sizeof(ScannedItem) - 1);
+        }
+        if (i + ahead < n)
+            QUARVO_PREFETCH_WRITE(pathHeader(*order[i + ahead]));
+        out.append(*order[i]);
     }
     return out;
 }

@@ -290,6 +290,71 @@ bool CompiledPattern::wildcardAccepts(MatchSubject &s, MatchSubject::Part &part,
     return text::wildcardMatchFolded(m_folded, s.textOf(part, cached).foldedText());
 }
 
+NameFacts::NameFacts(const ScannedItem &item)
+    : name(item.nameBytes())
+    , isFile(!item.isDirectory())
+{
+    while (asciiTail < name.size() && static_cast<unsigned char>(name[name.size() - 1 - asciiTail]) < 0x80)
+        ++asciiTail;
+    if (asciiTail == name.size())
+        kind = Kind::Ascii;
+    else if (item.isValidUtf8() && text::isNonAsciiWithoutAsciiCaseForms(name))
+        kind = Kind::Simple;
+    if (isFile) {
+        const qsizetype dot = text::extensionDotIndex(name);
+        if (dot >= 0)
+            extension = name.sliced(dot + 1);
+    }
+}
+
+const std::u32string *NameFacts::folded()
+{
+    if (!m_foldTried) {
+        m_foldTried = true;
+        m_foldable = text::foldUtf8ForMatching(name, m_folded);
+    }
+    return m_foldable ? &m_folded : nullptr;
+}
+
+std::optional<bool> CompiledPattern::decideOwnName(NameFacts &f) const
+{
+    if (m_empty)
+        return false;
+    if (m_icon && isIconFileName(f.name))
+        return true;
+    if (m_never)
+        return false;
+    if (!m_ascii || f.kind == NameFacts::Kind::Other)
+        return std::nullopt;
+
+    const bool asciiName = f.kind == NameFacts::Kind::Ascii;
+    const QByteArrayView lowerP(m_lowerAscii);
+    const bool asciiExtension = f.extension.size() <= f.asciiTail;
+    // A Simple name never equals an ASCII pattern, ignoring case or not.
+    if (asciiName && equalsAsciiCI(f.name, lowerP))
+        return true;
+    if (m_dot) {
+        // The lower-cased name ends in ASCII exactly where the name does.
+        if (f.asciiTail >= lowerP.size() && endsWithAsciiCI(f.name, lowerP))
+            return true;
+        if (!f.extension.isEmpty() && asciiExtension && equalsAsciiCI(f.extension, lowerP.sliced(1)))
+            return true;
+    }
+    if (m_wildcard) {
+        if (asciiName) {
+            if ((m_hasStar || f.name.size() == lowerP.size()) && globAsciiCI(lowerP, f.name))
+                return true;
+        } else {
+            const std::u32string *folded = f.folded();
+            if (!folded)
+                return std::nullopt;
+            if (text::wildcardMatchCodePoints(m_folded, *folded))
+                return true;
+        }
+    }
+    return m_bareExtension && !f.extension.isEmpty() && asciiExtension && equalsAsciiCI(f.extension, lowerP);
+}
+
 bool CompiledPattern::matches(const ScannedItem &item) const
 {
     PartCache cache;

@@ -73,6 +73,37 @@ private:
     std::optional<PartText> m_extText;
 };
 
+// What every pattern asks about an item's own name, found out once per item
+// for all patterns of a pass.
+class NameFacts
+{
+public:
+    explicit NameFacts(const ScannedItem &item);
+
+    enum class Kind {
+        Ascii,
+        // Non-ASCII, but no character case-maps to ASCII: compared with an
+        // ASCII pattern, only its ASCII end and its folded form matter.
+        Simple,
+        Other,
+    };
+
+    QByteArrayView name;
+    QByteArrayView extension; // empty for folders and names without one
+    bool isFile = false;
+    Kind kind = Kind::Other;
+    qsizetype asciiTail = 0;  // bytes of ASCII at the end of the name
+
+    // The folded name for wildcards, or nullptr when only the general path
+    // can fold it.
+    const std::u32string *folded();
+
+private:
+    std::u32string m_folded;
+    bool m_foldTried = false;
+    bool m_foldable = false;
+};
+
 class CompiledPattern
 {
 public:
@@ -87,6 +118,11 @@ public:
     // answers for the ancestors that siblings share.
     bool matchesOwn(MatchSubject &subject) const;
     bool matchesComponent(MatchSubject &subject, MatchSubject::Part &component) const;
+
+    // matchesOwn() together with matchesComponent() of the last component,
+    // for an item whose last component is its name, when the name and the
+    // pattern allow the answer from bytes and tables; nothing otherwise.
+    std::optional<bool> decideOwnName(NameFacts &facts) const;
 
 private:
     bool bothAscii(const MatchSubject::Part &part) const { return m_ascii && part.ascii; }

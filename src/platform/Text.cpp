@@ -4,6 +4,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 
 using namespace Qt::StringLiterals;
 
@@ -190,6 +191,102 @@ bool wildcardMatch(QStringView pattern, QStringView text)
     return wildcardMatchFolded(foldedForMatching(pattern), foldedForMatching(text));
 }
 
+bool wildcardMatchCodePoints(std::u32string_view foldedPattern, std::u32string_view foldedText)
+{
+    return globMatch(foldedPattern.data(), qsizetype(foldedPattern.size()), foldedText.data(),
+                     qsizetype(foldedText.size()));
+}
+
+namespace {
+
+constexpr char32_t twoByteEnd = 0x800;
+
+// Decodes the character at utf8[i] when it is ASCII or a valid two-byte
+// sequence; returns its length, or 0 for anything else.
+int decodeShort(QByteArrayView utf8, qsizetype i, char32_t *c)
+{
+    const auto b0 = static_cast<unsigned char>(utf8[i]);
+    if (b0 < 0x80) {
+        *c = b0;
+        return 1;
+    }
+    if (b0 < 0xC2 || b0 > 0xDF || i + 1 >= utf8.size())
+        return 0;
+    const auto b1 = static_cast<unsigned char>(utf8[i + 1]);
+    if ((b1 & 0xC0) != 0x80)
+        return 0;
+    *c = (char32_t(b0 & 0x1F) << 6) | (b1 & 0x3F);
+    return 2;
+}
+
+// Per-character facts of U+0080..U+07FF. Folding for matching (decompose,
+// drop combining marks, case fold) works character by character there:
+// every character of the range with a non-zero combining class is itself a
+// combining mark, so the canonical reordering of a decomposition only moves
+// characters that are dropped anyway.
+struct TwoByteTable
+{
+    std::array<std::u32string, twoByteEnd - 0x80> folded;
+    std::array<bool, twoByteEnd - 0x80> asciiCaseForm{};
+
+    TwoByteTable()
+    {
+        for (char32_t c = 0x80; c < twoByteEnd; ++c) {
+            const QString one{QChar(char16_t(c))};
+            folded[c - 0x80] = text::toCodePoints(foldedForMatching(one));
+            bool ascii = QChar::toCaseFolded(c) < 0x80;
+            for (QChar u : one.toLower())
+                ascii = ascii || u.unicode() < 0x80;
+            asciiCaseForm[c - 0x80] = ascii;
+        }
+    }
+
+    static const TwoByteTable &instance()
+    {
+        static const TwoByteTable table;
+        return table;
+    }
+};
+
+} // namespace
+
+bool foldUtf8ForMatching(QByteArrayView utf8, std::u32string &out)
+{
+    const TwoByteTable &table = TwoByteTable::instance();
+    out.clear();
+    for (qsizetype i = 0; i < utf8.size();) {
+        char32_t c;
+        const int len = decodeShort(utf8, i, &c);
+        if (len == 0)
+            return false;
+        if (c < 0x80)
+            out.push_back(c >= U'A' && c <= U'Z' ? c + 32 : c);
+        else
+            out.append(table.folded[c - 0x80]);
+        i += len;
+    }
+    return true;
+}
+
+bool isNonAsciiWithoutAsciiCaseForms(QByteArrayView utf8)
+{
+    const TwoByteTable &table = TwoByteTable::instance();
+    bool nonAscii = false;
+    for (qsizetype i = 0; i < utf8.size();) {
+        char32_t c;
+        const int len = decodeShort(utf8, i, &c);
+        if (len == 0)
+            return false;
+        if (c >= 0x80) {
+            if (table.asciiCaseForm[c - 0x80])
+                return false;
+            nonAscii = true;
+        }
+        i += len;
+    }
+    return nonAscii;
+}
+
 namespace {
 
 inline bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -247,6 +344,83 @@ void appendNaturalKeyUtf8(QByteArrayView utf8, std::vector<NaturalKeyUnit> &out)
     buildNaturalKey(utf8.size(), [utf8](qsizetype i) -> std::pair<char32_t, qsizetype> {
         return {char32_t(static_cast<unsigned char>(utf8[i])), 1};
     }, out);
+}
+
+namespace {
+
+// UTF-8's scheme stretched to 32 bits: the lead byte tells the length, a
+// longer code always holds a larger value, and within one length the bytes
+// compare like the value, so byte order equals unit order.
+void appendOrderedUnit(NaturalKeyUnit u, std::string &out)
+{
+    if (u < 0x80) {
+        out.push_back(char(u));
+        return;
+    }
+    int continuation;
+    unsigned char lead;
+    if (u < 0x800) {
+        continuation = 1, lead = 0xC0;
+    } else if (u < 0x10000) {
+        continuation = 2, lead = 0xE0;
+    } else if (u < 0x200000) {
+        continuation = 3, lead = 0xF0;
+    } else if (u < 0x4000000) {
+        continuation = 4, lead = 0xF8;
+    } else if (u < 0x80000000) {
+        continuation = 5, lead = 0xFC;
+    } else {
+        continuation = 6, lead = 0xFE;
+    }
+    out.push_back(char(lead | (continuation == 6 ? 0 : (u >> (6 * continuation)))));
+    for (int i = continuation - 1; i >= 0; --i)
+        out.push_back(char(0x80 | ((u >> (6 * i)) & 0x3F)));
+}
+
+} // namespace
+
+void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out)
+{
+    // ASCII and two-byte characters are read here directly; anything else
+    // (longer or invalid sequences) takes the general decoding.
+    const std::size_t start = out.size();
+    const qsizetype n = utf8.size();
+    const auto byte = [utf8](qsizetype i) { return static_cast<unsigned char>(utf8[i]); };
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = byte(i);
+        if (c >= 0x80) {
+            char32_t cp;
+            const int len = decodeShort(utf8, i, &cp);
+            if (len == 0) {
+                out.resize(start);
+                thread_local std::vector<NaturalKeyUnit> units;
+                units.clear();
+                appendNaturalKeyUtf8(utf8, units);
+                for (NaturalKeyUnit u : units)
+                    appendOrderedUnit(u, out);
+                return;
+            }
+            appendOrderedUnit(NaturalKeyUnit(QChar::toCaseFolded(cp)), out);
+            i += len;
+            continue;
+        }
+        if (c < '0' || c > '9') {
+            out.push_back(char(c >= 'A' && c <= 'Z' ? c + 32 : c));
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < n && byte(j) == '0')
+            ++j;
+        qsizetype k = j;
+        while (k < n && byte(k) >= '0' && byte(k) <= '9')
+            ++k;
+        out.push_back('0');
+        appendOrderedUnit(NaturalKeyUnit(k - j), out);
+        out.append(utf8.data() + j, std::size_t(k - j));
+        i = k;
+    }
 }
 
 int compareNatural(QStringView a, QStringView b)

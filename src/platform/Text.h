@@ -50,6 +50,22 @@ bool wildcardMatchFolded(std::u32string_view foldedPattern, QStringView foldedTe
 // Whole-text wildcard match ignoring case and diacritics.
 bool wildcardMatch(QStringView pattern, QStringView text);
 
+// The same over code points already folded, e.g. by foldUtf8ForMatching.
+bool wildcardMatchCodePoints(std::u32string_view foldedPattern, std::u32string_view foldedText);
+
+// Fast forms for names made of ASCII, Latin, Greek, Cyrillic and the other
+// two-byte UTF-8 characters (below U+0800), where folding works character
+// by character through a table. Both return false, deciding nothing, for
+// any other input (other characters, invalid UTF-8).
+//
+// foldUtf8ForMatching: the code points of foldedForMatching(fromUtf8(utf8)).
+bool foldUtf8ForMatching(QByteArrayView utf8, std::u32string &out);
+// Whether utf8 holds at least one non-ASCII character and none whose lower
+// case or case folding yields an ASCII character: such a text never equals
+// an ASCII text ignoring case, and its lower-cased form ends in ASCII
+// exactly where the text itself does.
+bool isNonAsciiWithoutAsciiCaseForms(QByteArrayView utf8);
+
 // Natural, case-insensitive order key: every non-digit character is one
 // unit (its case-folded code point); a run of ASCII digits becomes the unit
 // '0', then the run's length without leading zeros, then those digits.
@@ -59,6 +75,12 @@ void appendNaturalKey(QStringView s, std::vector<NaturalKeyUnit> &out);
 // Same key from UTF-8 bytes (invalid sequences count as U+FFFD).
 void appendNaturalKeyUtf8(QByteArrayView utf8, std::vector<NaturalKeyUnit> &out);
 int compareNatural(QStringView a, QStringView b);
+
+// The same key as bytes whose plain byte order (memcmp, shorter first on a
+// common prefix) is the key order: each unit is written in a UTF-8-like,
+// order-preserving, prefix-free code, so ASCII names take one byte per
+// character and a sort can keep a long key prefix in a few integers.
+void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out);
 
 } // namespace text
 

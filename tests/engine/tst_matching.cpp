@@ -104,6 +104,9 @@ private slots:
             {"\u212A.txt", false}, {"k.txt", false}, {"node_modules/a/c.js", false},
             {"café/sub/A.TMP", false}, {"café/sub/b.txt", false}, {"x.tmp/y/z", false},
             {"x.tmp/y", true}, {"plain/y/z", false},
+            {"\u017F.txt", false}, {"d/\u0130CON.tmp", false}, {"cafe\u0301.TMP", false},
+            {"ЖУРНАЛ.log", false}, {"журнал.лог", false}, {"Ω.tmp", false}, {"x.ТМР", false},
+            {"\u05D0.tmp", false}, {"\u4E2D.tmp", false}, {"Ёлка", true},
         };
         const QStringList patterns = {
             u"txt"_s, u".txt"_s, u"*.TXT"_s, u"?"_s, u"*"_s, u"a*"_s, u".env"_s, u"ENV"_s,
@@ -111,6 +114,8 @@ private slots:
             u"*.log"_s, u"log"_s, u".gz"_s, u"gz"_s, u"tar.gz"_s, u"*.tar.*"_s, u"док"_s, u".док"_s,
             u"отч?т*"_s, u"tmp"_s, u"."_s, u".."_s, u"a/b"_s, u" x "_s, u"c d.md"_s, u"*d.md"_s,
             u"\u212A"_s, u"k"_s, u"K.TXT"_s, u"\uFFFD*"_s, u"*\uFFFD*"_s,
+            u".log"_s, u"s.txt"_s, u"icon.tmp"_s, u"?con.tmp"_s, u"*.лог"_s, u"лог"_s, u"ω.*"_s, u"тмр"_s,
+            u"елка"_s, u"?лка"_s,
         };
         QList<engine_detail::CompiledPattern> compiled;
         for (const QString &p : patterns)

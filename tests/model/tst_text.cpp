@@ -56,6 +56,11 @@ private slots:
         QTest::newRow("longer than 64 bits") << u"v99"_s << u"v12345678901234567890123"_s << -1;
         QTest::newRow("equal long runs") << u"v12345678901234567890123"_s << u"V012345678901234567890123"_s << 0;
         QTest::newRow("several runs") << u"1.2.10"_s << u"1.10.2"_s << -1;
+        QTest::newRow("zeros only") << u"a000"_s << u"a0b"_s << -1;
+        QTest::newRow("run longer than 127 digits") << u"x"_s + QString(130, u'9') << u"x"_s + QString(129, u'9') << 1;
+        QTest::newRow("accented after ASCII") << u"e"_s << u"é"_s << -1;
+        QTest::newRow("astral after BMP") << u"\uFFFD"_s << u"\U0001F600"_s << -1;
+        QTest::newRow("long shared prefix") << u"Screenshot 2024-01-02 10"_s << u"screenshot 2024-01-02 9"_s << 1;
     }
 
     void naturalOrder()
@@ -71,6 +76,40 @@ private slots:
         text::appendNaturalKey(a, fromText);
         text::appendNaturalKeyUtf8(a.toUtf8(), fromBytes);
         QCOMPARE(fromBytes, fromText);
+
+        // The byte key orders like the unit key.
+        std::string bytesA, bytesB;
+        text::appendNaturalKeyBytes(a.toUtf8(), bytesA);
+        text::appendNaturalKeyBytes(b.toUtf8(), bytesB);
+        const int c = bytesA.compare(bytesB);
+        QCOMPARE(c < 0 ? -1 : (c > 0 ? 1 : 0), expected);
+    }
+
+    // The table-driven folding of two-byte characters gives what the full
+    // normalisation gives, for each character alone and next to ASCII and a
+    // combining mark.
+    void foldTableAgreesWithNormalisation()
+    {
+        std::u32string folded;
+        for (char32_t c = 0x80; c < 0x800; ++c) {
+            const QString one{QChar(char16_t(c))};
+            for (const QString &s : {one, u"A"_s + one + u"\u0301z"_s, u"\u0308"_s + one + one}) {
+                QVERIFY(text::foldUtf8ForMatching(s.toUtf8(), folded));
+                if (folded != text::toCodePoints(text::foldedForMatching(s)))
+                    QFAIL(qPrintable(u"U+%1 folds differently"_s.arg(uint(c), 4, 16, QChar(u'0'))));
+            }
+            // A character that never case-maps to ASCII lowers to no ASCII.
+            if (text::isNonAsciiWithoutAsciiCaseForms(one.toUtf8())) {
+                for (QChar u : text::lowered(one))
+                    QVERIFY(u.unicode() >= 0x80);
+            }
+        }
+        QVERIFY(!text::foldUtf8ForMatching("caf\xE9", folded));          // invalid UTF-8
+        QVERIFY(!text::foldUtf8ForMatching("\xE2\x84\xAA", folded));   // U+212A, three bytes
+        QVERIFY(!text::isNonAsciiWithoutAsciiCaseForms("plain"));
+        QVERIFY(!text::isNonAsciiWithoutAsciiCaseForms("\xC5\xBF"));   // U+017F folds to "s"
+        QVERIFY(!text::isNonAsciiWithoutAsciiCaseForms("\xC4\xB0"));   // U+0130 lowers to "i" and a mark
+        QVERIFY(text::isNonAsciiWithoutAsciiCaseForms("\xD0\x81.txt")); // Ё.txt
     }
 
     void wildcard_data()
