@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <optional>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -201,11 +203,11 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
     return Parse::run;
 }
 
-// Writes everything to standard output in large blocks. A reader that went
-// away (EPIPE) is not an error worth a message.
-bool writeStdout(const QByteArray &bytes, int &error)
+// Writes everything to standard output. A reader that went away (EPIPE) is
+// not an error worth a message.
+bool writeStdout(QByteArrayView bytes, int &error)
 {
-    const char *data = bytes.constData();
+    const char *data = bytes.data();
     size_t left = size_t(bytes.size());
     while (left > 0) {
         const ssize_t n = ::write(STDOUT_FILENO, data, left);
@@ -219,6 +221,44 @@ bool writeStdout(const QByteArray &bytes, int &error)
         left -= size_t(n);
     }
     return true;
+}
+
+// Streams the listing to `sink`.
+bool writeListing(const QList<ScannedItem> &items, const Options &options, const FileScanner::ByteSink &sink)
+{
+    return options.format == ExportFormat::csv
+        ? FileScanner::writeCSVUtf8(items, options.pathMode, options.extensionMode, options.lang, sink)
+        : FileScanner::writePlainTextUtf8(items, options.pathMode, options.extensionMode, sink);
+}
+
+// The listing written to `path` piece by piece through a temporary file that
+// then replaces the target, so a failed write leaves an existing file
+// intact. As for every save, only a regular file (or nothing) may be
+// replaced; a symbolic link is followed.
+files::WriteResult writeListingAtomically(const QList<ScannedItem> &items, const Options &options,
+                                          const QString &path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return {false, qt_error_string(EISDIR)};
+        if (!S_ISREG(st.st_mode))
+            return {false, u"Not a regular file"_s};
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {false, file.errorString()};
+    const bool written = writeListing(items, options, [&file](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return {false, error};
+    }
+    if (!file.commit())
+        return {false, file.errorString()};
+    return {true, QString()};
 }
 
 listing::FolderCheck checkRawFolder(const QByteArray &folder, AppLanguage lang)
@@ -300,18 +340,19 @@ int main(int argc, char **argv)
         printError(messages::scanError(options.lang, *scanned.error));
         return kExitFailure;
     }
-    const QList<ScannedItem> shown = listing::applySearch(
-        FileScanner::filterAndSort(scanned.items, options.itemType, options.visibility, rules,
-                                   options.sortOrder),
-        options.search);
-    scanned.items.clear();
-
-    QByteArray bytes = options.format == ExportFormat::csv
-        ? FileScanner::generateCSVUtf8(shown, options.pathMode, options.extensionMode, options.lang)
-        : FileScanner::generatePlainTextUtf8(shown, options.pathMode, options.extensionMode);
+    // Only the kept records live on: the scan's own list goes as soon as the
+    // sorted one exists (its paths are shared, not copied).
+    // Deliberately never freed: the process ends right after the output, and
+    // handing a million scattered records back to the allocator one by one
+    // would take longer than the output itself.
+    auto *shown = new QList<ScannedItem>(FileScanner::filterAndSort(
+        scanned.items, options.itemType, options.visibility, rules, options.sortOrder));
+    scanned.items = QList<ScannedItem>();
+    if (!options.search.isEmpty())
+        *shown = listing::applySearch(*shown, options.search);
 
     if (options.output) {
-        const files::WriteResult written = files::writeFileAtomically(*options.output, bytes);
+        const files::WriteResult written = writeListingAtomically(*shown, options, *options.output);
         if (!written.ok) {
             printError(messages::saveFailed(options.lang, written.errorString));
             return kExitFailure;
@@ -319,11 +360,17 @@ int main(int argc, char **argv)
         return kExitOk;
     }
 
-    // Line tools count lines by their line feeds.
-    if (options.format == ExportFormat::txt && !bytes.isEmpty())
-        bytes.append('\n');
+    // The output goes out in pieces as it is made, never whole in memory.
     int error = 0;
-    if (!writeStdout(bytes, error)) {
+    bool wroteAny = false;
+    bool ok = writeListing(*shown, options, [&](QByteArrayView piece) {
+        wroteAny = wroteAny || !piece.isEmpty();
+        return writeStdout(piece, error);
+    });
+    // Line tools count lines by their line feeds.
+    if (ok && options.format == ExportFormat::txt && wroteAny)
+        ok = writeStdout("\n", error);
+    if (!ok) {
         if (error == EPIPE)
             return kExitOk;
         printError(u"quarvo-list: "_s + qt_error_string(error));

@@ -8,11 +8,13 @@
 #include "ScannedItem.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 struct ScanResult
@@ -71,4 +73,13 @@ public:
                                             ExtensionMode extensionMode);
     static QByteArray generateCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
                                       ExtensionMode extensionMode, AppLanguage lang);
+
+    // The same bytes handed to `sink` in pieces of about a megabyte, so that
+    // a caller writing to a file or a pipe never holds the whole text. Stops
+    // and returns false as soon as `sink` returns false.
+    using ByteSink = std::function<bool(QByteArrayView)>;
+    static bool writePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                                   ExtensionMode extensionMode, const ByteSink &sink);
+    static bool writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                             ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink);
 };

@@ -3,12 +3,40 @@
 #include "Formatting.h"
 #include "Text.h"
 
+#include <QStringDecoder>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define QUARVO_PREFETCH(address) ((void)(address))
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// text::extensionDotIndex over bytes, with the C library's backward search:
+// the generic one walks byte by byte, and every row asks.
+qsizetype extensionDot(QByteArrayView name)
+{
+#if defined(__GLIBC__)
+    const void *found = name.isEmpty() ? nullptr : ::memrchr(name.data(), '.', size_t(name.size()));
+    if (found == nullptr)
+        return -1;
+    const qsizetype dot = static_cast<const char *>(found) - name.data();
+#else
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot < 0)
+        return -1;
+#endif
+    if (dot == 0 || dot == name.size() - 1)
+        return -1;
+    return dot;
+}
 
 // The bytes of displayName(pathMode, extensionMode), as a view into the
 // record's path: every display form is a prefix of the full path or of the
@@ -18,7 +46,7 @@ QByteArrayView displayBytes(const ScannedItem &item, PathMode pathMode, Extensio
     const QByteArrayView name = item.nameBytes();
     qsizetype cut = 0; // bytes to drop from the end
     if (extensionMode == ExtensionMode::withoutExtension && !item.isDirectory()) {
-        const qsizetype dot = text::extensionDotIndex(name);
+        const qsizetype dot = extensionDot(name);
         if (dot >= 0)
             cut = name.size() - dot;
     }
@@ -31,86 +59,145 @@ QByteArrayView extensionBytes(const ScannedItem &item)
     if (item.isDirectory())
         return {};
     const QByteArrayView name = item.nameBytes();
-    const qsizetype dot = text::extensionDotIndex(name);
+    const qsizetype dot = extensionDot(name);
     return dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
 }
 
-// Appends bytes of a record as text: valid UTF-8 as it is, anything else as
-// its decoded form (invalid sequences become U+FFFD), so the output is
-// always what the texts would give.
-void appendText(QByteArray &out, QByteArrayView bytes, bool valid)
+// Bytes of a record as text: valid UTF-8 as it is, anything else as its
+// decoded form (invalid sequences become U+FFFD) held in `scratch`, so the
+// output is always what the texts would give.
+QByteArrayView asText(QByteArrayView bytes, bool valid, QByteArray &scratch)
 {
-    if (valid)
-        out.append(bytes);
-    else
-        out.append(text::fromUtf8(bytes).toUtf8());
+    if (valid || bytes.isEmpty())
+        return bytes;
+    scratch = text::fromUtf8(bytes).toUtf8();
+    return scratch;
 }
 
-void appendQuoted(QByteArray &out, QByteArrayView field)
+// The paths of a sorted list lie scattered over the heap and writing one
+// line takes far less than a trip to memory: asking for the path a few rows
+// ahead keeps several of those trips in flight at once.
+constexpr qsizetype kPrefetchAhead = 16;
+
+inline void prefetchPath(const ScannedItem *items, qsizetype i, qsizetype n)
 {
-    out.append('"');
-    if (std::memchr(field.data(), '"', std::size_t(field.size())) == nullptr) {
-        out.append(field);
+    if (i + kPrefetchAhead < n)
+        QUARVO_PREFETCH(items[i + kPrefetchAhead].rawPath().constData());
+}
+
+// Output written straight into a byte buffer through a pointer: the rows of
+// a million-line listing are far too many for an append call per field.
+// With a sink the buffer is handed over and reused whenever it fills, so
+// only one piece is ever held; without one it grows into the whole text.
+class ByteWriter
+{
+public:
+    ByteWriter(const FileScanner::ByteSink *sink, qsizetype expected)
+        : m_sink(sink)
+    {
+        m_buffer.resize(sink ? kPiece : std::max<qsizetype>(expected, 4096));
+    }
+
+    // Room for `n` more bytes; write them at the pointer, then call advance().
+    char *room(qsizetype n)
+    {
+        if (m_used + n > m_buffer.size())
+            makeRoom(n);
+        return m_buffer.data() + m_used;
+    }
+    void advance(const char *end) { m_used = end - m_buffer.constData(); }
+
+    void write(QByteArrayView bytes)
+    {
+        char *out = room(bytes.size());
+        std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        advance(out + bytes.size());
+    }
+
+    bool failed() const { return m_failed; }
+
+    // Sink mode: hands over what is left; whether every piece was taken.
+    bool finish()
+    {
+        flush();
+        return !m_failed;
+    }
+
+    // Buffer mode: the whole text.
+    QByteArray take()
+    {
+        m_buffer.resize(m_used);
+        // Shrinking a large block returns its unused tail without a copy.
+        if (m_buffer.capacity() - m_used > m_used / 8)
+            m_buffer.squeeze();
+        return std::move(m_buffer);
+    }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+    void flush()
+    {
+        if (m_used > 0 && !m_failed)
+            m_failed = !(*m_sink)(QByteArrayView(m_buffer.constData(), m_used));
+        m_used = 0;
+    }
+
+    void makeRoom(qsizetype n)
+    {
+        if (m_sink) {
+            flush();
+            if (n > m_buffer.size())
+                m_buffer.resize(n);
+        } else {
+            m_buffer.resize(std::max(m_buffer.size() * 2, m_used + n));
+        }
+    }
+
+    const FileScanner::ByteSink *m_sink;
+    QByteArray m_buffer;
+    qsizetype m_used = 0;
+    bool m_failed = false;
+};
+
+char *writeQuoted(char *out, QByteArrayView field)
+{
+    *out++ = '"';
+    if (std::memchr(field.data(), '"', size_t(field.size())) == nullptr) {
+        std::memcpy(out, field.data(), size_t(field.size()));
+        out += field.size();
     } else {
         for (char c : field) {
             if (c == '"')
-                out.append('"');
-            out.append(c);
+                *out++ = '"';
+            *out++ = c;
         }
     }
-    out.append('"');
-}
-
-void appendQuotedText(QByteArray &out, QByteArrayView bytes, bool valid)
-{
-    if (valid || bytes.isEmpty())
-        appendQuoted(out, bytes);
-    else
-        appendQuoted(out, text::fromUtf8(bytes).toUtf8());
-}
-
-// Upper bound of the bytes a record's text takes once decoded and
-// re-encoded: each invalid byte becomes at most three.
-qsizetype textBound(qsizetype size, bool valid)
-{
-    return valid ? size : size * 3;
-}
-
-
-} // namespace
-
-QByteArray FileScanner::generatePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                                              ExtensionMode extensionMode)
-{
-    qsizetype total = 0;
-    for (const ScannedItem &item : items)
-        total += textBound(displayBytes(item, pathMode, extensionMode).size(), item.isValidUtf8()) + 1;
-
-    QByteArray out;
-    out.reserve(total);
-    bool first = true;
-    for (const ScannedItem &item : items) {
-        if (!first)
-            out.append('\n');
-        first = false;
-        appendText(out, displayBytes(item, pathMode, extensionMode), item.isValidUtf8());
-    }
+    *out++ = '"';
     return out;
 }
 
-QString FileScanner::generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
-                                       ExtensionMode extensionMode)
+void writePlainText(const QList<ScannedItem> &items, PathMode pathMode, ExtensionMode extensionMode,
+                    ByteWriter &writer)
 {
-    // The bytes are valid UTF-8 throughout, so decoding the whole equals
-    // joining the decoded parts.
-    return text::fromUtf8(generatePlainTextUtf8(items, pathMode, extensionMode));
+    const ScannedItem *data = items.constData();
+    const qsizetype n = items.size();
+    QByteArray scratch;
+    for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
+        prefetchPath(data, i, n);
+        const ScannedItem &item = data[i];
+        const QByteArrayView line = asText(displayBytes(item, pathMode, extensionMode), item.isValidUtf8(), scratch);
+        char *out = writer.room(line.size() + 1);
+        if (i > 0)
+            *out++ = '\n';
+        std::memcpy(out, line.data(), size_t(line.size()));
+        writer.advance(out + line.size());
+    }
 }
 
-QByteArray FileScanner::generateCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                                        ExtensionMode extensionMode, AppLanguage lang)
+void writeCSV(const QList<ScannedItem> &items, ExtensionMode extensionMode, AppLanguage lang,
+              ByteWriter &writer)
 {
-    Q_UNUSED(pathMode); // column 1 is always the name form, column 7 the path form
-
     const bool en = lang == AppLanguage::en;
     const QStringList headers = en
         ? QStringList{u"Name"_s, u"Type"_s, u"Extension"_s, u"Size (bytes)"_s, u"Size"_s,
@@ -121,55 +208,150 @@ QByteArray FileScanner::generateCSVUtf8(const QList<ScannedItem> &items, PathMod
     const QByteArray folderWord = (en ? u"Folder"_s : u"Папка"_s).toUtf8();
     const QByteArray missing = formatting::missingMark().toUtf8();
 
-    qsizetype total = 64;
-    for (const ScannedItem &item : items) {
-        const bool valid = item.isValidUtf8();
-        // Both path fields may double every byte (quotes); the size, date
-        // and fixed fields stay well below 96 bytes.
-        total += 2 * textBound(displayBytes(item, PathMode::nameOnly, extensionMode).size(), valid)
-            + 2 * textBound(item.rawPath().size(), valid) + 96;
-    }
-
-    QByteArray out;
-    out.reserve(total);
-    out.append("\xEF\xBB\xBF");
+    writer.write("\xEF\xBB\xBF");
     for (qsizetype i = 0; i < headers.size(); ++i) {
+        const QByteArray header = headers[i].toUtf8();
+        char *out = writer.room(2 * header.size() + 3);
         if (i > 0)
-            out.append(',');
-        appendQuoted(out, headers[i].toUtf8());
+            *out++ = ',';
+        writer.advance(writeQuoted(out, header));
     }
 
-    char digits[24];
-    for (const ScannedItem &item : items) {
+    const ScannedItem *data = items.constData();
+    const qsizetype n = items.size();
+    QByteArray nameScratch, extScratch, pathScratch;
+    for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
+        prefetchPath(data, i, n);
+        const ScannedItem &item = data[i];
         const bool valid = item.isValidUtf8();
         const bool folder = item.isDirectory();
-        out.append("\r\n", 2);
-        appendQuotedText(out, displayBytes(item, PathMode::nameOnly, extensionMode), valid);
-        out.append(',');
-        appendQuoted(out, folder ? folderWord : fileWord);
-        out.append(',');
-        appendQuotedText(out, extensionBytes(item), valid);
-        out.append(',');
-        if (folder) {
-            out.append("\"\"", 2);
-        } else {
-            const auto r = std::to_chars(digits, digits + sizeof digits, item.size());
-            appendQuoted(out, QByteArrayView(digits, r.ptr - digits));
-        }
-        out.append(',');
-        appendQuoted(out, folder ? missing : formatting::byteCount(item.size()).toUtf8());
-        out.append(',');
-        appendQuoted(out, item.hasModificationDate()
-                              ? formatting::shortDateTimeFromNs(item.modificationNs()).toUtf8()
-                              : missing);
-        out.append(',');
-        appendQuotedText(out, displayBytes(item, PathMode::fullPath, extensionMode), valid);
+        const QByteArrayView name =
+            asText(displayBytes(item, PathMode::nameOnly, extensionMode), valid, nameScratch);
+        const QByteArrayView extension = asText(extensionBytes(item), valid, extScratch);
+        const QByteArrayView path =
+            asText(displayBytes(item, PathMode::fullPath, extensionMode), valid, pathScratch);
+        const QByteArrayView type = folder ? folderWord : fileWord;
+        const QByteArrayView size = folder ? QByteArrayView(missing) : formatting::byteCountUtf8(item.size());
+        const QByteArrayView date = item.hasModificationDate()
+            ? formatting::shortDateTimeFromNsUtf8(item.modificationNs())
+            : QByteArrayView(missing);
+
+        // Quotes may double every byte of a field; 20 digits and 16 bytes of
+        // line break, separators and quotes around them.
+        char *out = writer.room(2 * (name.size() + extension.size() + path.size() + type.size()
+                                     + size.size() + date.size())
+                                + 20 + 40);
+        *out++ = '\r';
+        *out++ = '\n';
+        out = writeQuoted(out, name);
+        *out++ = ',';
+        out = writeQuoted(out, type);
+        *out++ = ',';
+        out = writeQuoted(out, extension);
+        *out++ = ',';
+        *out++ = '"';
+        if (!folder)
+            out = std::to_chars(out, out + 20, item.size()).ptr;
+        *out++ = '"';
+        *out++ = ',';
+        out = writeQuoted(out, size);
+        *out++ = ',';
+        out = writeQuoted(out, date);
+        *out++ = ',';
+        out = writeQuoted(out, path);
+        writer.advance(out);
     }
-    return out;
+}
+
+// A sink that decodes each piece onto the end of `out`. Pieces end at line
+// ends, so every piece is whole UTF-8 and decoding piece by piece equals
+// decoding the whole, without ever holding the whole text twice. The
+// decoder keeps a leading U+FEFF as a character, as text::fromUtf8 does, and
+// writes straight into the text's own buffer.
+class DecodeInto
+{
+public:
+    explicit DecodeInto(QString &out)
+        : m_out(out)
+    {
+    }
+
+    FileScanner::ByteSink sink()
+    {
+        return [this](QByteArrayView piece) {
+            const qsizetype before = m_out.size();
+            m_out.resize(before + piece.size()); // a byte never becomes more than one unit
+            const QChar *end = m_decoder.appendToBuffer(m_out.data() + before, piece);
+            m_out.resize(end - m_out.constData());
+            return true;
+        };
+    }
+
+private:
+    QString &m_out;
+    QStringDecoder m_decoder{QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom};
+};
+
+QString finished(QString &out)
+{
+    // Shrinking a large block returns its unused tail without a copy.
+    if (out.capacity() - out.size() > out.size() / 8)
+        out.squeeze();
+    return std::move(out);
+}
+
+} // namespace
+
+QByteArray FileScanner::generatePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                                              ExtensionMode extensionMode)
+{
+    ByteWriter writer(nullptr, items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
+    writePlainText(items, pathMode, extensionMode, writer);
+    return writer.take();
+}
+
+bool FileScanner::writePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                                     ExtensionMode extensionMode, const ByteSink &sink)
+{
+    ByteWriter writer(&sink, 0);
+    writePlainText(items, pathMode, extensionMode, writer);
+    return writer.finish();
+}
+
+QString FileScanner::generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
+                                       ExtensionMode extensionMode)
+{
+    QString out;
+    out.reserve(items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
+    DecodeInto decode(out);
+    writePlainTextUtf8(items, pathMode, extensionMode, decode.sink());
+    return finished(out);
+}
+
+QByteArray FileScanner::generateCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                                        ExtensionMode extensionMode, AppLanguage lang)
+{
+    Q_UNUSED(pathMode); // column 1 is always the name form, column 7 the path form
+    ByteWriter writer(nullptr, 256 + items.size() * 192);
+    writeCSV(items, extensionMode, lang, writer);
+    return writer.take();
+}
+
+bool FileScanner::writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                               ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink)
+{
+    Q_UNUSED(pathMode);
+    ByteWriter writer(&sink, 0);
+    writeCSV(items, extensionMode, lang, writer);
+    return writer.finish();
 }
 
 QString FileScanner::generateCSV(const QList<ScannedItem> &items, PathMode pathMode,
                                  ExtensionMode extensionMode, AppLanguage lang)
 {
-    return text::fromUtf8(generateCSVUtf8(items, pathMode, extensionMode, lang));
+    QString out;
+    out.reserve(256 + items.size() * 192);
+    DecodeInto decode(out);
+    writeCSVUtf8(items, pathMode, extensionMode, lang, decode.sink());
+    return finished(out);
 }

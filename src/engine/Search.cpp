@@ -4,12 +4,19 @@
 
 #include <QChar>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__GNUC__) || defined(__clang__)
 #define QUARVO_PREFETCH(address) __builtin_prefetch(address)
+#define QUARVO_CTZ(bits) __builtin_ctz(bits)
 #else
 #define QUARVO_PREFETCH(address) ((void)(address))
 #endif
@@ -36,37 +43,71 @@ const std::unordered_map<char32_t, std::vector<char32_t>> &caseVariants()
     return table;
 }
 
+// One UTF-8 encoded character, at most four bytes.
+struct Form
+{
+    std::array<unsigned char, 4> bytes{};
+    unsigned char size = 0;
+};
+
 // A query compiled for caseless search over valid UTF-8 bytes: for each of
 // its characters the UTF-8 forms of every character with the same case fold.
 // A match can only begin at a character boundary, so matching alternatives
 // byte-wise is exactly the caseless test on characters.
+//
+// Most queries are ASCII, and each of their characters then has ASCII forms:
+// one byte, or a letter in both cases (which differ only in bit 0x20). Such a
+// query is first looked for as a byte pattern, (byte | mask) == value per
+// position, sixteen positions at a time. A few ASCII letters also fold
+// together with a non-ASCII character (the Kelvin sign with "k", the long s
+// with "s"); a text holding the first byte of such a form gets the full
+// alternatives test when the byte pattern fails.
 class Utf8CaselessSearch
 {
 public:
     explicit Utf8CaselessSearch(const QString &query)
     {
+        const auto &variants = caseVariants();
+        m_patternUsable = true;
         for (char32_t c : query.toUcs4()) {
             const char32_t f = QChar::toCaseFolded(c);
-            std::vector<QByteArray> forms{encode(f)};
-            const auto &variants = caseVariants();
+            std::vector<Form> forms{encode(f)};
             if (auto it = variants.find(f); it != variants.end()) {
                 for (char32_t v : it->second)
                     forms.push_back(encode(v));
             }
+
+            // The ASCII forms as a (mask, value) pair, when they are exactly
+            // what that pair accepts.
+            unsigned char ascii[2];
+            int asciiCount = 0;
+            for (const Form &form : forms) {
+                if (form.size == 1 && form.bytes[0] < 0x80) {
+                    if (asciiCount < 2)
+                        ascii[asciiCount] = form.bytes[0];
+                    ++asciiCount;
+                } else {
+                    m_rescueLead[form.bytes[0]] = true;
+                    m_needsRescue = true;
+                }
+            }
+            if (asciiCount == 1) {
+                m_mask.push_back(0);
+                m_value.push_back(ascii[0]);
+            } else if (asciiCount == 2 && (ascii[0] ^ ascii[1]) == 0x20) {
+                m_mask.push_back(0x20);
+                m_value.push_back(ascii[0] | 0x20);
+            } else {
+                m_patternUsable = false;
+            }
             m_chars.push_back(std::move(forms));
         }
-        for (const QByteArray &form : m_chars.front())
-            m_firstByte[static_cast<unsigned char>(form[0])] = true;
-
-        // When every character has only ASCII forms (its two letter cases),
-        // comparing ASCII-lowered bytes is the same test, and much cheaper.
-        m_asciiOnly = true;
-        for (const std::vector<QByteArray> &forms : m_chars) {
-            for (const QByteArray &form : forms) {
-                if (form.size() != 1 || static_cast<unsigned char>(form[0]) >= 0x80)
-                    m_asciiOnly = false;
-            }
-            m_lowerAscii.append(m_asciiOnly ? char(asciiLower(static_cast<unsigned char>(forms[0][0]))) : '\0');
+        for (const Form &form : m_chars.front())
+            m_firstByte[form.bytes[0]] = true;
+        for (int b = 0; b < 256; ++b) {
+            if (m_firstByte[b] && m_firstByteCount < int(m_firstBytes.size()))
+                m_firstBytes[size_t(m_firstByteCount)] = static_cast<unsigned char>(b);
+            m_firstByteCount += m_firstByte[b] ? 1 : 0;
         }
     }
 
@@ -74,39 +115,85 @@ public:
     {
         const auto *h = reinterpret_cast<const unsigned char *>(hay.data());
         const qsizetype n = hay.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (m_firstByte[h[i]] && matchesAt(hay, i))
+        if (m_patternUsable) {
+            if (patternIn(h, n))
+                return true;
+            return m_needsRescue && hasRescueLead(h, n) && alternativesIn(h, n);
+        }
+        return alternativesIn(h, n);
+    }
+
+private:
+    static Form encode(char32_t c)
+    {
+        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
+        Form form;
+        form.size = static_cast<unsigned char>(utf8.size());
+        std::memcpy(form.bytes.data(), utf8.constData(), size_t(utf8.size()));
+        return form;
+    }
+
+    bool patternAt(const unsigned char *h, qsizetype pos) const
+    {
+        const qsizetype m = qsizetype(m_value.size());
+        for (qsizetype j = 0; j < m; ++j) {
+            if ((h[pos + j] | m_mask[size_t(j)]) != m_value[size_t(j)])
+                return false;
+        }
+        return true;
+    }
+
+    bool patternIn(const unsigned char *h, qsizetype n) const
+    {
+        const qsizetype m = qsizetype(m_value.size());
+        const qsizetype last = n - m; // last possible start
+        qsizetype i = 0;
+#if defined(__SSE2__) && defined(QUARVO_CTZ)
+        // Candidates: positions whose first two bytes fit the pattern.
+        const qsizetype second = m > 1 ? 1 : 0;
+        const __m128i mask0 = _mm_set1_epi8(char(m_mask[0]));
+        const __m128i value0 = _mm_set1_epi8(char(m_value[0]));
+        const __m128i mask1 = _mm_set1_epi8(char(m_mask[size_t(second)]));
+        const __m128i value1 = _mm_set1_epi8(char(m_value[size_t(second)]));
+        for (; i + 16 + second <= n && i <= last; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i + second));
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, mask0), value0),
+                                              _mm_cmpeq_epi8(_mm_or_si128(b, mask1), value1));
+            unsigned bits = unsigned(_mm_movemask_epi8(hit));
+            while (bits != 0) {
+                const qsizetype pos = i + QUARVO_CTZ(bits);
+                if (pos > last)
+                    return false;
+                if (patternAt(h, pos))
+                    return true;
+                bits &= bits - 1;
+            }
+        }
+#endif
+        for (; i <= last; ++i) {
+            if ((h[i] | m_mask[0]) == m_value[0] && patternAt(h, i))
                 return true;
         }
         return false;
     }
 
-private:
-    static QByteArray encode(char32_t c) { return QString::fromUcs4(&c, 1).toUtf8(); }
-
-    static unsigned char asciiLower(unsigned char c)
+    bool hasRescueLead(const unsigned char *h, qsizetype n) const
     {
-        return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (m_rescueLead[h[i]])
+                return true;
+        }
+        return false;
     }
 
-    bool matchesAt(QByteArrayView hay, qsizetype pos) const
+    bool alternativesAt(const unsigned char *h, qsizetype n, qsizetype pos) const
     {
-        if (m_asciiOnly) {
-            const qsizetype m = m_lowerAscii.size();
-            if (hay.size() - pos < m)
-                return false;
-            for (qsizetype j = 0; j < m; ++j) {
-                if (asciiLower(static_cast<unsigned char>(hay[pos + j]))
-                    != static_cast<unsigned char>(m_lowerAscii[j]))
-                    return false;
-            }
-            return true;
-        }
-        for (const std::vector<QByteArray> &forms : m_chars) {
+        for (const std::vector<Form> &forms : m_chars) {
             bool found = false;
-            for (const QByteArray &form : forms) {
-                if (hay.sliced(pos).startsWith(form)) {
-                    pos += form.size();
+            for (const Form &form : forms) {
+                if (n - pos >= form.size && std::memcmp(h + pos, form.bytes.data(), form.size) == 0) {
+                    pos += form.size;
                     found = true;
                     break;
                 }
@@ -117,10 +204,47 @@ private:
         return true;
     }
 
-    std::vector<std::vector<QByteArray>> m_chars;
+    bool alternativesIn(const unsigned char *h, qsizetype n) const
+    {
+        qsizetype i = 0;
+#if defined(__SSE2__) && defined(QUARVO_CTZ)
+        // The first character's lead bytes, sixteen positions at a time,
+        // when there are few of them (there are one or two in practice).
+        if (m_firstByteCount <= int(m_firstBytes.size())) {
+            __m128i leads[4];
+            for (int k = 0; k < 4; ++k)
+                leads[k] = _mm_set1_epi8(char(m_firstBytes[size_t(k < m_firstByteCount ? k : 0)]));
+            for (; i + 16 <= n; i += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(h + i));
+                const __m128i hit = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpeq_epi8(a, leads[0]), _mm_cmpeq_epi8(a, leads[1])),
+                    _mm_or_si128(_mm_cmpeq_epi8(a, leads[2]), _mm_cmpeq_epi8(a, leads[3])));
+                unsigned bits = unsigned(_mm_movemask_epi8(hit));
+                while (bits != 0) {
+                    if (alternativesAt(h, n, i + QUARVO_CTZ(bits)))
+                        return true;
+                    bits &= bits - 1;
+                }
+            }
+        }
+#endif
+        for (; i < n; ++i) {
+            if (m_firstByte[h[i]] && alternativesAt(h, n, i))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::vector<Form>> m_chars;
     bool m_firstByte[256] = {};
-    bool m_asciiOnly = false;
-    QByteArray m_lowerAscii;
+    std::array<unsigned char, 4> m_firstBytes{};
+    int m_firstByteCount = 0;
+
+    bool m_patternUsable = false;
+    std::vector<unsigned char> m_mask;
+    std::vector<unsigned char> m_value;
+    bool m_needsRescue = false;
+    bool m_rescueLead[256] = {};
 };
 
 } // namespace
@@ -132,14 +256,20 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
         return items;
 
     const Utf8CaselessSearch search(q);
-    QList<ScannedItem> out;
-    // The paths of a sorted list lie scattered over the heap; fetching a few
-    // ahead hides most of the wait.
-    constexpr qsizetype ahead = 8;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (i + ahead < items.size())
-            QUARVO_PREFETCH(items[i + ahead].rawPath().constData());
-        const ScannedItem &item = items[i];
+    // The paths of a sorted list lie scattered over the heap and the test of
+    // one takes far less than a trip to memory: fetching well ahead keeps
+    // many of those trips in flight at once.
+    constexpr qsizetype ahead = 24;
+    const qsizetype n = items.size();
+    const ScannedItem *data = items.constData();
+    std::vector<std::uint32_t> kept;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + ahead < n) {
+            const char *path = data[i + ahead].rawPath().constData();
+            QUARVO_PREFETCH(path);
+            QUARVO_PREFETCH(path + 64);
+        }
+        const ScannedItem &item = data[i];
         bool keep;
         if (item.isValidUtf8()) {
             // The name is the tail of the full path, so one test covers both.
@@ -149,8 +279,18 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
                 || text::containsIgnoringCase(item.fullPath(), q);
         }
         if (keep)
-            out.append(item);
+            kept.push_back(std::uint32_t(i));
     }
+
+    // A query that every record contains (the scanned folder's path, a
+    // common letter) keeps the list as it is: sharing it costs nothing,
+    // copying a million records does.
+    if (qsizetype(kept.size()) == n)
+        return items;
+    QList<ScannedItem> out;
+    out.reserve(qsizetype(kept.size()));
+    for (std::uint32_t i : kept)
+        out.append(data[i]);
     return out;
 }
 

@@ -1,13 +1,14 @@
 #include "Formatting.h"
 
-#include <QHash>
 #include <QTimeZone>
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -23,38 +24,65 @@ const QLocale &systemLocale()
     return locale;
 }
 
-bool isRussian(const QLocale &locale)
+// The locale's pieces of a byte count, as UTF-8.
+struct ByteCountParts
 {
-    return locale.language() == QLocale::Russian;
+    explicit ByteCountParts(const QLocale &locale)
+        : negativeSign(locale.negativeSign().toUtf8())
+        , decimalPoint(locale.decimalPoint().toUtf8())
+        , russian(locale.language() == QLocale::Russian)
+    {
+    }
+
+    // Room for the longest count: sign, 20 digits, point, fraction, unit.
+    qsizetype maxSize() const { return negativeSign.size() + decimalPoint.size() + 40; }
+
+    QByteArray negativeSign;
+    QByteArray decimalPoint;
+    bool russian;
+};
+
+char *writeDigits(char *out, quint64 value, int minDigits = 1)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n < minDigits)
+        digits[n++] = '0';
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
 }
 
-} // namespace
-
-QString missingMark()
+char *writeBytes(char *out, QByteArrayView bytes)
 {
-    return QString(QChar(0x2014));
+    std::memcpy(out, bytes.data(), size_t(bytes.size()));
+    return out + bytes.size();
 }
 
-QString byteCount(qint64 bytes)
+// Writes the byte count's text to `out` (room for parts.maxSize() bytes) and
+// returns the end. The one implementation behind both the text and the
+// UTF-8 forms, so they cannot drift apart.
+char *writeByteCount(char *out, qint64 bytes, const ByteCountParts &parts)
 {
-    return byteCount(bytes, systemLocale());
-}
-
-QString byteCount(qint64 bytes, const QLocale &locale)
-{
-    const bool ru = isRussian(locale);
     const bool negative = bytes < 0;
     // Magnitude as unsigned, so that the minimum value does not overflow.
     const quint64 magnitude = negative ? quint64(0) - quint64(bytes) : quint64(bytes);
-    const QString sign = negative ? QString(locale.negativeSign()) : QString();
+    if (negative)
+        out = writeBytes(out, parts.negativeSign);
 
     if (magnitude < 1000) {
-        const QString unit = ru ? u"байт"_s : (magnitude == 1 ? u"byte"_s : u"bytes"_s);
-        return sign + QString::number(magnitude) + u' ' + unit;
+        out = writeDigits(out, magnitude);
+        *out++ = ' ';
+        return writeBytes(out, parts.russian ? QByteArrayView("байт")
+                                             : (magnitude == 1 ? QByteArrayView("byte") : QByteArrayView("bytes")));
     }
 
-    static const std::array<QString, 6> unitsEn = {u"KB"_s, u"MB"_s, u"GB"_s, u"TB"_s, u"PB"_s, u"EB"_s};
-    static const std::array<QString, 6> unitsRu = {u"КБ"_s, u"МБ"_s, u"ГБ"_s, u"ТБ"_s, u"ПБ"_s, u"ЭБ"_s};
+    static constexpr std::array<const char *, 6> unitsEn = {"KB", "MB", "GB", "TB", "PB", "EB"};
+    static constexpr std::array<const char *, 6> unitsRu = {"КБ", "МБ", "ГБ", "ТБ", "ПБ", "ЭБ"};
 
     // Unit k (0 = KB) shows 0, 1 or 2 fraction digits; rounding half up at
     // that precision may reach 1000 and then the next unit takes over.
@@ -76,17 +104,48 @@ QString byteCount(qint64 bytes, const QLocale &locale)
             frac /= 10;
             --fracDigits;
         }
-        QString out = sign + QString::number(whole);
+        out = writeDigits(out, whole);
         if (fracDigits > 0) {
-            out += locale.decimalPoint();
-            out += QString::number(frac).rightJustified(fracDigits, u'0');
+            out = writeBytes(out, parts.decimalPoint);
+            out = writeDigits(out, frac, fracDigits);
         }
-        out += u' ';
-        out += ru ? unitsRu[size_t(k)] : unitsEn[size_t(k)];
-        return out;
+        *out++ = ' ';
+        return writeBytes(out, parts.russian ? unitsRu[size_t(k)] : unitsEn[size_t(k)]);
     }
     Q_UNREACHABLE();
-    return QString();
+    return out;
+}
+
+} // namespace
+
+QString missingMark()
+{
+    return QString(QChar(0x2014));
+}
+
+QString byteCount(qint64 bytes)
+{
+    return QString::fromUtf8(byteCountUtf8(bytes));
+}
+
+QString byteCount(qint64 bytes, const QLocale &locale)
+{
+    const ByteCountParts parts(locale);
+    std::vector<char> buffer(size_t(parts.maxSize()));
+    const char *end = writeByteCount(buffer.data(), bytes, parts);
+    return QString::fromUtf8(buffer.data(), end - buffer.data());
+}
+
+QByteArrayView byteCountUtf8(qint64 bytes)
+{
+    struct Writer
+    {
+        ByteCountParts parts{systemLocale()};
+        std::vector<char> buffer = std::vector<char>(size_t(parts.maxSize()));
+    };
+    thread_local Writer writer;
+    const char *end = writeByteCount(writer.buffer.data(), bytes, writer.parts);
+    return QByteArrayView(writer.buffer.data(), end - writer.buffer.data());
 }
 
 QString shortDateTime(const QDateTime &dateTime)
@@ -102,8 +161,8 @@ QString shortDateTime(const QDateTime &dateTime, const QLocale &locale)
 namespace {
 
 // Formats a date-time as its date text, a space and its time text, each
-// cached: a listing of a million rows has far fewer distinct days and
-// minutes. Used only when a probe shows that the split gives exactly the
+// cached as UTF-8: a listing of a million rows has far fewer distinct days
+// and seconds. Used only when a probe shows that the split gives exactly the
 // locale's own text.
 class DateTimeCache
 {
@@ -119,10 +178,12 @@ public:
 
     const QLocale &locale() const { return m_locale; }
 
-    QString format(qint64 msSinceEpoch)
+    QByteArrayView format(qint64 msSinceEpoch)
     {
-        if (!m_usable)
-            return m_locale.toString(QDateTime::fromMSecsSinceEpoch(msSinceEpoch), QLocale::ShortFormat);
+        if (!m_usable) {
+            m_whole = m_locale.toString(QDateTime::fromMSecsSinceEpoch(msSinceEpoch), QLocale::ShortFormat).toUtf8();
+            return m_whole;
+        }
         return split(msSinceEpoch);
     }
 
@@ -137,14 +198,18 @@ private:
         int offsetSeconds;
     };
 
-    std::optional<int> cachedOffset(qint64 ms) const
+    std::optional<int> cachedOffset(qint64 ms)
     {
+        if (m_lastSpan && m_lastSpan->fromMs <= ms && ms < m_lastSpan->toMs)
+            return m_lastSpan->offsetSeconds;
         auto it = m_spans.upper_bound(ms);
         if (it == m_spans.begin())
             return std::nullopt;
         --it;
-        if (ms < it->second.toMs)
+        if (ms < it->second.toMs) {
+            m_lastSpan = &it->second;
             return it->second.offsetSeconds;
+        }
         return std::nullopt;
     }
 
@@ -167,7 +232,58 @@ private:
         return offset;
     }
 
-    QString split(qint64 ms)
+    // Texts are kept in fixed slots side by side: the rows of a sorted
+    // listing ask for days and seconds in random order, and a slot costs one
+    // memory access where a hash node and its string cost several.
+    static constexpr qsizetype kSlot = 32; // one length byte, then the text
+
+    static QByteArrayView slotText(const char *slot)
+    {
+        return QByteArrayView(slot + 1, static_cast<unsigned char>(slot[0]));
+    }
+
+    // Fills `slot` with `text` when it fits; returns the text either way.
+    QByteArrayView store(char *slot, const QByteArray &text)
+    {
+        if (text.size() > 0 && text.size() < kSlot) {
+            slot[0] = char(text.size());
+            std::memcpy(slot + 1, text.constData(), size_t(text.size()));
+            return slotText(slot);
+        }
+        m_oversized = text;
+        return m_oversized;
+    }
+
+    QByteArrayView dateText(qint64 julianDay)
+    {
+        // Days from 1900 to about 2170 get slots; others are rare enough to
+        // be formatted every time.
+        constexpr qint64 firstDay = 2415021; // 1900-01-01
+        constexpr qint64 dayCount = 100000;
+        const qint64 index = julianDay - firstDay;
+        if (index < 0 || index >= dayCount) {
+            m_oversized = m_locale.toString(QDate::fromJulianDay(julianDay), m_dateFormat).toUtf8();
+            return m_oversized;
+        }
+        if (m_dates.empty())
+            m_dates.resize(size_t(dayCount * kSlot));
+        char *slot = m_dates.data() + index * kSlot;
+        if (slot[0] != 0)
+            return slotText(slot);
+        return store(slot, m_locale.toString(QDate::fromJulianDay(julianDay), m_dateFormat).toUtf8());
+    }
+
+    QByteArrayView timeText(int second)
+    {
+        if (m_times.empty())
+            m_times.resize(size_t(86400 * kSlot));
+        char *slot = m_times.data() + qsizetype(second) * kSlot;
+        if (slot[0] != 0)
+            return slotText(slot);
+        return store(slot, m_locale.toString(QTime::fromMSecsSinceStartOfDay(second * 1000), m_timeFormat).toUtf8());
+    }
+
+    QByteArrayView split(qint64 ms)
     {
         constexpr qint64 msPerDay = 86400000;
         const qint64 local = ms + qint64(offsetAt(ms)) * 1000;
@@ -177,21 +293,20 @@ private:
         const int msOfDay = int(local - day * msPerDay);
         const qint64 julianDay = day + 2440588; // 1970-01-01
 
-        if (m_dates.size() > 100000)
-            m_dates.clear();
-        auto d = m_dates.constFind(julianDay);
-        if (d == m_dates.cend())
-            d = m_dates.insert(julianDay, m_locale.toString(QDate::fromJulianDay(julianDay), m_dateFormat));
-        const int second = msOfDay / 1000;
-        auto t = m_times.constFind(second);
-        if (t == m_times.cend())
-            t = m_times.insert(second, m_locale.toString(QTime::fromMSecsSinceStartOfDay(second * 1000), m_timeFormat));
-        QString out;
-        out.reserve(d->size() + 1 + t->size());
-        out += *d;
-        out += u' ';
-        out += *t;
-        return out;
+        const QByteArrayView date = dateText(julianDay);
+        // A text that is not in a slot lives in m_oversized until the next
+        // one, so the date is copied out before the time is looked up.
+        const size_t dateSize = size_t(date.size());
+        if (m_joined.size() < dateSize + 1)
+            m_joined.resize(dateSize + 1);
+        std::memcpy(m_joined.data(), date.data(), dateSize);
+        m_joined[dateSize] = ' ';
+        const QByteArrayView time = timeText(msOfDay / 1000);
+        const size_t size = dateSize + 1 + size_t(time.size());
+        if (m_joined.size() < size)
+            m_joined.resize(size);
+        std::memcpy(m_joined.data() + dateSize + 1, time.data(), size_t(time.size()));
+        return QByteArrayView(m_joined.data(), qsizetype(size));
     }
 
     bool probe()
@@ -203,7 +318,7 @@ private:
             QDateTime::currentDateTime(),
         };
         for (const QDateTime &dt : samples) {
-            if (split(dt.toMSecsSinceEpoch()) != m_locale.toString(dt, QLocale::ShortFormat))
+            if (split(dt.toMSecsSinceEpoch()) != m_locale.toString(dt, QLocale::ShortFormat).toUtf8())
                 return false;
         }
         return true;
@@ -212,10 +327,14 @@ private:
     QLocale m_locale;
     QTimeZone m_zone = QTimeZone::systemTimeZone();
     std::map<qint64, Span> m_spans;
+    const Span *m_lastSpan = nullptr; // map nodes stay put
     QString m_dateFormat;
     QString m_timeFormat;
-    QHash<qint64, QString> m_dates;
-    QHash<int, QString> m_times;
+    std::vector<char> m_dates; // kSlot bytes per day, allocated on first use
+    std::vector<char> m_times; // kSlot bytes per second of the day
+    QByteArray m_oversized;
+    std::vector<char> m_joined;
+    QByteArray m_whole;
     bool m_usable = false;
 };
 
@@ -227,6 +346,14 @@ qint64 msFromNs(qint64 ns)
     return ms;
 }
 
+DateTimeCache &cacheFor(const QLocale &locale)
+{
+    thread_local std::unique_ptr<DateTimeCache> cache;
+    if (!cache || cache->locale() != locale)
+        cache = std::make_unique<DateTimeCache>(locale);
+    return *cache;
+}
+
 } // namespace
 
 QString shortDateTimeFromNs(qint64 nsSinceEpoch)
@@ -236,10 +363,12 @@ QString shortDateTimeFromNs(qint64 nsSinceEpoch)
 
 QString shortDateTimeFromNs(qint64 nsSinceEpoch, const QLocale &locale)
 {
-    thread_local std::unique_ptr<DateTimeCache> cache;
-    if (!cache || cache->locale() != locale)
-        cache = std::make_unique<DateTimeCache>(locale);
-    return cache->format(msFromNs(nsSinceEpoch));
+    return QString::fromUtf8(cacheFor(locale).format(msFromNs(nsSinceEpoch)));
+}
+
+QByteArrayView shortDateTimeFromNsUtf8(qint64 nsSinceEpoch)
+{
+    return cacheFor(systemLocale()).format(msFromNs(nsSinceEpoch));
 }
 
 QString exportStamp(const QDateTime &localDateTime)

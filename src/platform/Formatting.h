@@ -4,6 +4,7 @@
 // interface language; the locale parameter exists so that callers (and tests)
 // can pin one.
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -26,6 +27,12 @@ QString shortDateTime(const QDateTime &dateTime, const QLocale &locale);
 // Tuned for the million-row case: date and time parts are cached.
 QString shortDateTimeFromNs(qint64 nsSinceEpoch);
 QString shortDateTimeFromNs(qint64 nsSinceEpoch, const QLocale &locale);
+
+// The same texts as UTF-8 bytes, in the system locale, for writers of many
+// rows: no text is built per call. The view stays valid until the next call
+// of the same function on the same thread.
+QByteArrayView byteCountUtf8(qint64 bytes);
+QByteArrayView shortDateTimeFromNsUtf8(qint64 nsSinceEpoch);
 
 // "yyyyMMdd_HHmmss" of a local date-time, for export file names.
 QString exportStamp(const QDateTime &localDateTime);

@@ -1,4 +1,5 @@
 #include "FileScanner.h"
+#include "Text.h"
 
 #include <QTest>
 
@@ -138,6 +139,58 @@ private slots:
         QVERIFY(csv.contains(u"\"\uFFFD\"\"x\uFFFD.bin\",\"File\",\"bin\""_s));
         QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withExtension,
                                               AppLanguage::en), csv.toUtf8());
+    }
+
+    // Outputs larger than one piece: the streamed pieces join to the whole
+    // bytes, the texts decoded piece by piece equal the whole decoded, and a
+    // sink that refuses stops the writing.
+    void streamedPieces()
+    {
+        QList<ScannedItem> items;
+        for (int i = 0; i < 60000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            items.append(i % 7 == 0 ? folder("/data/Фото " + n)
+                                    : file("/data/some folder/say \"hi\" " + n + (i % 11 == 0 ? "\xFF.txt" : ".txt"),
+                                           i * 997, 1700000000000000000LL + i * 1000000007LL));
+        }
+        items.prepend(file("/data/\xEF\xBB\xBFmarked.txt", 1));
+
+        auto collect = [](QByteArray &all, int &pieces) {
+            return [&all, &pieces](QByteArrayView piece) {
+                all.append(piece);
+                ++pieces;
+                return true;
+            };
+        };
+        QByteArray all;
+        int pieces = 0;
+        QVERIFY(FileScanner::writePlainTextUtf8(items, PathMode::fullPath, ExtensionMode::withExtension,
+                                                collect(all, pieces)));
+        QVERIFY(pieces > 1);
+        const QByteArray text = FileScanner::generatePlainTextUtf8(items, PathMode::fullPath,
+                                                                   ExtensionMode::withExtension);
+        QCOMPARE(all, text);
+        QCOMPARE(FileScanner::generatePlainText(items, PathMode::fullPath, ExtensionMode::withExtension),
+                 text::fromUtf8(text));
+
+        all.clear();
+        pieces = 0;
+        QVERIFY(FileScanner::writeCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withoutExtension,
+                                          AppLanguage::ru, collect(all, pieces)));
+        QVERIFY(pieces > 1);
+        const QByteArray csv = FileScanner::generateCSVUtf8(items, PathMode::nameOnly,
+                                                            ExtensionMode::withoutExtension, AppLanguage::ru);
+        QCOMPARE(all, csv);
+        QCOMPARE(FileScanner::generateCSV(items, PathMode::nameOnly, ExtensionMode::withoutExtension,
+                                          AppLanguage::ru), text::fromUtf8(csv));
+
+        int calls = 0;
+        QVERIFY(!FileScanner::writeCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withExtension,
+                                           AppLanguage::en, [&calls](QByteArrayView) {
+                                               ++calls;
+                                               return false;
+                                           }));
+        QCOMPARE(calls, 1);
     }
 };
 

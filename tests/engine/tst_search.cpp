@@ -16,6 +16,8 @@ QList<ScannedItem> fixture()
         {"/home/u/proj/ОТЧЁТ.pdf", false},
         {"/home/u/proj/\xE2\x84\xAA" "elvin.dat", false}, // starts with the Kelvin sign
         {"/home/u/proj/bad\xFF" "name", false},
+        // Long enough for several blocks of the byte scan, with a long s.
+        {"/home/u/proj/nested/levels/go/here/\xC5\xBFpring.txt", false},
     };
     QList<ScannedItem> out;
     for (const auto &[path, dir] : entries)
@@ -59,6 +61,12 @@ private slots:
         QTest::newRow("undecodable name") << u"name"_s << QStringList{u"bad\uFFFDname"_s};
         QTest::newRow("replacement character") << u"\uFFFD"_s << QStringList{u"bad\uFFFDname"_s};
         QTest::newRow("no hit") << u"zzz"_s << QStringList{};
+        QTest::newRow("ASCII query, folded long s") << u"SPRING"_s << QStringList{u"\u017Fpring.txt"_s};
+        QTest::newRow("across the folder separator, late in the path")
+            << u"HERE/sP"_s << QStringList{u"\u017Fpring.txt"_s};
+        QTest::newRow("at the very end") << u"G.TXT"_s << QStringList{u"\u017Fpring.txt"_s};
+        QTest::newRow("longer than some paths") << u"nested/levels/go/here/"_s
+                                                << QStringList{u"\u017Fpring.txt"_s};
     }
 
     void search()

@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("TB moves up from GB") << en << qint64(999995000000) << u"1 TB"_s;
         QTest::newRow("PB") << en << qint64(2500000000000000) << u"2.5 PB"_s;
         QTest::newRow("largest value") << en << std::numeric_limits<qint64>::max() << u"9.22 EB"_s;
+        QTest::newRow("negative") << en << qint64(-1500) << u"-2 KB"_s;
+        QTest::newRow("smallest value") << en << std::numeric_limits<qint64>::min() << u"-9.22 EB"_s;
 
         QTest::newRow("ru zero") << ru << qint64(0) << u"0 байт"_s;
         QTest::newRow("ru one") << ru << qint64(1) << u"1 байт"_s;
@@ -66,6 +68,8 @@ private slots:
         QFETCH(qint64, bytes);
         QFETCH(QString, expected);
         QCOMPARE(formatting::byteCount(bytes, locale), expected);
+        // The bytes for many rows are the same text in the system locale.
+        QCOMPARE(formatting::byteCountUtf8(bytes), formatting::byteCount(bytes).toUtf8());
     }
 
     // The cached date path must give exactly the locale's own text, also
@@ -95,6 +99,10 @@ private slots:
                     QCOMPARE(formatting::shortDateTimeFromNs(ms * 1000000 + 999, locale), expected);
                     QCOMPARE(formatting::shortDateTime(dt, locale), expected);
                 }
+            }
+            for (qint64 ms : times) {
+                QCOMPARE(formatting::shortDateTimeFromNsUtf8(ms * 1000000),
+                         QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat).toUtf8());
             }
         }
     }
