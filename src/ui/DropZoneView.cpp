@@ -45,44 +45,6 @@ private:
     AppState *m_state;
 };
 
-QString prominentStyleSheet(const QColor &tint)
-{
-    const QColor pressed = tint.darker(120);
-    const QColor disabled = style::withAlpha(tint, 0.4);
-    return uR"(QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;
-                padding: 5px 14px; }
-QPushButton:pressed { background-color: %2; }
-QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
-        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
-}
-
-void setColor(QWidget *w, const QColor &c)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Text, c);
-    w->setPalette(pal);
-}
-
-template <typename W>
-void setTextIfChanged(W *w, const QString &text)
-{
-    if (w->text() != text)
-        w->setText(text);
-}
-
-void setShown(QWidget *w, bool shown)
-{
-    if (w->isHidden() == shown)
-        w->setVisible(shown);
-}
-
-void setEnabledIfChanged(QWidget *w, bool enabled)
-{
-    if (w->isEnabled() != enabled)
-        w->setEnabled(enabled);
-}
-
 } // namespace
 
 DropZoneView::DropZoneView(AppState *state, QWidget *parent)
@@ -121,7 +83,7 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     m_subtitle = new SingleLineLabel(m_box);
     m_subtitle->setObjectName(u"folderSubtitle"_s);
     m_subtitle->setFont(style::subheadline());
-    setColor(m_subtitle, style::secondaryText());
+    style::setTextColor(m_subtitle, style::secondaryText());
     texts->addStretch();
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
@@ -190,7 +152,7 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
 
     m_go = new QPushButton(pick(lang, u"Go"_s, u"Перейти"_s), this);
     m_go->setObjectName(u"goButton"_s);
-    m_go->setStyleSheet(prominentStyleSheet(style::accent()));
+    m_go->setStyleSheet(style::prominentStyleSheet(style::accent()));
     bar->addWidget(m_go);
     column->addLayout(bar);
 
@@ -239,21 +201,21 @@ void DropZoneView::refresh()
     const std::optional<QUrl> folder = m_state->currentFolderURL();
     if (folder) {
         const QString path = folder->toLocalFile();
-        setTextIfChanged(m_title, paths::lastComponent(path));
-        setTextIfChanged(m_subtitle, path);
+        style::setTextIfChanged(m_title, paths::lastComponent(path));
+        style::setTextIfChanged(m_subtitle, path);
     } else {
-        setTextIfChanged(m_title, pick(lang, u"Drop folder here"_s, u"Перетяните папку сюда"_s));
-        setTextIfChanged(m_subtitle, pick(lang, u"or paste/enter path below"_s, u"или укажите путь вручную ниже"_s));
+        style::setTextIfChanged(m_title, pick(lang, u"Drop folder here"_s, u"Перетяните папку сюда"_s));
+        style::setTextIfChanged(m_subtitle, pick(lang, u"or paste/enter path below"_s, u"или укажите путь вручную ниже"_s));
     }
-    setShown(m_rescan, folder.has_value());
-    setEnabledIfChanged(m_rescan, !m_state->isScanning());
+    style::setShown(m_rescan, folder.has_value());
+    style::setEnabledIfChanged(m_rescan, !m_state->isScanning());
 
     const int languageIndex = int(allCases<AppLanguage>().indexOf(lang));
     if (m_language->currentIndex() != languageIndex)
         m_language->setCurrentIndex(languageIndex);
 
     const QString input = m_state->folderPathInput();
-    setTextIfChanged(m_path, input);
-    setShown(m_clear, !input.isEmpty());
-    setEnabledIfChanged(m_go, !text::trimmed(input).isEmpty());
+    style::setTextIfChanged(m_path, input);
+    style::setShown(m_clear, !input.isEmpty());
+    style::setEnabledIfChanged(m_go, !text::trimmed(input).isEmpty());
 }

@@ -54,30 +54,6 @@ QString revealTitle(AppLanguage lang)
 #endif
 }
 
-// A filled button in the given colour; the look of the primary action.
-QString prominentStyleSheet(const QColor &tint)
-{
-    const QColor pressed = tint.darker(120);
-    const QColor disabled = style::withAlpha(tint, 0.4);
-    return uR"(QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;
-                padding: 5px 14px; }
-QPushButton:pressed { background-color: %2; }
-QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
-        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
-}
-
-void setShown(QWidget *widget, bool shown)
-{
-    if (widget->isHidden() == shown)
-        widget->setVisible(shown);
-}
-
-void setEnabledIfChanged(QWidget *widget, bool enabled)
-{
-    if (widget->isEnabled() != enabled)
-        widget->setEnabled(enabled);
-}
-
 } // namespace
 
 ExportBarView::ExportBarView(AppState *state, QWidget *parent)
@@ -213,13 +189,13 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
 void ExportBarView::refresh()
 {
     const auto feedback = m_state->exportFeedback();
-    setShown(m_exportBanner, feedback.has_value());
+    style::setShown(m_exportBanner, feedback.has_value());
     if (feedback)
         m_exportText->setText(feedback->message);
-    setShown(m_revealButton, feedback && feedback->fileURL);
+    style::setShown(m_revealButton, feedback && feedback->fileURL);
 
     const auto error = m_state->errorMessage();
-    setShown(m_errorBanner, error.has_value());
+    style::setShown(m_errorBanner, error.has_value());
     if (error)
         m_errorText->setText(*error);
 
@@ -245,11 +221,11 @@ void ExportBarView::refresh()
 void ExportBarView::refreshEnabled()
 {
     const bool hasItems = !m_state->filteredItems().isEmpty();
-    setEnabledIfChanged(m_copyButton, hasItems);
+    style::setEnabledIfChanged(m_copyButton, hasItems);
     if (m_copyShortcut->isEnabled() != hasItems)
         m_copyShortcut->setEnabled(hasItems);
-    setEnabledIfChanged(m_saveTxtButton, hasItems);
-    setEnabledIfChanged(m_saveCsvButton, hasItems);
+    style::setEnabledIfChanged(m_saveTxtButton, hasItems);
+    style::setEnabledIfChanged(m_saveCsvButton, hasItems);
     m_saveAsTxt->setEnabled(hasItems);
     m_saveAsCsv->setEnabled(hasItems);
 }
@@ -260,7 +236,7 @@ void ExportBarView::updateCopyLook(bool feedback)
         return;
     m_copyFeedbackShown = int(feedback);
     m_copyButton->setIcon(icons::symbol(feedback ? u"checkmark"_s : u"doc.on.doc"_s, QColor(Qt::white)));
-    m_copyButton->setStyleSheet(prominentStyleSheet(feedback ? style::green() : style::accent()));
+    m_copyButton->setStyleSheet(style::prominentStyleSheet(feedback ? style::green() : style::accent()));
     m_copyButton->setProperty("feedback", feedback);
 }
 

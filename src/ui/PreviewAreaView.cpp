@@ -31,27 +31,6 @@ namespace {
 
 constexpr qreal panelRadius = 8;
 
-void setColor(QWidget *w, const QColor &c)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Text, c);
-    w->setPalette(pal);
-}
-
-template <typename W>
-void setTextIfChanged(W *w, const QString &text)
-{
-    if (w->text() != text)
-        w->setText(text);
-}
-
-void setShown(QWidget *w, bool shown)
-{
-    if (w->isHidden() == shown)
-        w->setVisible(shown);
-}
-
 QLabel *iconLabel(const QString &symbol, const QColor &tint, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
@@ -227,20 +206,20 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
         auto *label = new QLabel(m_header);
         label->setObjectName(objectName);
         label->setFont(sub);
-        setColor(label, color);
+        style::setTextColor(label, color);
         group->addWidget(label);
         counts->addLayout(group);
         return label;
     };
     m_folderCount = addIconText(u"folder.fill"_s, style::blue(), u"folderCountLabel"_s);
     auto *bullet = new QLabel(u"\u2022"_s, m_header);
-    setColor(bullet, style::secondaryText());
+    style::setTextColor(bullet, style::secondaryText());
     counts->addWidget(bullet);
     m_fileCount = addIconText(u"doc.fill"_s, style::green(), u"fileCountLabel"_s);
     m_totalCount = new QLabel(m_header);
     m_totalCount->setObjectName(u"totalCountLabel"_s);
     m_totalCount->setFont(style::caption());
-    setColor(m_totalCount, style::secondaryText());
+    style::setTextColor(m_totalCount, style::secondaryText());
     counts->addWidget(m_totalCount);
     header->addLayout(counts);
     header->addStretch(1);
@@ -347,8 +326,8 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
 void PreviewAreaView::refresh()
 {
     const QString query = m_state->searchQuery();
-    setTextIfChanged(m_search, query);
-    setShown(m_searchClear, !query.isEmpty());
+    style::setTextIfChanged(m_search, query);
+    style::setShown(m_searchClear, !query.isEmpty());
 
     const int modeIndex = int(allCases<PreviewMode>().indexOf(m_state->previewMode()));
     if (m_mode->currentIndex() != modeIndex)
@@ -373,9 +352,9 @@ void PreviewAreaView::refreshListing()
 {
     const AppLanguage lang = m_state->language();
 
-    setTextIfChanged(m_folderCount, QString::number(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
-    setTextIfChanged(m_fileCount, QString::number(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
-    setTextIfChanged(m_totalCount,
+    style::setTextIfChanged(m_folderCount, QString::number(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
+    style::setTextIfChanged(m_fileCount, QString::number(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
+    style::setTextIfChanged(m_totalCount,
                      pick(lang, u"(Total: "_s, u"(Всего: "_s) + QString::number(m_state->totalCount()) + u')');
 
     // Only the text preview needs the text: the table never has it made.
@@ -464,14 +443,14 @@ QWidget *PreviewAreaView::makeMessage(const QString &objectName, const QString &
     titleLabel->setFont(style::headline());
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
-    setColor(titleLabel, style::secondaryText());
+    style::setTextColor(titleLabel, style::secondaryText());
     col->addWidget(titleLabel);
     auto *subtitleLabel = new QLabel(subtitle, page);
     subtitleLabel->setObjectName(objectName + u"Subtitle"_s);
     subtitleLabel->setFont(style::subheadline());
     subtitleLabel->setAlignment(Qt::AlignCenter);
     subtitleLabel->setWordWrap(true);
-    setColor(subtitleLabel, style::withAlpha(style::secondaryText(), 0.8));
+    style::setTextColor(subtitleLabel, style::withAlpha(style::secondaryText(), 0.8));
     col->addWidget(subtitleLabel);
     col->addStretch(1);
     return page;
@@ -492,7 +471,7 @@ QWidget *PreviewAreaView::makeScanning()
     label->setObjectName(u"scanningStateTitle"_s);
     label->setFont(style::subheadline());
     label->setAlignment(Qt::AlignCenter);
-    setColor(label, style::secondaryText());
+    style::setTextColor(label, style::secondaryText());
     col->addWidget(label);
     col->addStretch(1);
     return page;

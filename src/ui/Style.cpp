@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPalette>
 
+using namespace Qt::StringLiterals;
+
 namespace style {
 
 namespace {
@@ -129,6 +131,37 @@ QColor withAlpha(QColor c, qreal alpha)
 {
     c.setAlphaF(float(c.alphaF() * alpha));
     return c;
+}
+
+QString prominentStyleSheet(const QColor &tint)
+{
+    const QColor pressed = tint.darker(120);
+    const QColor disabled = withAlpha(tint, 0.4);
+    return uR"(QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;
+                padding: 5px 14px; }
+QPushButton:pressed { background-color: %2; }
+QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
+        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
+}
+
+void setTextColor(QWidget *w, const QColor &c)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, c);
+    pal.setColor(QPalette::Text, c);
+    w->setPalette(pal);
+}
+
+void setShown(QWidget *w, bool shown)
+{
+    if (w->isHidden() == shown)
+        w->setVisible(shown);
+}
+
+void setEnabledIfChanged(QWidget *w, bool enabled)
+{
+    if (w->isEnabled() != enabled)
+        w->setEnabled(enabled);
 }
 
 } // namespace style

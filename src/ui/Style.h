@@ -30,6 +30,21 @@ QColor green();
 QColor red();
 QColor withAlpha(QColor c, qreal alpha);
 
+// A filled button in the given colour: the look of the primary action.
+QString prominentStyleSheet(const QColor &tint);
+
+// Views refresh on every change of the state object; these touch a widget
+// only when its value really changes, so a refresh costs next to nothing.
+void setTextColor(QWidget *w, const QColor &c);
+void setShown(QWidget *w, bool shown);
+void setEnabledIfChanged(QWidget *w, bool enabled);
+template <typename W>
+void setTextIfChanged(W *w, const QString &text)
+{
+    if (w->text() != text)
+        w->setText(text);
+}
+
 } // namespace style
 
 // A widget that paints a rounded rectangle behind its children: a fill and
