@@ -231,34 +231,13 @@ bool writeListing(const QList<ScannedItem> &items, const Options &options, const
         : FileScanner::writePlainTextUtf8(items, options.pathMode, options.extensionMode, sink);
 }
 
-// The listing written to `path` piece by piece through a temporary file that
-// then replaces the target, so a failed write leaves an existing file
-// intact. As for every save, only a regular file (or nothing) may be
-// replaced; a symbolic link is followed.
+// The listing written to `path` piece by piece, atomically, like every save.
 files::WriteResult writeListingAtomically(const QList<ScannedItem> &items, const Options &options,
                                           const QString &path)
 {
-    struct stat st{};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return {false, qt_error_string(EISDIR)};
-        if (!S_ISREG(st.st_mode))
-            return {false, u"Not a regular file"_s};
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return {false, file.errorString()};
-    const bool written = writeListing(items, options, [&file](QByteArrayView piece) {
-        return file.write(piece.data(), piece.size()) == piece.size();
+    return files::writeFileAtomically(path, [&](const std::function<bool(QByteArrayView)> &write) {
+        return writeListing(items, options, write);
     });
-    if (!written) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return {false, error};
-    }
-    if (!file.commit())
-        return {false, file.errorString()};
-    return {true, QString()};
 }
 
 listing::FolderCheck checkRawFolder(const QByteArray &folder, AppLanguage lang)

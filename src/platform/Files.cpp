@@ -15,6 +15,14 @@ namespace files {
 
 WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
+    return writeFileAtomically(path, [bytes](const std::function<bool(QByteArrayView)> &write) {
+        return write(bytes);
+    });
+}
+
+WriteResult writeFileAtomically(const QString &path,
+                                const std::function<bool(const std::function<bool(QByteArrayView)> &)> &produce)
+{
     // A replace-by-rename would turn a folder, device or FIFO of that name
     // into a regular file, so only a regular file (or nothing) is a valid
     // target. A symbolic link is followed: QSaveFile writes through to the
@@ -33,7 +41,10 @@ WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {false, file.errorString()};
-    if (file.write(bytes.data(), bytes.size()) != bytes.size()) {
+    const bool written = produce([&file](QByteArrayView piece) {
+        return file.write(piece.data(), piece.size()) == piece.size();
+    });
+    if (!written) {
         const QString error = file.errorString();
         file.cancelWriting();
         return {false, error};

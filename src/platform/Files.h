@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace files {
@@ -20,6 +21,13 @@ struct WriteResult
 // intact. The target must be a regular file or not exist: a folder, device,
 // FIFO or socket of that name is a write error, never replaced.
 WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
+
+// The same, for contents produced piece by piece: `produce` gets a writer to
+// call for each piece (it returns false once a write failed) and returns
+// whether it finished; a listing of tens of megabytes then never has to be
+// held whole in memory.
+WriteResult writeFileAtomically(const QString &path,
+                                const std::function<bool(const std::function<bool(QByteArrayView)> &)> &produce);
 
 // The user's Downloads folder, created when missing; nothing when the
 // platform knows none or it cannot be created.
