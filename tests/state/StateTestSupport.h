@@ -7,6 +7,8 @@
 
 #include "AppState.h"
 #include "AppStateServices.h"
+#include "FileScanner.h"
+#include "Listing.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,4 +152,27 @@ inline bool selectAndWait(AppState &state, const QString &folder)
 {
     state.selectFolder(QUrl::fromLocalFile(folder));
     return QTest::qWaitFor([&] { return !state.isScanning(); }, 10000);
+}
+
+// What a fresh computation from the stored properties gives; a difference
+// is a stale cache.
+inline QString staleness(const AppState &s)
+{
+    const QList<ScannedItem> fresh = listing::applySearch(
+        FileScanner::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
+                                   s.exclusions(), s.sortOrder()),
+        s.searchQuery());
+    qsizetype folders = 0;
+    for (const ScannedItem &item : fresh)
+        folders += item.isDirectory() ? 1 : 0;
+    if (s.filteredItems() != fresh)
+        return QStringLiteral("filteredItems");
+    if (s.totalCount() != fresh.size() || s.folderCount() != folders
+        || s.fileCount() != fresh.size() - folders)
+        return QStringLiteral("counts");
+    if (s.plainTextOutput() != FileScanner::generatePlainText(fresh, s.pathMode(), s.extensionMode()))
+        return QStringLiteral("plainTextOutput");
+    if (s.csvOutput() != FileScanner::generateCSV(fresh, s.pathMode(), s.extensionMode(), s.language()))
+        return QStringLiteral("csvOutput");
+    return {};
 }

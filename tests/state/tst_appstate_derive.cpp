@@ -58,23 +58,6 @@ QList<ScannedItem> trickyRecords()
     return out;
 }
 
-QString staleness(const AppState &s)
-{
-    const QList<ScannedItem> fresh = listing::applySearch(
-        FileScanner::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
-                                   s.exclusions(), s.sortOrder()),
-        s.searchQuery());
-    qsizetype folders = 0;
-    for (const ScannedItem &item : fresh)
-        folders += item.isDirectory() ? 1 : 0;
-    if (s.filteredItems() != fresh)
-        return u"filteredItems"_s;
-    if (s.totalCount() != fresh.size() || s.folderCount() != folders)
-        return u"counts"_s;
-    if (s.plainTextOutput() != FileScanner::generatePlainText(fresh, s.pathMode(), s.extensionMode()))
-        return u"plainTextOutput"_s;
-    return {};
-}
 
 // Scans that give the tricky records once the test lets them.
 struct Gate

@@ -40,28 +40,6 @@ QStringList customPatterns(const AppState &state)
     return out;
 }
 
-// What a fresh computation from the stored properties gives; a difference
-// is a stale cache.
-QString staleness(const AppState &s)
-{
-    const QList<ScannedItem> fresh = listing::applySearch(
-        FileScanner::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
-                                   s.exclusions(), s.sortOrder()),
-        s.searchQuery());
-    qsizetype folders = 0;
-    for (const ScannedItem &item : fresh)
-        folders += item.isDirectory() ? 1 : 0;
-    if (s.filteredItems() != fresh)
-        return u"filteredItems"_s;
-    if (s.totalCount() != fresh.size() || s.folderCount() != folders
-        || s.fileCount() != fresh.size() - folders)
-        return u"counts"_s;
-    if (s.plainTextOutput() != FileScanner::generatePlainText(fresh, s.pathMode(), s.extensionMode()))
-        return u"plainTextOutput"_s;
-    if (s.csvOutput() != FileScanner::generateCSV(fresh, s.pathMode(), s.extensionMode(), s.language()))
-        return u"csvOutput"_s;
-    return {};
-}
 
 } // namespace
 
