@@ -53,7 +53,11 @@ const char kUsage[] =
     "  -h, --help              show this help\n"
     "  --version               show the version\n"
     "\n"
-    "Exit status: 0 success, 1 scan or write error, 2 usage error or FOLDER not a folder.\n";
+    "Entries that cannot be read (a folder without permission, say) are named on\n"
+    "standard error, one line each; everything readable is still listed.\n"
+    "\n"
+    "Exit status: 0 success, 1 scan or write error or an entry could not be read,\n"
+    "2 usage error or FOLDER not a folder.\n";
 
 struct Options
 {
@@ -319,6 +323,13 @@ int main(int argc, char **argv)
         printError(messages::scanError(options.lang, *scanned.error));
         return kExitFailure;
     }
+    // Like find: each unreadable entry is named, the rest is listed, and the
+    // exit status tells a script that the listing is not the whole tree.
+    for (const UnreadableEntry &entry : std::as_const(scanned.unreadable)) {
+        printError(messages::cannotRead(options.lang, QFile::decodeName(entry.path),
+                                        messages::readFailureReason(options.lang, entry.error)));
+    }
+    const int exitWhenWritten = scanned.unreadable.isEmpty() ? kExitOk : kExitFailure;
     // Only the kept records live on: the scan's own list goes as soon as the
     // sorted one exists (its paths are shared, not copied).
     // Deliberately never freed: the process ends right after the output, and
@@ -336,7 +347,7 @@ int main(int argc, char **argv)
             printError(messages::saveFailed(options.lang, written.errorString));
             return kExitFailure;
         }
-        return kExitOk;
+        return exitWhenWritten;
     }
 
     // The output goes out in pieces as it is made, never whole in memory.
@@ -351,9 +362,9 @@ int main(int argc, char **argv)
         ok = writeStdout("\n", error);
     if (!ok) {
         if (error == EPIPE)
-            return kExitOk;
+            return exitWhenWritten;
         printError(u"quarvo-list: "_s + qt_error_string(error));
         return kExitFailure;
     }
-    return kExitOk;
+    return exitWhenWritten;
 }

@@ -15,7 +15,17 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <optional>
+
+// An entry the scan could not read: a folder that could not be opened or
+// read to its end, or an entry whose attributes could not be read.
+struct UnreadableEntry
+{
+    QByteArray path; // absolute, the file system's bytes
+    int error = 0;   // errno
+    friend bool operator==(const UnreadableEntry &, const UnreadableEntry &) = default;
+};
 
 struct ScanResult
 {
@@ -23,8 +33,49 @@ struct ScanResult
     // Set when the scan failed (only a shallow scan fails): the platform's
     // description in words, e.g. "/tmp/x: No such file or directory".
     std::optional<QString> error;
+    // What could not be read; the scan went on without it. A recursive scan
+    // of a folder that cannot be opened reports that folder here.
+    QList<UnreadableEntry> unreadable;
+    // The scan was asked to stop and ended early: `items` is what was found
+    // until then, in walk order.
+    bool stopped = false;
 
     bool failed() const { return error.has_value(); }
+};
+
+// Shared between a running scan and the thread that started it: asks the
+// walk to stop, and tells how far it has come. Readable at any time from any
+// thread; the walk pays one relaxed store per entry for it.
+class ScanControl
+{
+public:
+    void requestStop() { m_stop.store(true, std::memory_order_relaxed); }
+    bool stopRequested() const { return m_stop.load(std::memory_order_relaxed); }
+    // Scan functions that only care about stopping take the flag itself.
+    operator const std::atomic<bool> *() const { return &m_stop; }
+
+    qint64 entriesFound() const { return m_entries.load(std::memory_order_relaxed); }
+    // The folder whose entries the walk read last, as of the previous call:
+    // each call asks the walk to note the folder again, so a reader polling
+    // a few times a second costs the walk nothing in between.
+    QByteArray currentFolder();
+
+    // Called by the walk, on its own thread, for each entry found.
+    void entryFound(QByteArrayView path, qsizetype nameOffset)
+    {
+        m_entries.store(m_entries.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        if (m_folderWanted.load(std::memory_order_relaxed)) [[unlikely]]
+            noteFolder(path.first(nameOffset > 1 ? nameOffset - 1 : nameOffset));
+    }
+
+private:
+    void noteFolder(QByteArrayView folder);
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_entries{0};
+    std::atomic<bool> m_folderWanted{true};
+    std::mutex m_folderLock;
+    QByteArray m_folder;
 };
 
 class FileScanner
@@ -39,12 +90,16 @@ public:
     // scan lists the folder's own entries and fails when it cannot be listed;
     // a recursive scan lists the whole tree in pre-order and never fails:
     // unreadable parts are missing. Symbolic links are entries, never
-    // followed. `cancel`, when set by another thread, makes the walk stop
-    // early (the partial result is then meaningless and should be dropped).
+    // followed. Entries that cannot be read are reported in `unreadable`.
+    // `cancel`, when set by another thread, makes the walk stop early; the
+    // result then holds what was found so far and is marked `stopped`.
     static ScanResult scan(const QByteArray &directory, ScanDepth depth,
                            const std::atomic<bool> *cancel = nullptr);
     static ScanResult scan(const QUrl &directory, ScanDepth depth,
                            const std::atomic<bool> *cancel = nullptr);
+    // The same, with progress told through `control` as the walk goes.
+    static ScanResult scan(const QByteArray &directory, ScanDepth depth, ScanControl &control);
+    static ScanResult scan(const QUrl &directory, ScanDepth depth, ScanControl &control);
 
     // Whether `item` matches the exclusion pattern (the rule's pattern text).
     static bool matches(const ScannedItem &item, const QString &pattern);

@@ -12,10 +12,15 @@ bool isHiddenName(QByteArrayView name)
     return name.startsWith('.') || name == "Icon\r" || name == "Icon\r\n" || name == "Icon?";
 }
 
-} // namespace
+QByteArray localPath(const QUrl &directory)
+{
+    // The encoded path keeps bytes that are not valid UTF-8 as %XX, so a
+    // folder found by an earlier scan can be listed whatever its name.
+    return QByteArray::fromPercentEncoding(directory.path(QUrl::FullyEncoded).toLatin1());
+}
 
-ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth,
-                             const std::atomic<bool> *cancel)
+ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<bool> *cancel,
+                ScanControl *control)
 {
     // Records keep the folder's path as given, minus trailing slashes, so
     // relative paths come out without a leading "/".
@@ -26,20 +31,56 @@ ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth,
         result.items.append(ScannedItem::fromScan(entry.path.toByteArray(), base,
                                                   entry.isFolder(), hidden, entry.size,
                                                   entry.modificationNs));
+        if (control)
+            control->entryFound(entry.path, entry.nameOffset);
+    };
+    const DirWalker::FailureVisitor failed = [&](QByteArrayView path, int error) {
+        result.unreadable.append(UnreadableEntry{path.toByteArray(), error});
     };
     if (depth == ScanDepth::shallow)
-        result.error = DirWalker::listFolder(base, visit, cancel);
+        result.error = DirWalker::listFolder(base, visit, cancel, failed);
     else
-        DirWalker::walkTree(base, visit, cancel);
+        DirWalker::walkTree(base, visit, cancel, failed);
+    // A walk that was asked to stop may still have got to its end; what it
+    // found is only known to be complete when it was never asked.
+    result.stopped = cancel && cancel->load(std::memory_order_relaxed) && !result.failed();
     return result;
+}
+
+} // namespace
+
+QByteArray ScanControl::currentFolder()
+{
+    const std::lock_guard lock(m_folderLock);
+    m_folderWanted.store(true, std::memory_order_relaxed);
+    return m_folder;
+}
+
+void ScanControl::noteFolder(QByteArrayView folder)
+{
+    const std::lock_guard lock(m_folderLock);
+    m_folder = folder.toByteArray();
+    m_folderWanted.store(false, std::memory_order_relaxed);
+}
+
+ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth,
+                             const std::atomic<bool> *cancel)
+{
+    return walk(directory, depth, cancel, nullptr);
 }
 
 ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth,
                              const std::atomic<bool> *cancel)
 {
-    // The encoded path keeps bytes that are not valid UTF-8 as %XX, so a
-    // folder found by an earlier scan can be listed whatever its name.
-    const QByteArray path = QByteArray::fromPercentEncoding(
-        directory.path(QUrl::FullyEncoded).toLatin1());
-    return scan(path, depth, cancel);
+    return walk(localPath(directory), depth, cancel, nullptr);
+}
+
+ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth, ScanControl &control)
+{
+    return walk(directory, depth, control, &control);
+}
+
+ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth, ScanControl &control)
+{
+    return walk(localPath(directory), depth, control, &control);
 }

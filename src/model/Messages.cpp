@@ -1,5 +1,7 @@
 #include "Messages.h"
 
+#include <cerrno>
+
 using namespace Qt::StringLiterals;
 
 namespace messages {
@@ -39,6 +41,53 @@ QString savedToDownloads(AppLanguage lang, const QString &fileName)
 QString savedAs(AppLanguage lang, const QString &fileName)
 {
     return pick(lang, u"Saved: "_s, u"Сохранено: "_s) + fileName;
+}
+
+QString readFailureReason(AppLanguage lang, int error)
+{
+    switch (error) {
+    case EACCES:
+        return pick(lang, u"Permission denied"_s, u"Отказано в доступе"_s);
+    case EPERM:
+        return pick(lang, u"Operation not permitted"_s, u"Операция не позволена"_s);
+    case ENOENT:
+        return pick(lang, u"No such file or directory"_s, u"Нет такого файла или каталога"_s);
+    case ENOTDIR:
+        return pick(lang, u"Not a directory"_s, u"Не является каталогом"_s);
+    case ELOOP:
+        return pick(lang, u"Too many levels of symbolic links"_s,
+                    u"Слишком много уровней символических ссылок"_s);
+    case EIO:
+        return pick(lang, u"Input/output error"_s, u"Ошибка ввода-вывода"_s);
+    case ENAMETOOLONG:
+        return pick(lang, u"File name too long"_s, u"Слишком длинное имя файла"_s);
+    case EMFILE:
+    case ENFILE:
+        return pick(lang, u"Too many open files"_s, u"Слишком много открытых файлов"_s);
+    case ENOMEM:
+        return pick(lang, u"Cannot allocate memory"_s, u"Недостаточно памяти"_s);
+    default:
+        return qt_error_string(error);
+    }
+}
+
+QString cannotRead(AppLanguage lang, const QString &path, const QString &reason)
+{
+    return pick(lang, u"quarvo-list: cannot read '"_s, u"quarvo-list: не удалось прочитать '"_s) + path
+           + u"': "_s + reason;
+}
+
+QString foldersNotRead(AppLanguage lang, qsizetype count)
+{
+    const QString n = QString::number(count);
+    return lang == AppLanguage::en ? n + u" folders could not be read"_s
+                                   : u"Не удалось прочитать папок: "_s + n;
+}
+
+QString scanStopped(AppLanguage lang)
+{
+    return pick(lang, u"Scan stopped — the listing is incomplete"_s,
+                u"Сканирование остановлено — список неполный"_s);
 }
 
 QString customDescEn(const QString &pattern) { return u"Custom: "_s + pattern; }

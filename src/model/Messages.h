@@ -18,6 +18,16 @@ QString copied(AppLanguage lang, qsizetype count);               // "Copied to c
 QString savedToDownloads(AppLanguage lang, const QString &fileName);
 QString savedAs(AppLanguage lang, const QString &fileName);
 
+// Why an entry could not be read, for an errno value: the usual reasons in
+// either language, anything rarer in the system's own words.
+QString readFailureReason(AppLanguage lang, int error);
+// quarvo-list's line for one unreadable entry: "quarvo-list: cannot read 'PATH': REASON".
+QString cannotRead(AppLanguage lang, const QString &path, const QString &reason);
+// The window's notice after a scan: "N folders could not be read".
+QString foldersNotRead(AppLanguage lang, qsizetype count);
+// Said from the moment a scan is stopped until the next one starts.
+QString scanStopped(AppLanguage lang); // "Scan stopped — the listing is incomplete"
+
 // Descriptions of a custom rule made from a typed pattern.
 QString customDescEn(const QString &pattern); // "Custom: PATTERN"
 QString customDescRu(const QString &pattern); // "Исключение: PATTERN"

@@ -118,6 +118,19 @@ bool statEntry(int dirFd, const char *name, struct stat &st)
     return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// An entry removed between reading its folder and reading it was simply
+// not there; anything else is a failure worth telling.
+bool worthReporting(int error)
+{
+    return error != ENOENT;
+}
+
+void report(const DirWalker::FailureVisitor &failed, const std::string &path, int error)
+{
+    if (failed && worthReporting(error))
+        failed(QByteArrayView(path.data(), qsizetype(path.size())), error);
+}
+
 void fillEntry(DirEntry &entry, const struct stat &st)
 {
     if (S_ISDIR(st.st_mode))
@@ -169,8 +182,9 @@ class TreeWalk
 {
 public:
     TreeWalk(const QByteArray &folder, const DirWalker::Visitor &visit,
-             const std::atomic<bool> *cancel)
-        : m_root(folder), m_visit(visit), m_cancel(cancel), m_buffer(kReadBufferSize)
+             const std::atomic<bool> *cancel, const DirWalker::FailureVisitor &failed)
+        : m_root(folder), m_visit(visit), m_failed(failed), m_cancel(cancel),
+          m_buffer(kReadBufferSize)
     {
         rlimit limit{};
         rlim_t soft = 1024;
@@ -187,15 +201,20 @@ public:
 
     void run()
     {
+        m_path = basePath(m_root);
+        // The walked folder itself missing is worth telling, unlike an
+        // entry that vanished on the way.
         const int fd = ::open(m_root.constData(), kOpenRootFlags);
-        if (fd < 0)
+        if (fd < 0) {
+            reportRoot(errno);
             return;
+        }
         struct stat st{};
         if (::fstat(fd, &st) != 0) {
+            reportRoot(errno);
             ::close(fd);
             return;
         }
-        m_path = basePath(m_root);
         push(fd, st, 0);
 
         DirEntry entry;
@@ -219,10 +238,12 @@ public:
             frame.next += length + 1;
 
             struct stat entrySt{};
-            if (!statEntry(frame.fd, name, entrySt))
-                continue;
             m_path.resize(frame.pathLength);
             const size_t nameOffset = appendComponent(m_path, name, length);
+            if (!statEntry(frame.fd, name, entrySt)) {
+                report(m_failed, m_path, errno);
+                continue;
+            }
             fillEntry(entry, entrySt);
             entry.path = QByteArrayView(m_path.data(), qsizetype(m_path.size()));
             entry.nameOffset = qsizetype(nameOffset);
@@ -232,11 +253,19 @@ public:
                 const int childFd = openChild(frame.fd, name);
                 if (childFd >= 0)
                     push(childFd, entrySt, nameOffset);
+                else
+                    report(m_failed, m_path, errno);
             }
         }
     }
 
 private:
+    void reportRoot(int error)
+    {
+        if (m_failed)
+            m_failed(QByteArrayView(m_path.data(), qsizetype(m_path.size())), error);
+    }
+
     struct Frame
     {
         int fd = -1;
@@ -273,7 +302,8 @@ private:
         frame.device = st.st_dev;
         frame.inode = st.st_ino;
         // A folder that fails part way keeps the names read before the failure.
-        (void)readNames(fd, frame.names, m_buffer);
+        if (!readNames(fd, frame.names, m_buffer))
+            report(m_failed, m_path, errno);
         ++m_depth;
         ++m_open;
         while (m_open > m_budget && closeShallowest())
@@ -384,6 +414,7 @@ private:
 
     const QByteArray &m_root;
     const DirWalker::Visitor &m_visit;
+    const DirWalker::FailureVisitor &m_failed;
     const std::atomic<bool> *m_cancel;
     std::vector<char> m_buffer;
     std::vector<Frame> m_frames;
@@ -397,7 +428,8 @@ private:
 } // namespace
 
 std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Visitor &visit,
-                                             const std::atomic<bool> *cancel)
+                                             const std::atomic<bool> *cancel,
+                                             const FailureVisitor &failed)
 {
     const int fd = ::open(folder.constData(), kOpenRootFlags);
     if (fd < 0)
@@ -420,10 +452,12 @@ std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Vis
         const size_t length = std::strlen(name);
         next += length + 1;
         struct stat st{};
-        if (!statEntry(fd, name, st))
-            continue;
         path.resize(baseLength);
         const size_t nameOffset = appendComponent(path, name, length);
+        if (!statEntry(fd, name, st)) {
+            report(failed, path, errno);
+            continue;
+        }
         fillEntry(entry, st);
         entry.path = QByteArrayView(path.data(), qsizetype(path.size()));
         entry.nameOffset = qsizetype(nameOffset);
@@ -434,8 +468,8 @@ std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Vis
 }
 
 void DirWalker::walkTree(const QByteArray &folder, const Visitor &visit,
-                         const std::atomic<bool> *cancel)
+                         const std::atomic<bool> *cancel, const FailureVisitor &failed)
 {
-    TreeWalk walk(folder, visit, cancel);
+    TreeWalk walk(folder, visit, cancel, failed);
     walk.run();
 }

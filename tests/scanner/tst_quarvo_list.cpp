@@ -1,6 +1,7 @@
 #include "ScannedItem.h"
 
 #include "Fixture.h"
+#include "../common/Unprivileged.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -30,6 +31,25 @@ Run runList(const QStringList &args, const QString &program = QStringLiteral(QUA
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// quarvo-list run as an ordinary user: as nobody when the tests run as root,
+// from a copy nobody may run.
+Run runListUnprivileged(const QStringList &args)
+{
+    if (!runningAsRoot())
+        return runList(args);
+    QTemporaryDir holder;
+    const QString program = unprivileged::runnableCopy(QStringLiteral(QUARVO_LIST_PATH), holder);
+    if (program.isEmpty())
+        return {};
+    return runList(unprivileged::asNobody(program, args), u"setpriv"_s);
+}
+
+// A folder every user may enter, for fixtures an ordinary user reads.
+bool openToAll(const QTemporaryDir &dir)
+{
+    return dir.isValid() && ::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0;
 }
 
 // One entry of the hand-made fixture.
@@ -301,15 +321,52 @@ private slots:
 
     void scanError()
     {
-        if (runningAsRoot())
-            QSKIP("root reads every folder");
-        const QByteArray locked = QFile::encodeName(m_dir.filePath(u"locked"_s));
+        QTemporaryDir dir;
+        QVERIFY(openToAll(dir));
+        const QByteArray locked = QFile::encodeName(dir.filePath(u"locked"_s));
         QVERIFY(makeFolder(locked));
         QVERIFY(::chmod(locked.constData(), 0300) == 0); // searchable, not listable
-        const Run run = runList({QFile::decodeName(locked)});
+        const Run run = runListUnprivileged({QFile::decodeName(locked)});
         ::chmod(locked.constData(), 0755);
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.err, "Scan error: " + locked + ": Permission denied\n");
+    }
+
+    void unreadableEntriesOnStandardError_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("en") << u"EN"_s << QByteArray("quarvo-list: cannot read '%1': Permission denied\n");
+        QTest::newRow("ru") << u"RU"_s
+                            << QByteArray("quarvo-list: не удалось прочитать '%1': Отказано в доступе\n");
+    }
+
+    void unreadableEntriesOnStandardError()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QByteArray, line);
+        QTemporaryDir dir;
+        QVERIFY(openToAll(dir));
+        const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+        QVERIFY(makeFolder(root + "/locked"));
+        QVERIFY(writeFile(root + "/locked/secret", ""));
+        QVERIFY(makeFolder(root + "/open"));
+        QVERIFY(writeFile(root + "/open/visible", ""));
+        QVERIFY(::chmod((root + "/locked").constData(), 0) == 0);
+
+        for (const QString &format : {u"txt"_s, u"csv"_s}) {
+            const Run run = runListUnprivileged({u"--depth=recursive"_s, u"--sort=alphabetical"_s,
+                                                 u"--path-mode=fullPath"_s, u"--lang"_s, lang,
+                                                 u"--format"_s, format, QFile::decodeName(root)});
+            QCOMPARE(run.err, QByteArray(line).replace("%1", root + "/locked"));
+            QCOMPARE(run.exitCode, 1);
+            // Everything readable is still listed, the locked folder included.
+            if (format == u"txt"_s)
+                QCOMPARE(run.out, root + "/locked\n" + root + "/open\n" + root + "/open/visible\n");
+            else
+                QCOMPARE(run.out.count("\r\n"), 3);
+        }
+        ::chmod((root + "/locked").constData(), 0755);
     }
 
     void helpAndVersion()

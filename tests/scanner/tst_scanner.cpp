@@ -1,6 +1,7 @@
 #include "FileScanner.h"
 
 #include "Fixture.h"
+#include "../common/Unprivileged.h"
 
 #include <QDir>
 #include <QHash>
@@ -278,28 +279,49 @@ private slots:
         QVERIFY(recursive.items.isEmpty());
     }
 
-    void unreadableFolderIsListedWithoutContents()
+    void unreadableEntriesAreReported()
     {
-        if (runningAsRoot())
-            QSKIP("root reads every folder");
+        if (unprivileged::ranInChild())
+            return;
         QVERIFY(makeFolder(path("locked")));
         QVERIFY(writeFile(path("locked/secret"), ""));
         QVERIFY(makeFolder(path("open")));
         QVERIFY(writeFile(path("open/visible"), ""));
+        // Names can be read but nothing about them: no search permission.
+        QVERIFY(makeFolder(path("blind")));
+        QVERIFY(writeFile(path("blind/unseen"), ""));
         QVERIFY(::chmod(path("locked").constData(), 0) == 0);
+        QVERIFY(::chmod(path("blind").constData(), 0444) == 0);
 
         const ScanResult recursive = FileScanner::scan(m_root, ScanDepth::recursive);
+        const ScanResult shallowBlind = FileScanner::scan(path("blind"), ScanDepth::shallow);
+        const ScanResult shallowLocked = FileScanner::scan(path("locked"), ScanDepth::shallow);
+        const ScanResult recursiveLocked = FileScanner::scan(path("locked"), ScanDepth::recursive);
         ::chmod(path("locked").constData(), 0755);
+        ::chmod(path("blind").constData(), 0755);
+
+        // The walk goes on past both, lists the folders themselves, and
+        // names what it could not read.
         QVERIFY(!recursive.failed());
         QByteArrayList paths = relativePaths(recursive.items);
         std::sort(paths.begin(), paths.end());
-        QCOMPARE(paths, (QByteArrayList{"locked", "open", "open/visible"}));
+        QCOMPARE(paths, (QByteArrayList{"blind", "locked", "open", "open/visible"}));
+        QList<UnreadableEntry> unreadable = recursive.unreadable;
+        std::sort(unreadable.begin(), unreadable.end(),
+                  [](const UnreadableEntry &a, const UnreadableEntry &b) { return a.path < b.path; });
+        QCOMPARE(unreadable, (QList<UnreadableEntry>{{path("blind/unseen"), EACCES},
+                                                     {path("locked"), EACCES}}));
 
-        QVERIFY(::chmod(path("locked").constData(), 0) == 0);
-        const ScanResult shallow = FileScanner::scan(path("locked"), ScanDepth::shallow);
-        ::chmod(path("locked").constData(), 0755);
-        QVERIFY(shallow.failed());
-        QCOMPARE(*shallow.error, QFile::decodeName(path("locked")) + u": Permission denied"_s);
+        QVERIFY(!shallowBlind.failed());
+        QVERIFY(shallowBlind.items.isEmpty());
+        QCOMPARE(shallowBlind.unreadable, (QList<UnreadableEntry>{{path("blind/unseen"), EACCES}}));
+
+        QVERIFY(shallowLocked.failed());
+        QCOMPARE(*shallowLocked.error, QFile::decodeName(path("locked")) + u": Permission denied"_s);
+
+        QVERIFY(!recursiveLocked.failed());
+        QVERIFY(recursiveLocked.items.isEmpty());
+        QCOMPARE(recursiveLocked.unreadable, (QList<UnreadableEntry>{{path("locked"), EACCES}}));
     }
 
     void deepTreeUnderFewDescriptors()
@@ -336,12 +358,37 @@ private slots:
         QVERIFY(removeContents(m_root));
     }
 
-    void cancelledScanStops()
+    void stoppedScanKeepsWhatItFound()
     {
         QVERIFY(!makeDeepChain(m_root, 50).isEmpty());
         const std::atomic<bool> cancel{true};
-        QVERIFY(FileScanner::scan(m_root, ScanDepth::recursive, &cancel).items.size() < 100);
-        QVERIFY(FileScanner::scan(m_root, ScanDepth::shallow, &cancel).items.size() < 2);
+        for (ScanDepth depth : {ScanDepth::shallow, ScanDepth::recursive}) {
+            const ScanResult result = FileScanner::scan(m_root, depth, &cancel);
+            QVERIFY(result.stopped);
+            QVERIFY(!result.failed());
+            QVERIFY(result.items.size() < 2);
+        }
+        QVERIFY(!FileScanner::scan(m_root, ScanDepth::recursive).stopped);
+    }
+
+    void progressTellsCountAndFolder()
+    {
+        QVERIFY(makeFolder(path("a")));
+        QVERIFY(makeFolder(path("a/b")));
+        QVERIFY(writeFile(path("a/b/c"), ""));
+        QVERIFY(writeFile(path("d"), ""));
+        ScanControl control;
+        QCOMPARE(control.entriesFound(), 0);
+        const ScanResult result = FileScanner::scan(m_root, ScanDepth::recursive, control);
+        QCOMPARE(result.items.size(), 4);
+        QCOMPARE(control.entriesFound(), 4);
+        // The walk noted the first folder it read; asking again makes it
+        // note the next, so the last folder read shows up once asked for.
+        QCOMPARE(control.currentFolder(), m_root);
+        ScanControl second;
+        (void)second.currentFolder();
+        QCOMPARE(FileScanner::scan(path("a/b"), ScanDepth::shallow, second).items.size(), 1);
+        QCOMPARE(second.currentFolder(), path("a/b"));
     }
 };
 

@@ -68,7 +68,9 @@ struct Gate
     {
         return [open = open](const QUrl &, ScanDepth, const std::atomic<bool> *) {
             open->acquire();
-            return ScanResult{trickyRecords(), std::nullopt};
+            ScanResult result;
+            result.items = trickyRecords();
+            return result;
         };
     }
 };
