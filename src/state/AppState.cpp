@@ -187,7 +187,38 @@ struct AppState::Private
 
     // Scans: only the newest one's outcome is applied.
     quint64 scanGeneration = 0;
-    std::shared_ptr<std::atomic<bool>> scanCancel;
+    std::shared_ptr<ScanControl> scanCancel;
+
+    // What the window tells about the running scan and the last one.
+    struct ScanFeedback
+    {
+        ScanProgress progress;
+        QTimer *poll = nullptr;
+        bool incomplete = false;                 // stopped before its end
+        std::optional<QString> failure;          // the folder itself could not be read
+        QList<UnreadableEntry> unreadable;
+        bool noticeShown = false;
+        // Work that must see the new listing, not the one being replaced.
+        QList<std::function<void()>> afterScan;
+    };
+    ScanFeedback feedback;
+
+    void noteScanOutcome(const ScanResult &result, const QByteArray &folder)
+    {
+        feedback.incomplete = result.stopped;
+        feedback.unreadable = result.unreadable;
+        feedback.noticeShown = !result.unreadable.isEmpty();
+        if (result.failed()) {
+            feedback.failure = *result.error;
+        } else if (result.items.isEmpty() && result.unreadable.size() == 1
+                   && result.unreadable.front().path == paths::withoutTrailingSlashes(folder)) {
+            // A whole-tree walk does not fail, but one that could not even
+            // open its folder found nothing because of that, not the filters.
+            const UnreadableEntry &root = result.unreadable.front();
+            feedback.failure = QFile::decodeName(root.path) + u": "_s
+                               + messages::readFailureReason(language, root.error);
+        }
+    }
 
     // Every assignment of allScannedItems gets a new identity, so a cache
     // never mistakes a new scan result for the old one.
@@ -369,16 +400,19 @@ AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
     d->services = services ? std::move(services) : AppStateServices::system();
-    d->scan = [](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
-        return FileScanner::scan(folder, depth, cancel);
+    d->scan = [](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        return FileScanner::scan(folder, depth, control);
     };
+    d->feedback.poll = new QTimer(this);
+    d->feedback.poll->setInterval(250);
+    connect(d->feedback.poll, &QTimer::timeout, this, &AppState::pollScanProgress);
 }
 
 AppState::~AppState()
 {
     // The worker holds only its own copies; tell it nobody waits for it.
     if (d->scanCancel)
-        d->scanCancel->store(true);
+        d->scanCancel->requestStop();
 }
 
 AppStateServices &AppState::services() const { return *d->services; }
@@ -573,18 +607,29 @@ void AppState::scanCurrentDirectory()
 {
     if (!d->currentFolderURL)
         return;
+    // What was said about the last scan goes with the change to scanning.
+    Private::ScanFeedback &feedback = d->feedback;
+    feedback.progress = ScanProgress{0, QFile::decodeName(localPathBytes(*d->currentFolderURL))};
+    feedback.incomplete = false;
+    feedback.failure.reset();
+    feedback.unreadable.clear();
+    feedback.noticeShown = false;
+    feedback.poll->start();
+    Q_EMIT scanProgressChanged();
     d->isScanning = true;
     Q_EMIT changed();
     setErrorMessage(std::nullopt);
 
     // A newer request makes the running walk pointless: stop it early.
     if (d->scanCancel)
-        d->scanCancel->store(true);
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
+        d->scanCancel->requestStop();
+    auto cancel = std::make_shared<ScanControl>();
     d->scanCancel = cancel;
     const quint64 generation = ++d->scanGeneration;
 
     const QUrl folder = *d->currentFolderURL;
+    const QByteArray folderBytes = localPathBytes(folder);
+
     const ScanDepth depth = d->scanDepth;
     const ScanFunction scan = d->scan;
     DeriveOptions options;
@@ -602,15 +647,18 @@ void AppState::scanCurrentDirectory()
     // call has returned. It dies with the state object, and the worker then
     // finishes alone with its own copies.
     auto *watcher = new QFutureWatcher<Handover>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, options] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, options,
+                                                           folderBytes] {
         watcher->deleteLater();
         if (generation != d->scanGeneration)
             return; // superseded: a newer scan is running or has been applied
         d->scanCancel.reset();
+        d->feedback.poll->stop();
         Handover handover = watcher->future().takeResult();
         const bool failed = handover.result.failed();
         if (failed)
             setErrorMessage(messages::scanError(d->language, *handover.result.error));
+        d->noteScanOutcome(handover.result, folderBytes);
         // The old listing and its derived lists can be a million records:
         // they are freed on a worker, not here.
         auto old = std::make_shared<std::tuple<QList<ScannedItem>, Private::FilterCache,
@@ -629,22 +677,24 @@ void AppState::scanCurrentDirectory()
         Q_EMIT changed();
         d->isScanning = false;
         Q_EMIT changed();
+        for (const std::function<void()> &work : std::exchange(d->feedback.afterScan, {}))
+            work();
     });
     watcher->setFuture(QtConcurrent::run([scan, folder, depth, cancel, options] {
         Handover h;
-        h.result = scan(folder, depth, cancel.get());
-        if (h.result.failed() || cancel->load())
+        h.result = scan(folder, depth, *cancel);
+        if (h.result.failed() || cancel->stopRequested())
             return h;
         // What the window will show first, derived here rather than on the
         // main thread at hand-over.
         h.sorted = FileScanner::filterAndSort(h.result.items, options.itemType, options.visibility,
                                               options.exclusions, options.sortOrder);
-        if (cancel->load())
+        if (cancel->stopRequested())
             return h;
         h.searched = options.query.isEmpty() ? h.sorted : listing::applySearch(h.sorted, options.query);
         h.folderCount = countFolders(h.searched);
         h.prepared = true;
-        if (options.wantText && !cancel->load()) {
+        if (options.wantText && !cancel->stopRequested()) {
             h.text = FileScanner::generatePlainText(h.searched, options.pathMode, options.extensionMode);
             h.hasText = true;
         }
@@ -724,6 +774,8 @@ void AppState::setScanFunction(ScanFunction scan)
 
 void AppState::copyToClipboard()
 {
+    if (!canExport())
+        return;
     services().setClipboardText(plainTextOutput());
     const QString message = messages::copied(d->language, totalCount());
     d->copyFeedback = message;
@@ -750,6 +802,8 @@ void AppState::writeListing(ExportFormat format, const QString &path, const QStr
 
 void AppState::exportToDownloads(ExportFormat format)
 {
+    if (!canExport())
+        return;
     const std::optional<QString> downloads = services().downloadsFolder();
     if (!downloads) {
         setErrorMessage(messages::noDownloadsFolder(d->language));
@@ -762,6 +816,8 @@ void AppState::exportToDownloads(ExportFormat format)
 
 void AppState::saveAs(ExportFormat format)
 {
+    if (!canExport())
+        return;
     const QString name = exportFileName(format);
     const bool csv = format == ExportFormat::csv;
     const QString filter = csv ? pick(d->language, u"CSV files (*.csv)"_s, u"Файлы CSV (*.csv)"_s)
@@ -772,9 +828,17 @@ void AppState::saveAs(ExportFormat format)
     services().askSavePath(name, filter, suffix, [self, format](std::optional<QString> path) {
         if (!self || !path || path->isEmpty())
             return;
-        // The state at the moment of the answer decides contents and language.
-        self->writeListing(format, *path,
-                           messages::savedAs(self->d->language, QFileInfo(*path).fileName()));
+        // The state at the moment of the answer decides contents and language;
+        // a scan started since then is waited for, so the file holds its listing.
+        auto write = [self, format, path = *path] {
+            if (self)
+                self->writeListing(format, path,
+                                   messages::savedAs(self->d->language, QFileInfo(path).fileName()));
+        };
+        if (self->isScanning())
+            self->d->feedback.afterScan.append(std::move(write));
+        else
+            write();
     });
 }
 
@@ -796,3 +860,60 @@ void AppState::revealInFinder(const QUrl &url)
 {
     services().revealFile(url.toLocalFile());
 }
+
+// ---- a scan's progress, end and what it could not read ----
+
+ScanProgress AppState::scanProgress() const { return d->feedback.progress; }
+
+void AppState::pollScanProgress()
+{
+    if (!d->scanCancel)
+        return;
+    ScanProgress now{d->scanCancel->entriesFound(), d->feedback.progress.folder};
+    if (const QByteArray folder = d->scanCancel->currentFolder(); !folder.isEmpty())
+        now.folder = QFile::decodeName(folder);
+    if (now == d->feedback.progress)
+        return;
+    d->feedback.progress = std::move(now);
+    Q_EMIT scanProgressChanged();
+}
+
+void AppState::setProgressInterval(int ms) { d->feedback.poll->setInterval(ms); }
+
+void AppState::stopScan()
+{
+    // The walk notices within one entry; its outcome, marked stopped, is
+    // applied like any other.
+    if (d->isScanning && d->scanCancel)
+        d->scanCancel->requestStop();
+}
+
+bool AppState::isListingIncomplete() const { return d->feedback.incomplete; }
+
+bool AppState::scanFailed() const { return d->feedback.failure.has_value(); }
+
+std::optional<QString> AppState::scanFailureReason() const { return d->feedback.failure; }
+
+const QList<UnreadableEntry> &AppState::unreadableEntries() const { return d->feedback.unreadable; }
+
+bool AppState::isUnreadableNoticeShown() const { return d->feedback.noticeShown; }
+
+void AppState::dismissUnreadableNotice()
+{
+    d->feedback.noticeShown = false;
+    Q_EMIT changed();
+}
+
+QString AppState::unreadableReport() const
+{
+    QStringList lines;
+    lines.reserve(d->feedback.unreadable.size());
+    for (const UnreadableEntry &entry : std::as_const(d->feedback.unreadable))
+        lines << QFile::decodeName(entry.path) + u": "_s
+                     + messages::readFailureReason(d->language, entry.error);
+    return lines.join(u'\n');
+}
+
+void AppState::copyUnreadableReport() { services().setClipboardText(unreadableReport()); }
+
+bool AppState::canExport() const { return !d->isScanning; }

@@ -25,6 +25,14 @@
 
 class AppStateServices; // desktop services; see AppStateServices.h
 
+// How far a running scan has come, as last polled.
+struct ScanProgress
+{
+    qint64 entriesFound = 0;
+    QString folder; // the folder being read, absolute
+    friend bool operator==(const ScanProgress &, const ScanProgress &) = default;
+};
+
 struct ExportFeedback
 {
     QString message;
@@ -111,6 +119,29 @@ public:
     // loop, so that a burst of changes costs one computation.
     bool derivedIsCheap(bool withText = false) const;
 
+    // ---- a scan's progress, end and what it could not read ----
+    // Polled from the running walk a few times a second while isScanning();
+    // scanProgressChanged() tells each change.
+    ScanProgress scanProgress() const;
+    // Ends the running scan early; what it found so far becomes the listing,
+    // marked incomplete until the next scan starts. Nothing without a scan.
+    void stopScan();
+    bool isListingIncomplete() const;
+    // The last scan failed as a whole: the folder itself could not be read.
+    bool scanFailed() const;
+    std::optional<QString> scanFailureReason() const;
+    // What the last scan could not read (empty while a scan runs), and
+    // whether its notice is still shown (until dismissed or the next scan).
+    const QList<UnreadableEntry> &unreadableEntries() const;
+    bool isUnreadableNoticeShown() const;
+    void dismissUnreadableNotice();
+    // One line per unreadable entry, "PATH: REASON", in the current language.
+    QString unreadableReport() const;
+    void copyUnreadableReport();
+    // Whether the listing may be taken out (copied, saved): never while a
+    // scan runs, when it may belong to another folder than the one shown.
+    bool canExport() const;
+
     // ---- actions ----
     void selectFolder(const QUrl &url);
     void applyPathInput();
@@ -132,22 +163,28 @@ public:
 
     // Feedback delays; the product uses 2500 and 5000 ms. Tests shorten them.
     void setFeedbackDelays(int copyMs, int exportMs);
+    // How often a running scan's progress is polled; 250 ms in the product.
+    void setProgressInterval(int ms);
 
     // The walk a scan runs on its worker thread: FileScanner::scan unless
     // replaced. Tests replace it to decide when each scan ends. It is called
-    // on a worker thread with copies of the folder and the depth, and must
-    // stop early once the flag is set.
+    // on a worker thread with copies of the folder and the depth, tells its
+    // progress through the control and must stop early once asked to. A
+    // function taking `const std::atomic<bool> *` gets the stop flag alone.
     using ScanFunction =
-        std::function<ScanResult(const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel)>;
+        std::function<ScanResult(const QUrl &folder, ScanDepth depth, ScanControl &control)>;
     void setScanFunction(ScanFunction scan);
 
 Q_SIGNALS:
     // One signal for every assignment to a stored property.
     void changed();
+    // The running scan's progress moved on; only scanProgress() changed.
+    void scanProgressChanged();
 
 private:
     void writeListing(ExportFormat format, const QString &path, const QString &successMessage);
     void showExportFeedback(const QString &message, const QUrl &fileURL);
+    void pollScanProgress();
 
     struct Private;
     std::unique_ptr<Private> d;
