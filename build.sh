@@ -3,6 +3,7 @@
 #   ./build.sh run [FOLDER]   install what is missing, build, start the Quarvo window
 #   ./build.sh test           install what is missing, build, run every test
 #   ./build.sh build          install what is missing and build only
+#   ./build.sh package        install what is missing, build, make the .deb; prints its path last
 # Idempotent: packages already present are not touched, and an existing build
 # directory is reused, so a second call only rebuilds what changed.
 set -euo pipefail
@@ -13,6 +14,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
     fonts-dejavu-core dbus
+    librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
 )
 
 install_missing() {
@@ -60,8 +62,19 @@ case "$cmd" in
         fi
         exec "$BUILD_DIR/src/app/quarvo" "$@"
         ;;
+    package)
+        install_missing
+        configure_and_build
+        out="$BUILD_DIR/package"
+        rm -f "$out"/*.deb
+        # cpack talks on standard output; the package's path must be the last line.
+        cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$out" >&2
+        rm -rf "$out/_CPack_Packages"
+        deb=$(ls "$out"/*.deb)
+        realpath "$deb"
+        ;;
     *)
-        echo "usage: $0 run [FOLDER] | test | build" >&2
+        echo "usage: $0 run [FOLDER] | test | build | package" >&2
         exit 2
         ;;
 esac

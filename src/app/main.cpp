@@ -1,5 +1,6 @@
-// The window program: `quarvo [--language en|ru] [folder]`. A folder given
-// on the command line is selected at start, as if it had been dropped.
+// The window program: `quarvo [--language en|ru] [FOLDER]`. A folder given
+// on the command line, as a path or a file:// URI, is selected at start, as
+// if it had been dropped.
 
 #include "AppState.h"
 #include "ContentView.h"
@@ -7,36 +8,102 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMainWindow>
 #include <QTimer>
 #include <QUrl>
 
+#include <cstdio>
+#include <memory>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+struct CommandLine
+{
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version{{u"v"_s, u"version"_s}, u"Displays version information."_s};
+    QCommandLineOption language{u"language"_s, u"Interface language at start: en or ru."_s, u"code"_s};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(u"Lists the contents of a folder."_s);
+        parser.addOption(version);
+        parser.addOption(language);
+        parser.addPositionalArgument(u"folder"_s, u"A folder to list at start: a path or a file:// URI."_s,
+                                     u"[folder]"_s);
+    }
+};
+
+int usageError(const QString &message)
+{
+    std::fprintf(stderr, "quarvo: %s\nTry 'quarvo --help' for more information.\n", qPrintable(message));
+    return kExitUsage;
+}
+
+// Help and version must work where no display is reachable (a terminal over
+// ssh, a packaging check), so they are answered before the window system is
+// touched.
+bool asksForHelpOrVersion(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArrayView arg(argv[i]);
+        if (arg == "--")
+            return false;
+        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+            return true;
+    }
+    return false;
+}
+
+void setIdentity()
+{
+    QCoreApplication::setApplicationName(u"Quarvo"_s);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUARVO_VERSION));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(u"Quarvo"_s);
-    QApplication::setApplicationDisplayName(u"Quarvo"_s);
-    QApplication::setDesktopFileName(u"quarvo"_s);
+    if (asksForHelpOrVersion(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        setIdentity();
+        CommandLine cli;
+        cli.parser.parse(QCoreApplication::arguments());
+        if (cli.parser.isSet(cli.version)) {
+            std::fputs("quarvo " QUARVO_VERSION "\n", stdout);
+            return 0;
+        }
+        cli.parser.showHelp(0);
+    }
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(u"Lists the contents of a folder."_s);
-    parser.addHelpOption();
-    const QCommandLineOption language(u"language"_s, u"Interface language at start: en or ru."_s, u"code"_s);
-    parser.addOption(language);
-    parser.addPositionalArgument(u"folder"_s, u"A folder to list at start."_s, u"[folder]"_s);
-    parser.process(app);
+    QApplication app(argc, argv);
+    setIdentity();
+    QGuiApplication::setApplicationDisplayName(u"Quarvo"_s);
+    // Ties the windows to the installed launcher entry and its icon
+    // (Wayland app id, task switchers, portals).
+    QGuiApplication::setDesktopFileName(QuarvoApp::applicationId());
+    QApplication::setWindowIcon(QuarvoApp::applicationIcon());
+
+    CommandLine cli;
+    if (!cli.parser.parse(QCoreApplication::arguments()))
+        return usageError(cli.parser.errorText());
 
     std::optional<AppLanguage> startLanguage;
-    if (parser.isSet(language)) {
-        startLanguage = fromRaw<AppLanguage>(parser.value(language).toUpper());
-        if (!startLanguage) {
-            qCritical("Unknown language \"%s\" (expected en or ru)", qPrintable(parser.value(language)));
-            return 2;
-        }
+    if (cli.parser.isSet(cli.language)) {
+        startLanguage = fromRaw<AppLanguage>(cli.parser.value(cli.language).toUpper());
+        if (!startLanguage)
+            return usageError(u"unknown language \"%1\" (expected en or ru)"_s.arg(cli.parser.value(cli.language)));
     }
+    const QStringList folders = cli.parser.positionalArguments();
+    if (folders.size() > 1)
+        return usageError(u"only one folder can be given"_s);
 
     QuarvoApp shell;
     QMainWindow *window = shell.openWindow();
@@ -44,10 +111,9 @@ int main(int argc, char *argv[])
     if (startLanguage)
         state->setLanguage(*startLanguage);
 
-    const QStringList folders = parser.positionalArguments();
     if (!folders.isEmpty()) {
-        const QUrl url = QUrl::fromLocalFile(QDir::current().absoluteFilePath(folders.first()));
-        QTimer::singleShot(0, state, [state, url] { state->selectFolder(url); });
+        if (const std::optional<QUrl> url = QuarvoApp::folderArgument(folders.first(), QDir::currentPath()))
+            QTimer::singleShot(0, state, [state, url = *url] { state->selectFolder(url); });
     }
     return app.exec();
 }

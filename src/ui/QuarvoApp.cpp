@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +31,7 @@ QMainWindow *QuarvoApp::openWindow()
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(u"mainWindow"_s);
     window->setWindowTitle(u"Quarvo"_s);
+    window->setWindowIcon(applicationIcon());
     window->setUnifiedTitleAndToolBarOnMac(true);
     window->setCentralWidget(new ContentView(window));
 
@@ -66,4 +69,26 @@ void QuarvoApp::openGlobalFolderDialog()
 ContentView *QuarvoApp::contentOf(QMainWindow *window)
 {
     return window ? qobject_cast<ContentView *>(window->centralWidget()) : nullptr;
+}
+
+QString QuarvoApp::applicationId()
+{
+    return QStringLiteral(QUARVO_APP_ID);
+}
+
+QIcon QuarvoApp::applicationIcon()
+{
+    return QIcon::fromTheme(applicationId(), QIcon(u":/icons/"_s + applicationId() + u".svg"_s));
+}
+
+std::optional<QUrl> QuarvoApp::folderArgument(const QString &argument, const QString &workingDirectory)
+{
+    if (argument.isEmpty())
+        return std::nullopt;
+    if (argument.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
+        const QUrl url(argument);
+        if (url.isValid() && url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
+            return url;
+    }
+    return QUrl::fromLocalFile(QDir(workingDirectory).absoluteFilePath(argument));
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ContentView;
+class QIcon;
 class QAction;
 class QMainWindow;
 
@@ -32,6 +33,15 @@ public:
     void openGlobalFolderDialog();
 
     static ContentView *contentOf(QMainWindow *window);
+
+    // The reverse-DNS id shared by the launcher entry, the icon, the
+    // software-centre metadata and the desktop file name.
+    static QString applicationId();
+    // The installed theme icon, or the bundled one where there is no theme.
+    static QIcon applicationIcon();
+    // The folder named on the command line: launchers pass a path or a
+    // file:// URI; a relative path starts at `workingDirectory`.
+    static std::optional<QUrl> folderArgument(const QString &argument, const QString &workingDirectory);
 
 private:
     QList<QPointer<QMainWindow>> m_windows;

@@ -1,0 +1,17 @@
+# fish completion for quarvo-list
+
+complete -c quarvo-list -f -a '(__fish_complete_directories)'
+complete -c quarvo-list -l depth -x -a 'shallow recursive' -d 'Scan one level or the whole tree'
+complete -c quarvo-list -l item-type -x -a 'all filesOnly foldersOnly' -d 'Which entries to list'
+complete -c quarvo-list -l path-mode -x -a 'nameOnly fullPath' -d 'Names or absolute paths'
+complete -c quarvo-list -l extension-mode -x -a 'withExt withoutExt' -d 'Keep or drop extensions'
+complete -c quarvo-list -l visibility -x -a 'visibleOnly all hiddenOnly' -d 'Visible, all or hidden entries'
+complete -c quarvo-list -l sort -x -a 'foldersFirst alphabetical size date' -d 'Order of the listing'
+complete -c quarvo-list -l lang -x -a 'EN RU' -d 'Language of CSV headers and messages'
+complete -c quarvo-list -l format -x -a 'txt csv' -d 'Output format'
+complete -c quarvo-list -l enable-builtin -d 'Switch on all built-in exclusion rules'
+complete -c quarvo-list -l exclude -x -d 'Add exclusion patterns'
+complete -c quarvo-list -l search -x -d 'Keep entries whose name or path contains TEXT'
+complete -c quarvo-list -l output -r -d 'Write the listing to FILE'
+complete -c quarvo-list -s h -l help -d 'Show the options and exit'
+complete -c quarvo-list -l version -d 'Show the version and exit'
