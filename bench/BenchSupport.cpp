@@ -73,8 +73,12 @@ public:
     long range(long lo, long hi) { return std::uniform_int_distribution<long>(lo, hi - 1)(m_rng); }
     template <typename A> const char *pick(const A &a) { return a[size_t(range(0, long(a.size())))]; }
 
-    qint64 time() { return range(kT0, kT1) * 1'000'000'000LL + range(0, 1'000'000'000); }
-    qint64 mtime() { return uniform() < 0.05 ? m_shared[size_t(range(0, 64))] : time(); }
+    FileTime time()
+    {
+        const qint64 seconds = range(kT0, kT1);
+        return FileTime{seconds, std::int32_t(range(0, 1'000'000'000))};
+    }
+    FileTime mtime() { return uniform() < 0.05 ? m_shared[size_t(range(0, 64))] : time(); }
 
     qint64 size()
     {
@@ -159,7 +163,7 @@ public:
 private:
     std::mt19937_64 m_rng;
     std::discrete_distribution<int> m_ext;
-    std::array<qint64, 64> m_shared{};
+    std::array<FileTime, 64> m_shared{};
 };
 
 enum class Kind { Plain, Special };

@@ -158,22 +158,28 @@ private:
 
 struct ValueEntry
 {
-    std::uint64_t key;      // ascending: the size or date, larger first
+    std::uint64_t key;      // ascending: the size or the date's seconds, larger first
+    std::uint32_t minor;    // ascending, below key: the date's nanoseconds, later first
     std::uint32_t group;    // 0 or 1, smaller first
     std::uint32_t index;    // scan order
 };
 
-// Stable least-significant-digit radix sort by (group, key): linear, and
-// ties keep scan order without a comparison. Bytes that are the same in
-// every entry (the high bytes of most sizes) cost no pass.
+// Stable least-significant-digit radix sort by (group, key, minor): linear,
+// and ties keep scan order without a comparison. Bytes that are the same in
+// every entry (the high bytes of most sizes, all of minor for sizes) cost no
+// pass.
 void radixSort(std::vector<ValueEntry> &entries)
 {
     const std::size_t n = entries.size();
-    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    // Digits 0 to 3 are minor's bytes, 4 to 11 key's, least significant first.
+    std::vector<std::array<std::uint32_t, 256>> counts(12);
     std::array<std::uint32_t, 2> groupCounts{};
+    const auto digit = [](const ValueEntry &e, int d) {
+        return std::size_t(d < 4 ? (e.minor >> (8 * d)) & 0xFF : (e.key >> (8 * (d - 4))) & 0xFF);
+    };
     for (const ValueEntry &e : entries) {
-        for (int b = 0; b < 8; ++b)
-            ++counts[std::size_t(b)][(e.key >> (8 * b)) & 0xFF];
+        for (int d = 0; d < 12; ++d)
+            ++counts[std::size_t(d)][digit(e, d)];
         ++groupCounts[e.group];
     }
     std::vector<ValueEntry> scratch(n);
@@ -188,11 +194,11 @@ void radixSort(std::vector<ValueEntry> &entries)
             scratch[bucketStart[digitOf(e)]++] = e;
         entries.swap(scratch);
     };
-    for (int b = 0; b < 8; ++b) {
-        auto &c = counts[std::size_t(b)];
-        if (n == 0 || c[(entries[0].key >> (8 * b)) & 0xFF] == n)
+    for (int d = 0; d < 12; ++d) {
+        auto &c = counts[std::size_t(d)];
+        if (n == 0 || c[digit(entries[0], d)] == n)
             continue;
-        scatter([b](const ValueEntry &e) { return std::size_t((e.key >> (8 * b)) & 0xFF); }, c.data(), 256);
+        scatter([d, &digit](const ValueEntry &e) { return digit(e, d); }, c.data(), 256);
     }
     if (groupCounts[0] != 0 && groupCounts[1] != 0)
         scatter([](const ValueEntry &e) { return std::size_t(e.group); }, groupCounts.data(), 2);
@@ -218,6 +224,7 @@ std::vector<const ScannedItem *> sorted(const std::vector<const ScannedItem *> &
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const ScannedItem &item = *kept[i];
         std::int64_t value;
+        std::uint32_t minor = 0;
         std::uint32_t group;
         if (sortOrder == SortOrder::size) {
             group = item.isDirectory() ? 0 : 1;
@@ -225,11 +232,13 @@ std::vector<const ScannedItem *> sorted(const std::vector<const ScannedItem *> &
         } else {
             // An undated record counts as the earliest date there is.
             group = item.hasModificationDate() ? 0 : 1;
-            value = item.hasModificationDate() ? item.modificationNs() : 0;
+            const FileTime time = item.modificationTime();
+            value = time.seconds;
+            minor = ~std::uint32_t(time.nanoseconds);
         }
         // Signed order to unsigned order, then reversed: larger first.
         const std::uint64_t key = ~(std::uint64_t(value) ^ (std::uint64_t(1) << 63));
-        entries[i] = {key, group, std::uint32_t(i)};
+        entries[i] = {key, minor, group, std::uint32_t(i)};
     }
     radixSort(entries);
 
@@ -239,7 +248,7 @@ std::vector<const ScannedItem *> sorted(const std::vector<const ScannedItem *> &
     auto runEnd = [&entries](std::size_t start) {
         std::size_t end = start + 1;
         while (end < entries.size() && entries[end].group == entries[start].group
-               && entries[end].key == entries[start].key)
+               && entries[end].key == entries[start].key && entries[end].minor == entries[start].minor)
             ++end;
         return end;
     };

@@ -233,7 +233,7 @@ void writeCSV(const QList<ScannedItem> &items, ExtensionMode extensionMode, AppL
         const QByteArrayView type = folder ? folderWord : fileWord;
         const QByteArrayView size = folder ? QByteArrayView(missing) : formatting::byteCountUtf8(item.size());
         const QByteArrayView date = item.hasModificationDate()
-            ? formatting::shortDateTimeFromNsUtf8(item.modificationNs())
+            ? formatting::shortDateTimeUtf8(item.modificationTime())
             : QByteArrayView(missing);
 
         // Quotes may double every byte of a field; 20 digits and 16 bytes of

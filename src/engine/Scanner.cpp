@@ -30,7 +30,7 @@ ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<
         const bool hidden = entry.platformHidden || isHiddenName(entry.name());
         result.items.append(ScannedItem::fromScan(entry.path.toByteArray(), base,
                                                   entry.isFolder(), hidden, entry.size,
-                                                  entry.modificationNs));
+                                                  entry.modificationTime));
         if (control)
             control->entryFound(entry.path, entry.nameOffset);
     };

@@ -57,20 +57,11 @@ QUuid randomUuidV4()
     return QUuid::fromRfc4122(QByteArrayView(bytes.data(), 16));
 }
 
-qint64 msFromNs(qint64 ns)
-{
-    // Floor division, so dates before 1970 stay in the right millisecond.
-    qint64 ms = ns / 1000000;
-    if (ns % 1000000 < 0)
-        --ms;
-    return ms;
-}
-
 } // namespace
 
 ScannedItem ScannedItem::fromScan(QByteArray fullPathBytes, QByteArrayView basePathBytes,
                                   bool isDirectory, bool isHidden, qint64 size,
-                                  std::optional<qint64> modificationNs)
+                                  std::optional<FileTime> modificationTime)
 {
     ScannedItem item;
     const QByteArrayView full(fullPathBytes);
@@ -90,9 +81,10 @@ ScannedItem ScannedItem::fromScan(QByteArray fullPathBytes, QByteArrayView baseP
         flags |= IsDirectory;
     if (isHidden)
         flags |= IsHidden;
-    if (modificationNs) {
+    if (modificationTime) {
         flags |= HasDate;
-        item.m_mtimeNs = *modificationNs;
+        item.m_mtimeSeconds = modificationTime->seconds;
+        item.m_mtimeNanoseconds = modificationTime->nanoseconds;
     }
     if (!QUtf8StringView(full).isValidUtf8())
         flags |= InvalidUtf8;
@@ -109,10 +101,10 @@ ScannedItem ScannedItem::fromPaths(const QString &fullPath, const QString &baseP
                                    bool isDirectory, bool isHidden, qint64 size,
                                    std::optional<QDateTime> modificationDate)
 {
-    std::optional<qint64> ns;
-    if (modificationDate)
-        ns = modificationDate->toMSecsSinceEpoch() * 1000000;
-    return fromScan(fullPath.toUtf8(), basePath.toUtf8(), isDirectory, isHidden, size, ns);
+    std::optional<FileTime> time;
+    if (modificationDate && modificationDate->isValid())
+        time = FileTime::fromMSecs(modificationDate->toMSecsSinceEpoch());
+    return fromScan(fullPath.toUtf8(), basePath.toUtf8(), isDirectory, isHidden, size, time);
 }
 
 QUrl ScannedItem::url() const
@@ -132,7 +124,7 @@ std::optional<QDateTime> ScannedItem::modificationDate() const
 {
     if (!hasModificationDate())
         return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(msFromNs(m_mtimeNs));
+    return QDateTime::fromMSecsSinceEpoch(modificationTime().toMSecs());
 }
 
 QString ScannedItem::fullPath() const
@@ -174,7 +166,7 @@ QString ScannedItem::formattedDate() const
 {
     if (!hasModificationDate())
         return formatting::missingMark();
-    return formatting::shortDateTimeFromNs(m_mtimeNs);
+    return formatting::shortDateTime(modificationTime());
 }
 
 QString ScannedItem::displayName(PathMode pathMode, ExtensionMode extensionMode) const
@@ -196,7 +188,8 @@ QString ScannedItem::displayName(PathMode pathMode, ExtensionMode extensionMode)
 bool operator==(const ScannedItem &a, const ScannedItem &b)
 {
     return a.m_id == b.m_id && a.m_path == b.m_path && a.m_size == b.m_size
-        && a.m_mtimeNs == b.m_mtimeNs && a.m_nameOffset == b.m_nameOffset
+        && a.m_mtimeSeconds == b.m_mtimeSeconds && a.m_mtimeNanoseconds == b.m_mtimeNanoseconds
+        && a.m_nameOffset == b.m_nameOffset
         && a.m_relOffset == b.m_relOffset && a.m_flags == b.m_flags;
 }
 
@@ -204,5 +197,6 @@ size_t qHash(const ScannedItem &item, size_t seed) noexcept
 {
     const bool hasDate = item.hasModificationDate();
     return qHashMulti(seed, item.m_id, item.m_path, item.isDirectory(), item.isHidden(),
-                      item.m_size, hasDate, hasDate ? item.m_mtimeNs : 0, item.m_relOffset);
+                      item.m_size, hasDate, hasDate ? item.m_mtimeSeconds : 0,
+                      hasDate ? item.m_mtimeNanoseconds : 0, item.m_relOffset);
 }

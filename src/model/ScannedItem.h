@@ -10,6 +10,7 @@
 // every file-system operation uses rawPath().
 
 #include "Enums.h"
+#include "FileTime.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -30,10 +31,10 @@ public:
     // trailing "/", basePathBytes the path of the scanned folder (relative
     // path rule: strip the base when fullPath begins with it, then one "/";
     // otherwise the relative path is the whole full path).
-    // modificationNs: nanoseconds since the Unix epoch, absent when unknown.
+    // modificationTime: absent when unknown.
     static ScannedItem fromScan(QByteArray fullPathBytes, QByteArrayView basePathBytes,
                                 bool isDirectory, bool isHidden, qint64 size,
-                                std::optional<qint64> modificationNs);
+                                std::optional<FileTime> modificationTime);
 
     // Convenience for callers holding texts (tests, tools): the same rules
     // as fromScan over the UTF-8 form of the paths.
@@ -60,7 +61,9 @@ public:
     QByteArrayView relativePathBytes() const { return QByteArrayView(m_path).sliced(m_relOffset); }
     bool isValidUtf8() const { return !(m_flags & InvalidUtf8); }
     bool hasModificationDate() const { return m_flags & HasDate; }
-    qint64 modificationNs() const { return m_mtimeNs; } // 0 when absent
+    // The time stamp behind modificationDate(), to the nanosecond; the epoch
+    // when absent.
+    FileTime modificationTime() const { return {m_mtimeSeconds, m_mtimeNanoseconds}; }
 
     // Derived texts.
     QString nameWithoutExtension() const;
@@ -84,9 +87,10 @@ private:
     QByteArray m_path;
     QUuid m_id;
     qint64 m_size = 0;
-    qint64 m_mtimeNs = 0;
+    qint64 m_mtimeSeconds = 0;
     std::uint32_t m_nameOffset = 0;
     std::uint32_t m_relOffset = 0;
+    std::int32_t m_mtimeNanoseconds = 0;
     std::uint8_t m_flags = 0;
 };
 

@@ -143,9 +143,9 @@ void fillEntry(DirEntry &entry, const struct stat &st)
         entry.kind = DirEntry::Kind::other;
     entry.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
 #if defined(__APPLE__)
-    entry.modificationNs = qint64(st.st_mtimespec.tv_sec) * 1000000000 + st.st_mtimespec.tv_nsec;
+    entry.modificationTime = FileTime::from(qint64(st.st_mtimespec.tv_sec), st.st_mtimespec.tv_nsec);
 #else
-    entry.modificationNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    entry.modificationTime = FileTime::from(qint64(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
 #endif
 #if defined(UF_HIDDEN)
     entry.platformHidden = (st.st_flags & UF_HIDDEN) != 0;

@@ -4,6 +4,8 @@
 // their raw path bytes and attributes; how a folder is opened and read is
 // this file's business (POSIX today; another host gets its own .cpp).
 
+#include "FileTime.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -24,7 +26,7 @@ struct DirEntry
     Kind kind = Kind::other;
     bool platformHidden = false; // the file system's own hidden flag (none on Linux)
     qint64 size = 0;             // 0 for folders
-    std::optional<qint64> modificationNs; // content modification time, ns since the epoch
+    std::optional<FileTime> modificationTime; // content modification time; none when out of range
 
     QByteArrayView name() const { return path.sliced(nameOffset); }
     bool isFolder() const { return kind == Kind::folder; }

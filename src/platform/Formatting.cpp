@@ -338,14 +338,6 @@ private:
     bool m_usable = false;
 };
 
-qint64 msFromNs(qint64 ns)
-{
-    qint64 ms = ns / 1000000;
-    if (ns % 1000000 < 0)
-        --ms;
-    return ms;
-}
-
 DateTimeCache &cacheFor(const QLocale &locale)
 {
     thread_local std::unique_ptr<DateTimeCache> cache;
@@ -356,19 +348,19 @@ DateTimeCache &cacheFor(const QLocale &locale)
 
 } // namespace
 
-QString shortDateTimeFromNs(qint64 nsSinceEpoch)
+QString shortDateTime(const FileTime &time)
 {
-    return shortDateTimeFromNs(nsSinceEpoch, systemLocale());
+    return shortDateTime(time, systemLocale());
 }
 
-QString shortDateTimeFromNs(qint64 nsSinceEpoch, const QLocale &locale)
+QString shortDateTime(const FileTime &time, const QLocale &locale)
 {
-    return QString::fromUtf8(cacheFor(locale).format(msFromNs(nsSinceEpoch)));
+    return QString::fromUtf8(cacheFor(locale).format(time.toMSecs()));
 }
 
-QByteArrayView shortDateTimeFromNsUtf8(qint64 nsSinceEpoch)
+QByteArrayView shortDateTimeUtf8(const FileTime &time)
 {
-    return cacheFor(systemLocale()).format(msFromNs(nsSinceEpoch));
+    return cacheFor(systemLocale()).format(time.toMSecs());
 }
 
 QString exportStamp(const QDateTime &localDateTime)

@@ -4,6 +4,8 @@
 // interface language; the locale parameter exists so that callers (and tests)
 // can pin one.
 
+#include "FileTime.h"
+
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QLocale>
@@ -23,16 +25,16 @@ QString byteCount(qint64 bytes, const QLocale &locale);
 QString shortDateTime(const QDateTime &dateTime);
 QString shortDateTime(const QDateTime &dateTime, const QLocale &locale);
 
-// The same for a point in time given as nanoseconds since the Unix epoch.
-// Tuned for the million-row case: date and time parts are cached.
-QString shortDateTimeFromNs(qint64 nsSinceEpoch);
-QString shortDateTimeFromNs(qint64 nsSinceEpoch, const QLocale &locale);
+// The same for a file's time stamp. Tuned for the million-row case: date
+// and time parts are cached.
+QString shortDateTime(const FileTime &time);
+QString shortDateTime(const FileTime &time, const QLocale &locale);
 
 // The same texts as UTF-8 bytes, in the system locale, for writers of many
 // rows: no text is built per call. The view stays valid until the next call
 // of the same function on the same thread.
 QByteArrayView byteCountUtf8(qint64 bytes);
-QByteArrayView shortDateTimeFromNsUtf8(qint64 nsSinceEpoch);
+QByteArrayView shortDateTimeUtf8(const FileTime &time);
 
 // "yyyyMMdd_HHmmss" of a local date-time, for export file names.
 QString exportStamp(const QDateTime &localDateTime);

@@ -8,9 +8,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 ScannedItem file(const QByteArray &fullPath, qint64 size = 0,
-                 std::optional<qint64> ns = std::nullopt)
+                 std::optional<FileTime> time = std::nullopt)
 {
-    return ScannedItem::fromScan(fullPath, "/data", false, false, size, ns);
+    return ScannedItem::fromScan(fullPath, "/data", false, false, size, time);
 }
 
 ScannedItem folder(const QByteArray &fullPath)
@@ -92,7 +92,7 @@ private slots:
 
     void csvRows()
     {
-        const ScannedItem report = file("/data/report.txt", 1234, 1700000000123456789LL);
+        const ScannedItem report = file("/data/report.txt", 1234, FileTime{1700000000, 123456789});
         const ScannedItem sub = folder("/data/sub");
         const ScannedItem quoted = file("/data/say \"hi\", \"bye\"\r.txt", 7);
         const QList<ScannedItem> items = {report, sub, quoted};
@@ -151,7 +151,7 @@ private slots:
             const QByteArray n = QByteArray::number(i);
             items.append(i % 7 == 0 ? folder("/data/Фото " + n)
                                     : file("/data/some folder/say \"hi\" " + n + (i % 11 == 0 ? "\xFF.txt" : ".txt"),
-                                           i * 997, 1700000000000000000LL + i * 1000000007LL));
+                                           i * 997, FileTime{1700000000 + i, 7 * i}));
         }
         items.prepend(file("/data/\xEF\xBB\xBFmarked.txt", 1));
 

@@ -76,13 +76,23 @@ private slots:
     // when locales alternate and times repeat.
     void shortDateTimeMatchesLocale()
     {
+        // The last nanoseconds of a millisecond are cut, not rounded up.
+        const auto nearEnd = [](qint64 ms) {
+            FileTime time = *FileTime::fromMSecs(ms);
+            time.nanoseconds += 999999;
+            return time;
+        };
         const QList<QLocale> locales = {QLocale(QLocale::English, QLocale::UnitedStates),
                                         QLocale(QLocale::Russian, QLocale::Russia),
                                         QLocale(QLocale::German, QLocale::Germany),
                                         QLocale::system()};
         QRandomGenerator rng(42);
         QList<qint64> times = {0, -1, -86400000LL * 400 + 1234, 1700000000000LL, 1700000000000LL,
-                               4102444799999LL};
+                               4102444799999LL,
+                               // Beyond what nanoseconds in 64 bits reach, up to the ends of the span.
+                               10413792000000LL, 15000000000000LL, -2208988800000LL,
+                               -62135596800000LL, 253402300800000LL, FileTime::kMaxSeconds * 1000 + 999,
+                               FileTime::kMinSeconds * 1000};
         for (int i = 0; i < 200; ++i)
             times.append(qint64(rng.bounded(4000000000.0)) * 1000 + rng.bounded(1000));
         // Around the 2024 spring and autumn changes, minute by minute.
@@ -96,12 +106,12 @@ private slots:
                 for (qint64 ms : times) {
                     const QDateTime dt = QDateTime::fromMSecsSinceEpoch(ms);
                     const QString expected = locale.toString(dt, QLocale::ShortFormat);
-                    QCOMPARE(formatting::shortDateTimeFromNs(ms * 1000000 + 999, locale), expected);
+                    QCOMPARE(formatting::shortDateTime(nearEnd(ms), locale), expected);
                     QCOMPARE(formatting::shortDateTime(dt, locale), expected);
                 }
             }
             for (qint64 ms : times) {
-                QCOMPARE(formatting::shortDateTimeFromNsUtf8(ms * 1000000),
+                QCOMPARE(formatting::shortDateTimeUtf8(nearEnd(ms)),
                          QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(ms), QLocale::ShortFormat).toUtf8());
             }
         }

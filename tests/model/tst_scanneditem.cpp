@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -125,6 +127,52 @@ private slots:
         // A folder's date is shown like a file's.
         const ScannedItem datedFolder = ScannedItem::fromPaths(u"/base/d"_s, u"/base"_s, true, false, 0, when);
         QCOMPARE(datedFolder.formattedDate(), dated.formattedDate());
+    }
+
+    // A stamp a date-time cannot hold is a missing date, never a wrapped one;
+    // everything inside the span keeps its nanoseconds.
+    void timeStampSpan_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<qint64>("nanoseconds");
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<qint64>("heldSeconds");
+        QTest::addColumn<int>("heldNanoseconds");
+        const qint64 maxSeconds = FileTime::kMaxSeconds;
+        QTest::newRow("2446") << Q_INT64_C(15000000000) << Q_INT64_C(7) << true << Q_INT64_C(15000000000) << 7;
+        QTest::newRow("before 1970") << Q_INT64_C(-1) << Q_INT64_C(999999999) << true << Q_INT64_C(-1) << 999999999;
+        QTest::newRow("negative nanoseconds") << Q_INT64_C(0) << Q_INT64_C(-1) << true << Q_INT64_C(-1) << 999999999;
+        QTest::newRow("last second") << maxSeconds << Q_INT64_C(999999999) << true << maxSeconds << 999999999;
+        QTest::newRow("first second") << -maxSeconds << Q_INT64_C(0) << true << -maxSeconds << 0;
+        QTest::newRow("carried past the end") << maxSeconds << Q_INT64_C(1000000000) << false << Q_INT64_C(0) << 0;
+        QTest::newRow("past the end") << maxSeconds + 1 << Q_INT64_C(0) << false << Q_INT64_C(0) << 0;
+        QTest::newRow("before the start") << -maxSeconds - 1 << Q_INT64_C(0) << false << Q_INT64_C(0) << 0;
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << Q_INT64_C(0) << false << Q_INT64_C(0) << 0;
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << Q_INT64_C(0) << false << Q_INT64_C(0) << 0;
+    }
+
+    void timeStampSpan()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(qint64, nanoseconds);
+        QFETCH(bool, held);
+        const std::optional<FileTime> time = FileTime::from(seconds, nanoseconds);
+        QCOMPARE(time.has_value(), held);
+        const ScannedItem item = ScannedItem::fromScan("/base/f", "/base", false, false, 1, time);
+        QCOMPARE(item.hasModificationDate(), held);
+        if (!held) {
+            QCOMPARE(item.formattedDate(), emDash);
+            return;
+        }
+        QFETCH(qint64, heldSeconds);
+        QFETCH(int, heldNanoseconds);
+        QCOMPARE(item.modificationTime().seconds, heldSeconds);
+        QCOMPARE(item.modificationTime().nanoseconds, heldNanoseconds);
+        const QDateTime date = QDateTime::fromMSecsSinceEpoch(time->toMSecs());
+        QVERIFY(date.isValid());
+        QCOMPARE(item.modificationDate(), std::optional<QDateTime>(date));
+        QCOMPARE(item.formattedDate(), QLocale::system().toString(date, QLocale::ShortFormat));
+        QVERIFY(item.formattedDate() != emDash);
     }
 
     // Names that are not UTF-8 keep their bytes for file work and show the

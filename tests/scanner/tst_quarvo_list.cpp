@@ -97,7 +97,7 @@ private:
         return ScannedItem::fromScan(QFile::encodeName(m_root) + '/' + entry.name,
                                      QFile::encodeName(m_root), entry.folder,
                                      entry.name.startsWith('.'), entry.contents.size(),
-                                     entry.seconds * 1000000000);
+                                     FileTime{entry.seconds, 0});
     }
 
     QByteArray expectedCsv(const QByteArrayList &names, AppLanguage lang) const

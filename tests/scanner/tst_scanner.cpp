@@ -82,12 +82,60 @@ private slots:
         QVERIFY(!file.isHidden());
         QCOMPARE(file.size(), 5);
         QVERIFY(file.hasModificationDate());
-        QCOMPARE(file.modificationNs(), Q_INT64_C(1700000000123456789));
+        QCOMPARE(file.modificationTime(), (FileTime{1700000000, 123456789}));
 
         const ScannedItem sub = items.value("sub");
         QVERIFY(sub.isDirectory());
         QCOMPARE(sub.size(), 0);
-        QCOMPARE(sub.modificationNs(), Q_INT64_C(1600000000000000005));
+        QCOMPARE(sub.modificationTime(), (FileTime{1600000000, 5}));
+    }
+
+    // Stamps that seconds times 10^9 in 64 bits cannot hold (past 2262,
+    // before 1677) are shown and sorted as the dates they are.
+    void farDatesAreShownAndSorted()
+    {
+        struct Case
+        {
+            const char *name;
+            QDate date;
+        };
+        const Case cases[] = {{"y2446", QDate(2446, 5, 10)}, {"y2300", QDate(2300, 1, 1)},
+                              {"y2024", QDate(2024, 6, 1)}, {"y1910", QDate(1910, 1, 1)},
+                              {"y1600", QDate(1600, 2, 29)}};
+        QByteArrayList expectedOrder; // newest first
+        for (const Case &c : cases) {
+            const qint64 seconds = QDateTime(c.date, QTime(12, 30, 15), Qt::UTC).toSecsSinceEpoch();
+            QVERIFY(writeFile(path(c.name), "x"));
+            // Some file systems clamp what they cannot store; those cases
+            // say nothing about us.
+            struct stat st{};
+            if (!setTime(path(c.name), seconds, 250) || ::stat(path(c.name).constData(), &st) != 0
+                || st.st_mtim.tv_sec != seconds) {
+                qInfo("the file system does not keep %s", c.name);
+                QVERIFY(::unlink(path(c.name).constData()) == 0);
+                continue;
+            }
+            expectedOrder << c.name;
+        }
+        QVERIFY(expectedOrder.contains("y2300"));
+        QVERIFY(expectedOrder.contains("y1910"));
+
+        const ScanResult result = FileScanner::scan(m_root, ScanDepth::shallow);
+        const auto items = byRelativePath(result.items);
+        for (const Case &c : cases) {
+            if (!expectedOrder.contains(c.name))
+                continue;
+            const ScannedItem item = items.value(c.name);
+            const QDateTime when(c.date, QTime(12, 30, 15), Qt::UTC);
+            QVERIFY(item.hasModificationDate());
+            QCOMPARE(item.modificationTime(), (FileTime{when.toSecsSinceEpoch(), 250}));
+            QCOMPARE(item.modificationDate()->toUTC(), when);
+            QCOMPARE(item.formattedDate(), QLocale::system().toString(when.toLocalTime(), QLocale::ShortFormat));
+        }
+
+        const QList<ScannedItem> byDate = FileScanner::filterAndSort(
+            result.items, ItemTypeFilter::all, VisibilityFilter::all, {}, SortOrder::date);
+        QCOMPARE(relativePaths(byDate), expectedOrder);
     }
 
     void recursiveListsFoldersBeforeTheirContents()

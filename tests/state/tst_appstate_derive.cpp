@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr qint64 second = 1'000'000'000;
 
 // Names that tie under every order: the same name in several folders, the
 // same size, the same date, names that differ only in case or digits.
@@ -28,22 +27,22 @@ QList<ScannedItem> trickyRecords()
         bool folder;
         bool hidden;
         qint64 size;
-        std::optional<qint64> mtime;
+        std::optional<FileTime> mtime;
     };
     const Row rows[] = {
-        {"/r/b", true, false, 0, 3 * second},
-        {"/r/b/x.txt", false, false, 5, 2 * second},
-        {"/r/b/10.txt", false, false, 5, 2 * second},
+        {"/r/b", true, false, 0, FileTime{3, 0}},
+        {"/r/b/x.txt", false, false, 5, FileTime{2, 0}},
+        {"/r/b/10.txt", false, false, 5, FileTime{2, 0}},
         {"/r/b/.env", false, true, 1, std::nullopt},
-        {"/r/a", true, false, 0, 3 * second},
-        {"/r/a/x.txt", false, false, 5, 2 * second},
+        {"/r/a", true, false, 0, FileTime{3, 0}},
+        {"/r/a/x.txt", false, false, 5, FileTime{2, 0}},
         {"/r/a/X.txt", false, false, 7, std::nullopt},
-        {"/r/a/9.txt", false, false, 5, 1 * second},
-        {"/r/.hid", true, true, 0, 3 * second},
-        {"/r/.hid/x.txt", false, true, 5, 2 * second},
-        {"/r/node_modules", true, false, 0, 1 * second},
-        {"/r/node_modules/x.txt", false, false, 5, 2 * second},
-        {"/r/x.txt", false, false, 5, 2 * second},
+        {"/r/a/9.txt", false, false, 5, FileTime{1, 0}},
+        {"/r/.hid", true, true, 0, FileTime{3, 0}},
+        {"/r/.hid/x.txt", false, true, 5, FileTime{2, 0}},
+        {"/r/node_modules", true, false, 0, FileTime{1, 0}},
+        {"/r/node_modules/x.txt", false, false, 5, FileTime{2, 0}},
+        {"/r/x.txt", false, false, 5, FileTime{2, 0}},
     };
     QList<ScannedItem> out;
     for (const Row &row : rows)
@@ -53,8 +52,8 @@ QList<ScannedItem> trickyRecords()
     // filter keeps apart.
     out.append(out.at(1));
     const QByteArray shared = "/r/both";
-    out.append(ScannedItem::fromScan(shared, base, true, false, 0, 4 * second));
-    out.append(ScannedItem::fromScan(shared, base, false, false, 9, 4 * second));
+    out.append(ScannedItem::fromScan(shared, base, true, false, 0, FileTime{4, 0}));
+    out.append(ScannedItem::fromScan(shared, base, false, false, 9, FileTime{4, 0}));
     return out;
 }
 
