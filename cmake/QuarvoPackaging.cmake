@@ -8,12 +8,12 @@ set(QUARVO_SUMMARY "turn a folder into a listing of its contents")
 set(QUARVO_PACKAGE_DOCDIR "${CMAKE_INSTALL_DATADIR}/doc/quarvo")
 install(FILES "${PROJECT_SOURCE_DIR}/data/debian/copyright" DESTINATION "${QUARVO_PACKAGE_DOCDIR}")
 string(TIMESTAMP QUARVO_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(WRITE "${PROJECT_BINARY_DIR}/package/changelog"
+file(WRITE "${PROJECT_BINARY_DIR}/data/doc/changelog"
     "quarvo (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
     "  * Release ${PROJECT_VERSION}.\n\n"
     " -- The Quarvo developers <maintainers@quarvo.invalid>  ${QUARVO_CHANGELOG_DATE}\n")
-execute_process(COMMAND gzip -9nf "${PROJECT_BINARY_DIR}/package/changelog")
-install(FILES "${PROJECT_BINARY_DIR}/package/changelog.gz" DESTINATION "${QUARVO_PACKAGE_DOCDIR}")
+execute_process(COMMAND gzip -9nf "${PROJECT_BINARY_DIR}/data/doc/changelog")
+install(FILES "${PROJECT_BINARY_DIR}/data/doc/changelog.gz" DESTINATION "${QUARVO_PACKAGE_DOCDIR}")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quarvo)
