@@ -4,6 +4,7 @@
 #include "Enums.h"
 #include "FileScanner.h"
 #include "Files.h"
+#include "TerminalText.h"
 #include "Listing.h"
 #include "Messages.h"
 #include "Paths.h"
@@ -325,8 +326,10 @@ int main(int argc, char **argv)
     }
     // Like find: each unreadable entry is named, the rest is listed, and the
     // exit status tells a script that the listing is not the whole tree.
+    const bool errorsOnTerminal = ::isatty(STDERR_FILENO);
     for (const UnreadableEntry &entry : std::as_const(scanned.unreadable)) {
-        printError(messages::cannotRead(options.lang, QFile::decodeName(entry.path),
+        const QByteArray path = errorsOnTerminal ? terminal::escaped(entry.path) : entry.path;
+        printError(messages::cannotRead(options.lang, QFile::decodeName(path),
                                         messages::readFailureReason(options.lang, entry.error)));
     }
     const int exitWhenWritten = scanned.unreadable.isEmpty() ? kExitOk : kExitFailure;
@@ -344,11 +347,16 @@ int main(int argc, char **argv)
     if (options.output) {
         const files::WriteResult written = writeListingAtomically(*shown, options, *options.output);
         if (!written.ok) {
-            printError(messages::saveFailed(options.lang, written.errorString));
+            printError(messages::saveFailed(options.lang, written));
             return kExitFailure;
         }
         return exitWhenWritten;
     }
+
+    // A name can carry an escape sequence that would recolour or rewrite
+    // the terminal; there it is shown escaped, everywhere else byte-exact.
+    if (::isatty(STDOUT_FILENO))
+        *shown = terminal::escapedItems(*shown);
 
     // The output goes out in pieces as it is made, never whole in memory.
     int error = 0;

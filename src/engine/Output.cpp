@@ -163,6 +163,12 @@ private:
 char *writeQuoted(char *out, QByteArrayView field)
 {
     *out++ = '"';
+    // An empty field may have no data pointer, and memchr and memcpy want
+    // a valid one even for zero bytes.
+    if (field.isEmpty()) {
+        *out++ = '"';
+        return out;
+    }
     if (std::memchr(field.data(), '"', size_t(field.size())) == nullptr) {
         std::memcpy(out, field.data(), size_t(field.size()));
         out += field.size();

@@ -21,6 +21,15 @@ QString saveFailed(AppLanguage lang, const QString &description)
     return pick(lang, u"Failed to save file: "_s, u"Не удалось сохранить файл: "_s) + description;
 }
 
+QString saveFailed(AppLanguage lang, const files::WriteResult &result)
+{
+    if (result.refusedLink.isEmpty())
+        return saveFailed(lang, result.errorString);
+    return saveFailed(lang, pick(lang, u"Refused to follow another user's link in a shared folder: "_s,
+                                 u"Отказано в переходе по ссылке другого пользователя в общей папке: "_s)
+                                + result.refusedLink);
+}
+
 QString noDownloadsFolder(AppLanguage lang)
 {
     return pick(lang, u"Could not locate Downloads folder"_s, u"Не удалось найти папку Загрузки"_s);

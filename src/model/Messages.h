@@ -5,6 +5,7 @@
 // Variable parts are appended to the chosen text, never translated.
 
 #include "Enums.h"
+#include "Files.h"
 
 #include <QString>
 
@@ -13,6 +14,9 @@ namespace messages {
 QString notAFolder(AppLanguage lang, const QString &name);      // "Specified path is not a folder: NAME"
 QString scanError(AppLanguage lang, const QString &description); // "Scan error: ..."
 QString saveFailed(AppLanguage lang, const QString &description); // "Failed to save file: ..."
+// The same for a failed atomic write: the system's description, or the link
+// that was not followed.
+QString saveFailed(AppLanguage lang, const files::WriteResult &result);
 QString noDownloadsFolder(AppLanguage lang);                     // "Could not locate Downloads folder"
 QString copied(AppLanguage lang, qsizetype count);               // "Copied to clipboard (N items)"
 QString savedToDownloads(AppLanguage lang, const QString &fileName);

@@ -14,12 +14,18 @@ struct WriteResult
 {
     bool ok = false;
     QString errorString; // the system's description when !ok
+    // Set when the write was refused because the path goes through a link
+    // that another user may have planted: that link's path.
+    QString refusedLink;
 };
 
 // Writes `bytes` to `path` through a temporary file that then replaces the
 // target, so an existing file is replaced whole and a failed write leaves it
 // intact. The target must be a regular file or not exist: a folder, device,
-// FIFO or socket of that name is a write error, never replaced.
+// FIFO or socket of that name is a write error, never replaced. Links are
+// followed (the file they name gets the contents), except a link in a
+// sticky folder that anyone may write to, unless it belongs to the caller or
+// to that folder's owner: such a write is refused and touches nothing.
 WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 
 // The same, for contents produced piece by piece: `produce` gets a writer to

@@ -793,8 +793,9 @@ void AppState::copyToClipboard()
 
 void AppState::writeListing(ExportFormat format, const QString &path, const QString &successMessage)
 {
-    if (const std::optional<QString> error = services().writeFile(path, d->fileContents(format))) {
-        setErrorMessage(messages::saveFailed(d->language, *error));
+    const files::WriteResult written = services().writeFile(path, d->fileContents(format));
+    if (!written.ok) {
+        setErrorMessage(messages::saveFailed(d->language, written));
         return;
     }
     showExportFeedback(successMessage, QUrl::fromLocalFile(path));

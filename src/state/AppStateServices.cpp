@@ -17,12 +17,9 @@ public:
 
     std::optional<QString> downloadsFolder() override { return files::downloadsFolder(); }
 
-    std::optional<QString> writeFile(const QString &path, const QByteArray &bytes) override
+    files::WriteResult writeFile(const QString &path, const QByteArray &bytes) override
     {
-        const files::WriteResult result = files::writeFileAtomically(path, bytes);
-        if (result.ok)
-            return std::nullopt;
-        return result.errorString;
+        return files::writeFileAtomically(path, bytes);
     }
 
     void revealFile(const QString &path) override { desktop::revealInFileManager(path); }

@@ -4,6 +4,8 @@
 // state tests run headless with scripted ones and the window supplies the
 // real ones.
 
+#include "Files.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,8 +23,8 @@ public:
     // The Downloads folder (created when missing), or nothing.
     virtual std::optional<QString> downloadsFolder() = 0;
 
-    // Atomic whole-file write; returns the system's error text on failure.
-    virtual std::optional<QString> writeFile(const QString &path, const QByteArray &bytes) = 0;
+    // Atomic whole-file write (files::writeFileAtomically).
+    virtual files::WriteResult writeFile(const QString &path, const QByteArray &bytes) = 0;
 
     // Shows the file selected in the host's file manager.
     virtual void revealFile(const QString &path) = 0;

@@ -1,11 +1,15 @@
 #include "Files.h"
 
 #include "Fixture.h"
+#include "../common/Unprivileged.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using namespace Qt::StringLiterals;
 using namespace fixture;
@@ -16,6 +20,14 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArrayList namesIn(const QByteArray &folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QByteArrayList names = fixture::namesIn(fd);
+    ::close(fd);
+    return names;
 }
 
 } // namespace
@@ -90,8 +102,8 @@ private slots:
         QVERIFY(!missing.errorString.isEmpty());
         QVERIFY(!QFileInfo::exists(path(u"no-such-folder"_s)));
 
-        if (runningAsRoot())
-            QSKIP("root writes everywhere");
+        if (unprivileged::ranInChild())
+            return;
         const QString locked = path(u"locked"_s);
         QVERIFY(QDir().mkpath(locked));
         const QString existing = locked + u"/old.txt"_s;
@@ -106,6 +118,97 @@ private slots:
         QVERIFY(!created.ok);
         QCOMPARE(contents(existing), QByteArray("old"));
         QVERIFY(!QFileInfo::exists(locked + u"/new.txt"_s));
+    }
+
+    // The kernel's protected_symlinks rule never sees links resolved by the
+    // writer itself, so the writer applies it: a link someone else planted
+    // in a shared sticky folder is not followed, on the way or at the end,
+    // and nothing is touched; the caller's own links are followed.
+    void plantedLinkIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("linkTarget"); // below the private folder
+        QTest::addColumn<QByteArray>("written");    // below the shared folder
+        QTest::addColumn<QByteArray>("reached");    // below the private folder
+        QTest::newRow("to a file") << QByteArray("victim.conf") << QByteArray("list.txt")
+                                   << QByteArray("victim.conf");
+        QTest::newRow("dangling") << QByteArray("new.conf") << QByteArray("list.txt") << QByteArray("new.conf");
+        QTest::newRow("to a folder on the way") << QByteArray("") << QByteArray("list.txt/out.txt")
+                                                << QByteArray("out.txt");
+    }
+
+    void plantedLinkIsRefused()
+    {
+        if (!runningAsRoot())
+            QSKIP("only root can make a link that belongs to another user");
+        QFETCH(QByteArray, linkTarget);
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, reached);
+
+        static int counter = 0;
+        const QByteArray base = QFile::encodeName(path(u"planted%1"_s.arg(++counter)));
+        const QByteArray privateFolder = base + "/private";
+        const QByteArray shared = base + "/shared";
+        QVERIFY(makeFolder(base) && makeFolder(privateFolder) && makeFolder(shared));
+        QVERIFY(::chmod(privateFolder.constData(), 0700) == 0 && ::chmod(shared.constData(), 01777) == 0);
+        QVERIFY(writeFile(privateFolder + "/victim.conf", "secret"));
+        const QByteArray link = shared + "/list.txt";
+        QVERIFY(makeLink(linkTarget.isEmpty() ? privateFolder : privateFolder + '/' + linkTarget, link));
+        QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+
+        const QString target = QFile::decodeName(shared + '/' + written);
+        files::WriteResult result = files::writeFileAtomically(target, "listing");
+        QVERIFY(!result.ok);
+        QCOMPARE(result.refusedLink, QFile::decodeName(link));
+        QVERIFY2(result.errorString.contains(QFile::decodeName(link)), qPrintable(result.errorString));
+        QCOMPARE(contents(QFile::decodeName(privateFolder + "/victim.conf")), QByteArray("secret"));
+        QCOMPARE(namesIn(privateFolder).size() + namesIn(shared).size(), qsizetype(2));
+
+        // The same link made by the folder's owner, or in a folder that is
+        // not shared, is the user's own doing.
+        QVERIFY(::lchown(link.constData(), 0, 0) == 0);
+        result = files::writeFileAtomically(target, "listing");
+        QVERIFY2(result.ok, qPrintable(result.errorString));
+        QCOMPARE(contents(QFile::decodeName(privateFolder + '/' + reached)), QByteArray("listing"));
+        QVERIFY(::lchown(link.constData(), 65534, 65534) == 0 && ::chmod(shared.constData(), 0777) == 0);
+        result = files::writeFileAtomically(target, "again");
+        QVERIFY2(result.ok, qPrintable(result.errorString));
+        QCOMPARE(contents(QFile::decodeName(privateFolder + '/' + reached)), QByteArray("again"));
+    }
+
+    // A full disk is reported with the system's reason, and nothing is left
+    // behind: the old file stays whole, no temporary file remains.
+    void fullDiskIsReportedWithItsReason()
+    {
+        if (!runningAsRoot())
+            QSKIP("mounting a small file system needs root (quarvo-list's test also runs in a user namespace)");
+        const QString mountPoint = path(u"small-disk"_s);
+        const QByteArray native = QFile::encodeName(mountPoint);
+        QVERIFY(makeFolder(native));
+        if (::mount("tmpfs", native.constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP(qPrintable(u"cannot mount a small file system here: "_s + qt_error_string(errno)));
+        const auto unmount = qScopeGuard([&native] { ::umount(native.constData()); });
+
+        const QString existing = mountPoint + u"/old.txt"_s;
+        QVERIFY(writeFile(QFile::encodeName(existing), "old"));
+        const QByteArray big(256 * 1024, 'x');
+        for (const QString &target : {existing, mountPoint + u"/new.txt"_s}) {
+            const files::WriteResult result = files::writeFileAtomically(target, big);
+            QVERIFY(!result.ok);
+            QCOMPARE(result.errorString, qt_error_string(ENOSPC));
+        }
+        // Streamed in pieces, too.
+        const files::WriteResult streamed = files::writeFileAtomically(
+            existing, [&big](const std::function<bool(QByteArrayView)> &write) {
+                for (int i = 0; i < 64; ++i) {
+                    if (!write(QByteArrayView(big).first(4096)))
+                        return false;
+                }
+                return true;
+            });
+        QVERIFY(!streamed.ok);
+        QCOMPARE(streamed.errorString, qt_error_string(ENOSPC));
+        QCOMPARE(contents(existing), QByteArray("old"));
+        QCOMPARE(namesIn(native), QByteArrayList{"old.txt"});
     }
 
     void downloadsFolderIsCreated()

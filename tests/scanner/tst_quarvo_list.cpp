@@ -6,7 +6,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+
+#include <vector>
 
 using namespace Qt::StringLiterals;
 using namespace fixture;
@@ -44,6 +51,43 @@ Run runListUnprivileged(const QStringList &args)
     if (program.isEmpty())
         return {};
     return runList(unprivileged::asNobody(program, args), u"setpriv"_s);
+}
+
+// quarvo-list's standard output and error as a terminal shows them: run on
+// a pseudo-terminal in raw mode, so the bytes arrive as written.
+QByteArray runOnTerminal(const QStringList &args)
+{
+    std::vector<QByteArray> storage{QByteArray(QUARVO_LIST_PATH)};
+    for (const QString &arg : args)
+        storage.push_back(QFile::encodeName(arg));
+    std::vector<char *> argv;
+    for (QByteArray &arg : storage)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    termios raw{};
+    ::cfmakeraw(&raw);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, &raw, nullptr);
+    if (pid < 0)
+        return "<forkpty failed>";
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    QByteArray out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n > 0)
+            out.append(buffer, n);
+        else if (n == 0 || errno != EINTR)
+            break; // EIO once the child has closed its side
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return out;
 }
 
 // A folder every user may enter, for fixtures an ordinary user reads.
@@ -317,6 +361,82 @@ private slots:
         run = runList({u"--lang=RU"_s, u"--output"_s, m_dir.filePath(u"missing/out.txt"_s), m_root});
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.err.startsWith("Не удалось сохранить файл: "), run.err.constData());
+    }
+
+    // Another user's link planted in a shared folder is not written through.
+    void plantedLinkIsRefused()
+    {
+        if (!runningAsRoot())
+            QSKIP("only root can make a link that belongs to another user");
+        const QByteArray base = QFile::encodeName(m_dir.filePath(u"planted"_s));
+        QVERIFY(makeFolder(base) && makeFolder(base + "/private") && makeFolder(base + "/shared"));
+        QVERIFY(::chmod((base + "/private").constData(), 0700) == 0);
+        QVERIFY(::chmod((base + "/shared").constData(), 01777) == 0);
+        QVERIFY(writeFile(base + "/private/victim.conf", "secret"));
+        const QByteArray link = base + "/shared/list.txt";
+        QVERIFY(makeLink(base + "/private/victim.conf", link));
+        QVERIFY(::lchown(link.constData(), 65534, 65534) == 0);
+
+        Run run = runList({u"--output"_s, QFile::decodeName(link), m_root});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, "Failed to save file: Refused to follow another user's link in a shared folder: "
+                              + link + '\n');
+        run = runList({u"--lang=RU"_s, u"--output"_s, QFile::decodeName(link), m_root});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 u"Не удалось сохранить файл: Отказано в переходе по ссылке другого пользователя в общей папке: "_s
+                     + QFile::decodeName(link) + u'\n');
+        QFile victim(QFile::decodeName(base + "/private/victim.conf"));
+        QVERIFY(victim.open(QIODevice::ReadOnly));
+        QCOMPARE(victim.readAll(), QByteArray("secret"));
+    }
+
+    // A full disk is named as such, not as an unknown error. The small file
+    // system is mounted in a namespace of its own, so this runs for anyone
+    // whose system allows user namespaces, and always for root.
+    void fullDisk()
+    {
+        QTemporaryDir mountPoint;
+        QVERIFY(mountPoint.isValid());
+        const QString unshare = QStandardPaths::findExecutable(u"unshare"_s);
+        if (unshare.isEmpty())
+            QSKIP("unshare (util-linux) is needed to mount a small file system");
+        const QString script = u"mount -t tmpfs -o size=16k tmpfs \"$0\" || exit 99; "
+                               "cat /dev/zero > \"$0/fill\" 2>/dev/null; "
+                               "exec \"$1\" --output \"$0/out.txt\" \"$2\""_s;
+        const QStringList args = {runningAsRoot() ? u"--mount"_s : u"--map-root-user"_s, u"--mount"_s,
+                                  u"sh"_s, u"-c"_s, script, mountPoint.path(),
+                                  QStringLiteral(QUARVO_LIST_PATH), m_root};
+        const Run run = runList(runningAsRoot() ? args.mid(1) : args, unshare);
+        if (run.exitCode == 99 || (run.exitCode == 1 && run.err.startsWith("unshare:")))
+            QSKIP(qPrintable(u"no small file system can be mounted here: "_s + QString::fromUtf8(run.err)));
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QByteArray("Failed to save file: No space left on device\n"));
+    }
+
+    // On a terminal, control characters in names are shown escaped; a pipe
+    // or a file gets the exact bytes.
+    void controlCharactersOnATerminal()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = QFile::encodeName(dir.path());
+        const QByteArrayList names = {"a\x1b]0;owned\x07\x1b[2J", "b\nnext", "c\\x41", "d\xc2\x9b" "31m",
+                                      "e\r\x7f", "f-caf\xc3\xa9"};
+        for (const QByteArray &name : names)
+            QVERIFY(writeFile(root + '/' + name, ""));
+        const QStringList args = {u"--sort"_s, u"alphabetical"_s, QFile::decodeName(root)};
+
+        const QByteArray shown = runOnTerminal(args);
+        QCOMPARE(shown, QByteArray("a\\x1b]0;owned\\x07\\x1b[2J\nb\\nnext\nc\\\\x41\nd\\xc2\\x9b31m\ne\\r\\x7f\n"
+                                   "f-caf\xc3\xa9\n"));
+        const QByteArray csv = runOnTerminal(QStringList{u"--format"_s, u"csv"_s} + args);
+        QVERIFY2(csv.contains("\"b\\nnext\",\"File\""), csv.constData());
+        QVERIFY(!csv.contains('\x1b'));
+
+        const Run piped = runList(args);
+        QCOMPARE(piped.exitCode, 0);
+        QCOMPARE(piped.out, names.join('\n') + '\n');
     }
 
     void scanError()

@@ -55,7 +55,7 @@ public:
 
     void setClipboardText(const QString &text) override { clipboard.append(text); }
     std::optional<QString> downloadsFolder() override { return downloads; }
-    std::optional<QString> writeFile(const QString &path, const QByteArray &bytes) override
+    files::WriteResult writeFile(const QString &path, const QByteArray &bytes) override
     {
         return m_system->writeFile(path, bytes);
     }

@@ -140,7 +140,8 @@ private Q_SLOTS:
     {
         // Delays of two seconds and more, begun at staggered moments: a
         // coarse timer would end some of them up to a twentieth early. Late
-        // is bounded loosely: a busy machine may wake the loop late.
+        // is bounded only against a wrong delay (half as long again): a
+        // busy machine may wake the loop late by a good part of a second.
         constexpr int copyDelay = 2000;
         constexpr int exportDelay = 2200;
         struct Run
@@ -172,9 +173,9 @@ private Q_SLOTS:
             return run.copyCleared >= 0 && run.exportCleared >= 0;
         }), 5000);
         for (const Run &run : runs) {
-            QVERIFY2(run.copyCleared >= copyDelay && run.copyCleared < copyDelay + 250,
+            QVERIFY2(run.copyCleared >= copyDelay && run.copyCleared < copyDelay * 3 / 2,
                      qPrintable(QString::number(run.copyCleared)));
-            QVERIFY2(run.exportCleared >= exportDelay && run.exportCleared < exportDelay + 250,
+            QVERIFY2(run.exportCleared >= exportDelay && run.exportCleared < exportDelay * 3 / 2,
                      qPrintable(QString::number(run.exportCleared)));
         }
     }

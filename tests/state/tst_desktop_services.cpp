@@ -85,15 +85,15 @@ private Q_SLOTS:
         QTemporaryDir tmp;
         auto services = AppStateServices::system();
         const QString path = tmp.filePath(u"out.txt"_s);
-        QCOMPARE(services->writeFile(path, "first"), std::nullopt);
-        QCOMPARE(services->writeFile(path, "second"), std::nullopt);
+        QVERIFY(services->writeFile(path, "first").ok);
+        QVERIFY(services->writeFile(path, "second").ok);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("second"));
 
         QVERIFY(QDir(tmp.path()).mkdir(u"taken"_s));
-        const std::optional<QString> error = services->writeFile(tmp.filePath(u"taken"_s), "x");
-        QVERIFY(error && !error->isEmpty());
+        const files::WriteResult failed = services->writeFile(tmp.filePath(u"taken"_s), "x");
+        QVERIFY(!failed.ok && !failed.errorString.isEmpty());
         QVERIFY(QFileInfo(tmp.filePath(u"taken"_s)).isDir());
     }
 

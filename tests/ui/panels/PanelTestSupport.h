@@ -48,10 +48,10 @@ public:
 
     void setClipboardText(const QString &text) override { m_system->setClipboardText(text); }
     std::optional<QString> downloadsFolder() override { return downloads; }
-    std::optional<QString> writeFile(const QString &path, const QByteArray &bytes) override
+    files::WriteResult writeFile(const QString &path, const QByteArray &bytes) override
     {
         if (writeError)
-            return writeError;
+            return {false, *writeError, {}};
         return m_system->writeFile(path, bytes);
     }
     void revealFile(const QString &path) override { revealed.append(path); }
