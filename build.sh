@@ -15,6 +15,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
     fonts-dejavu-core dbus
     librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
+    qt6-translations-l10n
 )
 
 install_missing() {

@@ -14,7 +14,9 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QKeySequence>
 #include <QPainter>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -39,7 +41,36 @@ ContentView::ContentView(QWidget *parent)
                     m_state->selectFolder(url);
             });
     connect(m_state, &AppState::changed, this, &ContentView::refresh);
+    addShortcuts();
     build();
+}
+
+void ContentView::addShortcuts()
+{
+    // Keys of the whole window; they outlive the panels a language change
+    // rebuilds, so they find their controls by name when pressed.
+    auto focusField = [this](const QString &name) {
+        if (auto *field = m_content ? m_content->findChild<QLineEdit *>(name) : nullptr) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            field->selectAll();
+        }
+    };
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [focusField] { focusField(QStringLiteral("searchField")); });
+    auto *location = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(location, &QShortcut::activated, this, [focusField] { focusField(QStringLiteral("pathField")); });
+    // Like Rescan, which cannot be pressed while a scan runs.
+    auto *rescan = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(rescan, &QShortcut::activated, this, [this] {
+        if (!m_state->isScanning())
+            m_state->scanCurrentDirectory();
+    });
+    // Only while a scan runs, so that Esc keeps its other uses (the search
+    // field clears itself with it) the rest of the time.
+    m_stopShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_stopShortcut->setObjectName(QStringLiteral("stopScanShortcut"));
+    m_stopShortcut->setEnabled(false);
+    connect(m_stopShortcut, &QShortcut::activated, m_state, &AppState::stopScan);
 }
 
 ContentView::~ContentView()
@@ -103,6 +134,8 @@ void ContentView::build()
 
 void ContentView::refresh()
 {
+    if (m_stopShortcut->isEnabled() != m_state->isScanning())
+        m_stopShortcut->setEnabled(m_state->isScanning());
     if (m_state->language() != m_builtLanguage)
         build();
 }

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class AppState;
+class QShortcut;
 class QVBoxLayout;
 
 class ContentView : public QWidget
@@ -35,10 +36,12 @@ protected:
 
 private:
     void build();
+    void addShortcuts();
     void refresh();
 
     AppState *m_state;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
     AppLanguage m_builtLanguage = AppLanguage::en;
+    QShortcut *m_stopShortcut = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "ElidedLabel.h"
 
+#include <QResizeEvent>
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -16,6 +18,7 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QWidget(parent)
 
 void ElidedLabel::setText(const QString &text)
 {
+    m_lineCount = -1;
     if (text == m_text)
         return;
     m_text = text;
@@ -79,20 +82,51 @@ bool ElidedLabel::isElided() const
     return elided;
 }
 
+// Some fonts have a negative leading: lines that far apart overlap, and a
+// block measured with it cuts its last line. A line takes at least the
+// font's height.
+static int lineStep(const QFontMetrics &fm)
+{
+    return std::max(fm.lineSpacing(), fm.height());
+}
+
+// A parent layout asks for heightForWidth() only when every level above it
+// passes the question on; banners in a column that sizes by hints do not.
+// So the hints themselves carry the height the text needs at the width the
+// label has now, and a resize that changes the line count asks again.
+int ElidedLabel::hintHeight() const
+{
+    const QFontMetrics fm(font());
+    const QMargins m = contentsMargins();
+    if (m_maxLines > 1 && width() > 0)
+        return heightForWidth(width());
+    return fm.height() + m.top() + m.bottom();
+}
+
 QSize ElidedLabel::sizeHint() const
 {
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
-    return QSize(fm.horizontalAdvance(m_text) + m.left() + m.right(),
-                 fm.height() + m.top() + m.bottom());
+    return QSize(fm.horizontalAdvance(m_text) + m.left() + m.right(), hintHeight());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
-    return QSize(fm.horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(),
-                 fm.height() + m.top() + m.bottom());
+    return QSize(fm.horizontalAdvance(QStringLiteral("W…")) + m.left() + m.right(), hintHeight());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_maxLines < 2)
+        return;
+    const auto lines = linesForWidth(contentsRect().width()).size();
+    if (lines != m_lineCount) {
+        m_lineCount = lines;
+        updateGeometry();
+    }
 }
 
 bool ElidedLabel::hasHeightForWidth() const
@@ -105,7 +139,7 @@ int ElidedLabel::heightForWidth(int width) const
     const QFontMetrics fm(font());
     const QMargins m = contentsMargins();
     const auto lines = std::max<qsizetype>(1, linesForWidth(width - m.left() - m.right()).size());
-    return int(lines) * fm.lineSpacing() - fm.leading() + m.top() + m.bottom();
+    return int(lines) * lineStep(fm) + m.top() + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -116,11 +150,11 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     const QRect area = contentsRect();
     const QStringList lines = linesForWidth(area.width());
     // Centre the block vertically, like a one-line label would be.
-    const int blockHeight = int(lines.size()) * fm.lineSpacing() - fm.leading();
+    const int blockHeight = int(lines.size()) * lineStep(fm);
     int y = area.y() + std::max(0, (area.height() - blockHeight) / 2) + fm.ascent();
     for (const QString &line : lines) {
         painter.drawText(area.x(), y, line);
-        y += fm.lineSpacing();
+        y += lineStep(fm);
     }
 }
 

@@ -32,10 +32,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int hintHeight() const;
     QStringList linesForWidth(int width, bool *elided = nullptr) const;
 
     QString m_text;
     int m_maxLines = 1;
+    qsizetype m_lineCount = -1; // at the current width, for labels of several lines
 };

@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "FlowGridLayout.h"
 #include "Icons.h"
+#include "Style.h"
 #include "Text.h"
 
 #include <QCheckBox>
@@ -165,7 +166,8 @@ public:
             m_remove->setFocusPolicy(Qt::TabFocus);
             m_remove->setIcon(icons::symbol(u"xmark"_s, style::secondaryText()));
             m_remove->setIconSize(QSize(9, 9));
-            m_remove->setStyleSheet(u"QToolButton { border: none; padding: 1px; }"_s);
+            m_remove->setStyleSheet(u"QToolButton { border: 1px solid transparent; padding: 0px; }"_s
+                                    + style::focusOutlineRule(u"QToolButton"_s, 3));
             m_remove->setToolTip(pick(language, u"Remove custom exclusion"_s, u"Удалить исключение"_s));
             m_remove->setAccessibleName(m_remove->toolTip());
             row->addWidget(m_remove);

@@ -4,10 +4,14 @@
 #include "AppStateServices.h"
 #include "ElidedLabel.h"
 #include "Icons.h"
+#include "Messages.h"
 #include "Style.h"
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -45,6 +49,35 @@ RoundedPanel *banner(const QString &objectName, const QColor &role, QWidget *par
     return panel;
 }
 
+// A text-only button in the link colour, as in a banner.
+QPushButton *linkButton(const QString &text, const QString &objectName, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(style::subheadline());
+    button->setStyleSheet(
+        u"QPushButton { border: 2px solid transparent; padding: 0px; color: %1; } QPushButton:pressed { color: %2; }"_s.arg(
+            style::link().name(QColor::HexArgb), style::link().darker(130).name(QColor::HexArgb))
+        + style::focusOutlineRule(u"QPushButton"_s));
+    return button;
+}
+
+QToolButton *dismissButton(const QString &objectName, AppLanguage lang, QWidget *parent)
+{
+    auto *dismiss = new QToolButton(parent);
+    dismiss->setObjectName(objectName);
+    dismiss->setAutoRaise(true);
+    dismiss->setIcon(icons::symbol(u"xmark"_s, style::secondaryText()));
+    dismiss->setIconSize(QSize(10, 10));
+    dismiss->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"_s
+                           + style::focusOutlineRule(u"QToolButton"_s));
+    dismiss->setAccessibleName(pick(lang, u"Dismiss"_s, u"Закрыть"_s));
+    return dismiss;
+}
+
 QString revealTitle(AppLanguage lang)
 {
 #ifdef Q_OS_MACOS
@@ -76,15 +109,7 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_exportText->setFont(style::subheadline());
     m_exportText->setMaximumLines(1);
     exportRow->addWidget(m_exportText, 1);
-    m_revealButton = new QPushButton(revealTitle(lang), m_exportBanner);
-    m_revealButton->setObjectName(u"revealButton"_s);
-    m_revealButton->setFlat(true);
-    m_revealButton->setAutoDefault(false);
-    m_revealButton->setCursor(Qt::PointingHandCursor);
-    m_revealButton->setFont(style::subheadline());
-    m_revealButton->setStyleSheet(
-        u"QPushButton { border: none; padding: 0px; color: %1; } QPushButton:pressed { color: %2; }"_s.arg(
-            style::link().name(QColor::HexArgb), style::link().darker(130).name(QColor::HexArgb)));
+    m_revealButton = linkButton(revealTitle(lang), u"revealButton"_s, m_exportBanner);
     m_revealButton->hide();
     exportRow->addWidget(m_revealButton);
     column->addWidget(m_exportBanner);
@@ -98,15 +123,38 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_errorText->setFont(style::subheadline());
     m_errorText->setMaximumLines(2);
     errorRow->addWidget(m_errorText, 1);
-    auto *dismiss = new QToolButton(m_errorBanner);
-    dismiss->setObjectName(u"dismissErrorButton"_s);
-    dismiss->setAutoRaise(true);
-    dismiss->setIcon(icons::symbol(u"xmark"_s, style::secondaryText()));
-    dismiss->setIconSize(QSize(10, 10));
-    dismiss->setStyleSheet(u"QToolButton { border: none; padding: 2px; }"_s);
-    dismiss->setAccessibleName(pick(lang, u"Dismiss"_s, u"Закрыть"_s));
+    auto *dismiss = dismissButton(u"dismissErrorButton"_s, lang, m_errorBanner);
     errorRow->addWidget(dismiss);
     column->addWidget(m_errorBanner);
+
+    // A stopped scan's listing is only what was found before the stop; it
+    // says so until the next scan.
+    m_incompleteBanner = banner(u"incompleteBanner"_s, style::orange(), this);
+    auto *incompleteRow = static_cast<QHBoxLayout *>(m_incompleteBanner->layout());
+    incompleteRow->addWidget(symbolLabel(u"exclamationmark.triangle.fill"_s, style::orange(), m_incompleteBanner));
+    auto *incompleteText = new ElidedLabel(m_incompleteBanner);
+    incompleteText->setObjectName(u"incompleteMessage"_s);
+    incompleteText->setFont(style::subheadline());
+    incompleteText->setText(messages::scanStopped(lang));
+    incompleteRow->addWidget(incompleteText, 1);
+    column->addWidget(m_incompleteBanner);
+
+    // What the last scan could not read: a count, the list on demand.
+    m_unreadableBanner = banner(u"unreadableBanner"_s, style::orange(), this);
+    auto *unreadableRow = static_cast<QHBoxLayout *>(m_unreadableBanner->layout());
+    unreadableRow->addWidget(symbolLabel(u"exclamationmark.triangle.fill"_s, style::orange(), m_unreadableBanner));
+    m_unreadableText = new ElidedLabel(m_unreadableBanner);
+    m_unreadableText->setObjectName(u"unreadableMessage"_s);
+    m_unreadableText->setFont(style::subheadline());
+    unreadableRow->addWidget(m_unreadableText, 1);
+    QPushButton *showList = linkButton(pick(lang, u"Show list"_s, u"Показать список"_s),
+                                       u"showUnreadableButton"_s, m_unreadableBanner);
+    unreadableRow->addWidget(showList);
+    QToolButton *dismissUnreadable = dismissButton(u"dismissUnreadableButton"_s, lang, m_unreadableBanner);
+    unreadableRow->addWidget(dismissUnreadable);
+    column->addWidget(m_unreadableBanner);
+    connect(showList, &QPushButton::clicked, this, &ExportBarView::showUnreadableList);
+    connect(dismissUnreadable, &QToolButton::clicked, m_state, &AppState::dismissUnreadableNotice);
 
     // Controls: Copy at the leading edge, the save group at the trailing one.
     auto *controls = new QHBoxLayout;
@@ -152,8 +200,9 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_moreButton->setAutoRaise(true);
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_moreButton->setStyleSheet(u"QToolButton { border: none; padding: 2px; }"
-                                u" QToolButton::menu-indicator { image: none; width: 0px; }"_s);
+    m_moreButton->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"
+                                u" QToolButton::menu-indicator { image: none; width: 0px; }"_s
+                                + style::focusOutlineRule(u"QToolButton"_s));
     m_moreButton->setAccessibleName(pick(lang, u"More"_s, u"Ещё"_s));
     auto *menu = new QMenu(m_moreButton);
     menu->setObjectName(u"moreMenu"_s);
@@ -199,6 +248,13 @@ void ExportBarView::refresh()
     if (error)
         m_errorText->setText(*error);
 
+    style::setShown(m_incompleteBanner, m_state->isListingIncomplete() && !m_state->isScanning());
+    const bool unreadable = m_state->isUnreadableNoticeShown();
+    style::setShown(m_unreadableBanner, unreadable);
+    if (unreadable)
+        m_unreadableText->setText(messages::foldersNotRead(m_state->language(),
+                                                           m_state->unreadableEntries().size()));
+
     const auto copied = m_state->copyFeedback();
     updateCopyLook(copied.has_value());
     const QString copyText = copied ? *copied : pick(m_state->language(), u"Copy"_s, u"Скопировать"_s);
@@ -206,8 +262,9 @@ void ExportBarView::refresh()
         m_copyButton->setText(copyText);
 
     // Whether there is anything to export comes from the derived list: for
-    // a large listing, once per burst of changes, on the next turn.
-    if (m_state->derivedIsCheap()) {
+    // a large listing, once per burst of changes, on the next turn. While a
+    // scan runs nothing goes out, whatever is still held.
+    if (!m_state->canExport() || m_state->derivedIsCheap()) {
         refreshEnabled();
     } else if (!m_enabledPending) {
         m_enabledPending = true;
@@ -220,7 +277,7 @@ void ExportBarView::refresh()
 
 void ExportBarView::refreshEnabled()
 {
-    const bool hasItems = !m_state->filteredItems().isEmpty();
+    const bool hasItems = m_state->canExport() && !m_state->filteredItems().isEmpty();
     style::setEnabledIfChanged(m_copyButton, hasItems);
     if (m_copyShortcut->isEnabled() != hasItems)
         m_copyShortcut->setEnabled(hasItems);
@@ -245,4 +302,32 @@ void ExportBarView::openDownloadsFolder()
     // The same folder the Save buttons write into; nothing when there is none.
     if (const auto folder = m_state->services().downloadsFolder())
         QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+}
+
+void ExportBarView::showUnreadableList()
+{
+    // Modeless: the window stays usable while the list is open.
+    const AppLanguage lang = m_state->language();
+    auto *dialog = new QDialog(window());
+    dialog->setObjectName(u"unreadableDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(messages::foldersNotRead(lang, m_state->unreadableEntries().size()));
+    auto *column = new QVBoxLayout(dialog);
+    auto *list = new QPlainTextEdit(dialog);
+    list->setObjectName(u"unreadableList"_s);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setFont(style::monospace(12));
+    list->setPlainText(m_state->unreadableReport());
+    column->addWidget(list);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
+    QPushButton *copy = buttons->addButton(pick(lang, u"Copy"_s, u"Скопировать"_s),
+                                           QDialogButtonBox::ActionRole);
+    copy->setObjectName(u"copyUnreadableButton"_s);
+    connect(copy, &QPushButton::clicked, m_state, &AppState::copyUnreadableReport);
+    buttons->button(QDialogButtonBox::Close)->setText(pick(lang, u"Close"_s, u"Закрыть"_s));
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
+    column->addWidget(buttons);
+    dialog->resize(640, 320);
+    dialog->show();
 }

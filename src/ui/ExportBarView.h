@@ -27,6 +27,7 @@ private:
     void refreshEnabled();
     void updateCopyLook(bool feedback);
     void openDownloadsFolder();
+    void showUnreadableList();
 
     AppState *m_state;
     RoundedPanel *m_exportBanner = nullptr;
@@ -41,6 +42,9 @@ private:
     QToolButton *m_moreButton = nullptr;
     QAction *m_saveAsTxt = nullptr;
     QAction *m_saveAsCsv = nullptr;
+    RoundedPanel *m_incompleteBanner = nullptr;
+    RoundedPanel *m_unreadableBanner = nullptr;
+    ElidedLabel *m_unreadableText = nullptr;
     bool m_enabledPending = false;
     int m_copyFeedbackShown = -1; // -1 not yet drawn, else whether the green look is on
 };

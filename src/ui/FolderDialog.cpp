@@ -1,6 +1,11 @@
 #include "FolderDialog.h"
 
+#include "AppState.h"
+#include "ContentView.h"
+
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 
@@ -29,6 +34,7 @@ std::optional<QUrl> systemFolderDialog(QWidget *parent, const QString &acceptLab
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    dialog.setDirectory(dialogStartFolder(parent));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -36,4 +42,20 @@ std::optional<QUrl> systemFolderDialog(QWidget *parent, const QString &acceptLab
     if (urls.isEmpty() || !urls.first().isValid() || urls.first().isEmpty())
         return std::nullopt;
     return urls.first();
+}
+
+QString dialogStartFolder(QWidget *parent)
+{
+    QWidget *top = parent ? parent->window() : nullptr;
+    auto *view = qobject_cast<ContentView *>(top);
+    if (!view && top)
+        view = top->findChild<ContentView *>();
+    if (view) {
+        if (const std::optional<QUrl> folder = view->state()->currentFolderURL()) {
+            const QString path = folder->toLocalFile();
+            if (QFileInfo(path).isDir())
+                return path;
+        }
+    }
+    return QDir::homePath();
 }

@@ -26,3 +26,8 @@ void setFolderDialog(FolderDialogFunction dialog);
 
 // The desktop's folder dialog itself.
 std::optional<QUrl> systemFolderDialog(QWidget *parent, const QString &acceptLabel, const QString &message);
+
+// Where a file or folder dialog over `parent` starts: the folder its window
+// lists, or the home folder when it lists none (never the process's
+// working folder, which means nothing to the user of a desktop program).
+QString dialogStartFolder(QWidget *parent);

@@ -241,6 +241,16 @@ const QHash<QString, Drawing> &drawings()
              for (qreal x : {16.2, 18.5, 20.8})
                  c.cutFill(circle({x, 18}, 0.9));
          }},
+        {u"exclamationmark.triangle"_s, [](Canvas &c) {
+             c.stroke(polyline({{12, 3.5}, {21.2, 19.5}, {2.8, 19.5}, {12, 3.5}}), 1.6);
+             c.stroke(polyline({{12, 9}, {12, 13.6}}), 1.9);
+             c.fill(circle({12, 16.6}, 1.15));
+         }},
+        {u"stop.fill"_s, [](Canvas &c) {
+             QPainterPath square;
+             square.addRoundedRect(QRectF(6, 6, 12, 12), 2, 2);
+             c.fill(square);
+         }},
         {u"ellipsis.circle"_s, [](Canvas &c) {
              c.stroke(circle({12, 12}, 9.5), 1.6);
              for (qreal x : {7.8, 12.0, 16.2})
@@ -264,6 +274,7 @@ QString themeName(const QString &symbol)
         {u"magnifyingglass"_s, u"edit-find"_s},
         {u"plus.circle"_s, u"list-add"_s},
         {u"exclamationmark.triangle.fill"_s, u"dialog-warning"_s},
+        {u"stop.fill"_s, u"process-stop"_s},
         {u"doc.on.doc"_s, u"edit-copy"_s},
         {u"arrow.down.doc"_s, u"document-save"_s},
     };

@@ -1,21 +1,25 @@
 #include "PreviewAreaView.h"
 
 #include "AppState.h"
+#include "Formatting.h"
 #include "Icons.h"
 #include "ItemTableModel.h"
 #include "SegmentedControl.h"
 #include "SelectableTextView.h"
+#include "SingleLineLabel.h"
 #include "Style.h"
 
 #include <QApplication>
 #include <QBasicTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -238,9 +242,11 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_search->setObjectName(u"searchField"_s);
     m_search->setFrame(false);
     m_search->setFont(style::system(12));
-    m_search->setFixedWidth(150);
     m_search->setAcceptDrops(false);
     m_search->setPlaceholderText(pick(lang, u"Filter results..."_s, u"Фильтр в результатах..."_s));
+    // 150 wide, unless the placeholder needs more (the Russian one does).
+    m_search->setFixedWidth(qMax(150, QFontMetrics(m_search->font()).horizontalAdvance(m_search->placeholderText())
+                                          + 2 * m_search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8));
     {
         QPalette pal = m_search->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
@@ -282,6 +288,7 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_overlay->setGeometry(rect());
     m_overlay->raise();
 
+    m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setSearchQuery(text); });
     connect(m_searchClear, &QToolButton::clicked, this, [this] { m_state->setSearchQuery(QString()); });
     connect(m_mode, &SegmentedControl::activated, this, [this](int index) {
@@ -291,7 +298,24 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     });
 
     connect(state, &AppState::changed, this, &PreviewAreaView::refresh);
+    connect(state, &AppState::scanProgressChanged, this, &PreviewAreaView::refreshProgress);
     refresh();
+}
+
+bool PreviewAreaView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc in a search field with text clears it, before any window key
+    // (stopping a scan) gets it.
+    if (watched == m_search && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !m_search->text().isEmpty()) {
+            if (event->type() == QEvent::KeyPress)
+                m_state->setSearchQuery(QString());
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PreviewAreaView::paintEvent(QPaintEvent *)
@@ -318,6 +342,8 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
         return Content::scanning;
     if (!m_state->currentFolderURL())
         return Content::noFolder;
+    if (m_state->scanFailed())
+        return Content::scanFailed;
     if (m_state->filteredItems().isEmpty())
         return Content::noMatch;
     return m_state->previewMode() == PreviewMode::text ? Content::text : Content::table;
@@ -352,10 +378,14 @@ void PreviewAreaView::refreshListing()
 {
     const AppLanguage lang = m_state->language();
 
-    style::setTextIfChanged(m_folderCount, QString::number(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
-    style::setTextIfChanged(m_fileCount, QString::number(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
+    // While a scan runs the listing still held is the previous folder's,
+    // and the drop box already names the new one: no counts until it is in.
+    const bool scanning = m_state->isScanning();
+    auto count = [scanning](qsizetype n) { return scanning ? u"\u2014"_s : QString::number(n); };
+    style::setTextIfChanged(m_folderCount, count(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
+    style::setTextIfChanged(m_fileCount, count(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
     style::setTextIfChanged(m_totalCount,
-                     pick(lang, u"(Total: "_s, u"(Всего: "_s) + QString::number(m_state->totalCount()) + u')');
+                     pick(lang, u"(Total: "_s, u"(Всего: "_s) + count(m_state->totalCount()) + u')');
 
     // Only the text preview needs the text: the table never has it made.
     showContent(wantedContent());
@@ -386,6 +416,11 @@ void PreviewAreaView::showContent(Content content)
                            pick(lang, u"Contents will appear here automatically"_s,
                                 u"Список файлов и папок появится здесь автоматически"_s));
         break;
+    case Content::scanFailed:
+        next = makeMessage(u"scanFailedState"_s, u"exclamationmark.triangle"_s, 42,
+                           pick(lang, u"The folder could not be read"_s, u"Не удалось прочитать папку"_s),
+                           m_state->scanFailureReason().value_or(QString()));
+        break;
     case Content::noMatch:
         next = makeMessage(u"noMatchState"_s, u"line.3.horizontal.decrease.circle"_s, 42,
                            pick(lang, u"No items matching selected filters"_s,
@@ -413,6 +448,10 @@ void PreviewAreaView::showContent(Content content)
     }
     if (content != Content::text)
         m_textView = nullptr;
+    if (content != Content::scanning) {
+        m_progressCount = nullptr;
+        m_progressFolder = nullptr;
+    }
     if (content != Content::table) {
         m_table = nullptr;
         m_model = nullptr;
@@ -422,6 +461,17 @@ void PreviewAreaView::showContent(Content content)
     if (next) {
         m_contentLayout->addWidget(next);
         next->show();
+        // Made after the panels below it, the content would come last in
+        // the Tab order; it belongs right after the header's controls.
+        QWidget *focusable = (next->focusPolicy() & Qt::TabFocus) ? next : nullptr;
+        for (QWidget *child : next->findChildren<QWidget *>()) {
+            if (focusable)
+                break;
+            if (child->focusPolicy() & Qt::TabFocus)
+                focusable = child;
+        }
+        if (focusable)
+            QWidget::setTabOrder(m_mode, focusable);
         if (hadFocus && next->focusPolicy() != Qt::NoFocus)
             next->setFocus();
     }
@@ -473,8 +523,47 @@ QWidget *PreviewAreaView::makeScanning()
     label->setAlignment(Qt::AlignCenter);
     style::setTextColor(label, style::secondaryText());
     col->addWidget(label);
+
+    // How far it has come, and the way to end it early.
+    m_progressCount = new QLabel(page);
+    m_progressCount->setObjectName(u"scanProgressCount"_s);
+    m_progressCount->setFont(style::subheadline());
+    m_progressCount->setAlignment(Qt::AlignCenter);
+    style::setTextColor(m_progressCount, style::secondaryText());
+    col->addWidget(m_progressCount);
+    m_progressFolder = new SingleLineLabel(page);
+    m_progressFolder->setObjectName(u"scanProgressFolder"_s);
+    m_progressFolder->setFont(style::caption());
+    m_progressFolder->setElideMode(Qt::ElideMiddle);
+    m_progressFolder->setAlignment(Qt::AlignHCenter);
+    m_progressFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    style::setTextColor(m_progressFolder, style::secondaryText());
+    auto *folderRow = new QHBoxLayout;
+    folderRow->setContentsMargins(24, 0, 24, 0);
+    folderRow->addWidget(m_progressFolder);
+    col->addLayout(folderRow);
+    const AppLanguage lang = m_state->language();
+    auto *stop = new QPushButton(icons::symbol(u"stop.fill"_s), pick(lang, u"Stop"_s, u"Остановить"_s), page);
+    stop->setObjectName(u"stopScanButton"_s);
+    stop->setAutoDefault(false);
+    stop->setToolTip(pick(lang, u"Stop scanning (Esc); what was found so far stays listed"_s,
+                          u"Остановить сканирование (Esc); найденное останется в списке"_s));
+    connect(stop, &QPushButton::clicked, m_state, &AppState::stopScan);
+    col->addWidget(stop, 0, Qt::AlignHCenter);
     col->addStretch(1);
+    refreshProgress();
     return page;
+}
+
+void PreviewAreaView::refreshProgress()
+{
+    if (!m_progressCount)
+        return;
+    const ScanProgress progress = m_state->scanProgress();
+    style::setTextIfChanged(m_progressCount,
+                            pick(m_state->language(), u"Entries found: "_s, u"Найдено элементов: "_s)
+                                + QString::number(progress.entriesFound));
+    m_progressFolder->setText(progress.folder);
 }
 
 QWidget *PreviewAreaView::makeTextPreview()
@@ -523,9 +612,22 @@ QWidget *PreviewAreaView::makeTable()
     for (const ColumnWidth &w : columnWidths)
         smallest = qMin(smallest, w.minimum);
     columns->setMinimumSectionSize(smallest);
+    // The short columns get what their widest usual text needs (a date with
+    // two-digit day and hour in this locale, a size in the longest unit
+    // word), never less than their ideal: measuring a million rows is not an
+    // option, and a cut date is useless.
+    const QFontMetrics cellMetrics(m_table->font());
+    const QFontMetrics headMetrics(columns->font());
+    const int padding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 12;
+    const QDateTime wideDate(QDate(2026, 12, 28), QTime(23, 58, 58));
+    const std::array<QString, ItemTableModel::ColumnCount> widest{
+        QString(), pick(m_state->language(), u"Folder"_s, u"Папка"_s), u"WWWWWW"_s,
+        formatting::byteCount(999'999'999'999) + u"9"_s, formatting::shortDateTime(wideDate)};
     for (int c = 0; c < ItemTableModel::ColumnCount; ++c) {
         columns->setSectionResizeMode(c, QHeaderView::Interactive);
-        columns->resizeSection(c, columnWidths.at(c).ideal);
+        const QString head = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = qMax(cellMetrics.horizontalAdvance(widest.at(c)), headMetrics.horizontalAdvance(head)) + padding;
+        columns->resizeSection(c, qMax(columnWidths.at(c).ideal, needed));
     }
     // The Name column takes what the others leave.
     columns->setSectionResizeMode(ItemTableModel::NameColumn, QHeaderView::Stretch);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AppState;
+class SingleLineLabel;
 class ItemTableModel;
 class QLabel;
 class QLineEdit;
@@ -25,10 +26,11 @@ public:
     explicit PreviewAreaView(AppState *state, QWidget *parent = nullptr);
 
     // What the content area shows, in the order the conditions are tested.
-    enum class Content { none, scanning, noFolder, noMatch, text, table };
+    enum class Content { none, scanning, noFolder, scanFailed, noMatch, text, table };
     Content content() const { return m_content; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -40,6 +42,7 @@ private:
     QWidget *makeMessage(const QString &objectName, const QString &symbol, int iconSize, const QString &title,
                          const QString &subtitle);
     QWidget *makeScanning();
+    void refreshProgress();
     QWidget *makeTextPreview();
     QWidget *makeTable();
 
@@ -61,4 +64,6 @@ private:
     QTableView *m_table = nullptr;
     ItemTableModel *m_model = nullptr;
     bool m_listingPending = false;
+    QLabel *m_progressCount = nullptr; // in the scanning state
+    SingleLineLabel *m_progressFolder = nullptr;
 };

@@ -3,11 +3,17 @@
 #include "ContentView.h"
 #include "FolderDialog.h"
 #include "FolderNotification.h"
+#include "Style.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
+#include <QFontMetrics>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
+#include <QTranslator>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -17,6 +23,12 @@ using namespace Qt::StringLiterals;
 QuarvoApp::QuarvoApp(QObject *parent)
     : QObject(parent)
 {
+    // Qt's own texts (the buttons and labels of its file dialogs) in the
+    // desktop's language, as in every Qt program; the window's own texts
+    // follow its EN / RU switch.
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale::system(), u"qt"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
 }
 
 QuarvoApp::~QuarvoApp()
@@ -53,6 +65,7 @@ QMainWindow *QuarvoApp::openWindow()
 
     m_windows.removeAll(nullptr);
     m_windows.append(window);
+    window->resize(initialSize(window));
     window->show();
     return window;
 }
@@ -64,6 +77,22 @@ void QuarvoApp::openGlobalFolderDialog()
     if (!url)
         return;
     FolderNotification::center().post(QVariant::fromValue(*url));
+}
+
+QSize QuarvoApp::initialSize(QWidget *window)
+{
+    // Room for about fifteen lines of the listing even with the exclusions
+    // editor open, where the smallest window leaves three; never more than
+    // the screen offers, never less than the smallest window.
+    const QSize smallest = window->minimumSizeHint().expandedTo(QSize(820, 640));
+    const int line = QFontMetrics(style::monospace(12)).lineSpacing();
+    QSize wanted(1000, smallest.height() + 13 * line);
+    if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
+        // The frame the window manager adds is not known yet; leave it room.
+        const QSize available = screen->availableGeometry().size() - QSize(16, 48);
+        wanted = wanted.boundedTo(available);
+    }
+    return wanted.expandedTo(smallest);
 }
 
 ContentView *QuarvoApp::contentOf(QMainWindow *window)

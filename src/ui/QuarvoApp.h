@@ -7,6 +7,7 @@
 // open window receives.
 
 #include <QObject>
+#include <QSize>
 #include <QPointer>
 #include <QUrl>
 
@@ -42,6 +43,8 @@ public:
     // The folder named on the command line: launchers pass a path or a
     // file:// URI; a relative path starts at `workingDirectory`.
     static std::optional<QUrl> folderArgument(const QString &argument, const QString &workingDirectory);
+    // The size a new window opens at on its screen.
+    static QSize initialSize(QWidget *window);
 
 private:
     QList<QPointer<QMainWindow>> m_windows;

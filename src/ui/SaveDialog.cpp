@@ -1,5 +1,7 @@
 #include "SaveDialog.h"
 
+#include "FolderDialog.h"
+
 #include <QFileDialog>
 #include <QPointer>
 #include <QWidget>
@@ -18,6 +20,7 @@ SaveDialogFunction modelessSaveDialog(QWidget *parent)
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(filter);
         dialog->setDefaultSuffix(suffix);
+        dialog->setDirectory(dialogStartFolder(owner.data()));
         dialog->selectFile(proposedName);
         // QDialog::open() would make it window-modal and freeze the window;
         // the window stays usable while the dialog is up.

@@ -19,12 +19,16 @@ public:
     QString text() const { return m_text; }
 
     void setElideMode(Qt::TextElideMode mode);
+    void setAlignment(Qt::Alignment horizontal); // left by default
 
     // The text as drawn at the current width.
     QString displayedText() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Tall enough for what hangs below the descent in some fonts (an
+    // underscore in a small size), which the font's height alone cuts off.
+    int lineHeight() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -33,4 +37,5 @@ protected:
 private:
     QString m_text;
     Qt::TextElideMode m_mode = Qt::ElideMiddle;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
 };

@@ -127,6 +127,17 @@ QColor red()
     return isDark() ? QColor(255, 69, 58) : QColor(255, 59, 48);
 }
 
+QColor focusRing()
+{
+    return isDark() ? QColor(140, 190, 255) : QColor(20, 60, 160);
+}
+
+QColor orange()
+{
+    // Darker than the system orange in light mode, so text in it stays legible.
+    return isDark() ? QColor(255, 159, 10) : QColor(201, 110, 0);
+}
+
 QColor withAlpha(QColor c, qreal alpha)
 {
     c.setAlphaF(float(c.alphaF() * alpha));
@@ -137,11 +148,21 @@ QString prominentStyleSheet(const QColor &tint)
 {
     const QColor pressed = tint.darker(120);
     const QColor disabled = withAlpha(tint, 0.4);
-    return uR"(QPushButton { background-color: %1; color: white; border: none; border-radius: 6px;
-                padding: 5px 14px; }
+    // Keyboard focus: a ring in the focus colour around the filled shape,
+    // which the filled look would otherwise hide.
+    return uR"(QPushButton { background-color: %1; color: white; border: 2px solid transparent; border-radius: 6px;
+                padding: 3px 12px; }
+QPushButton:focus { border: 2px solid %4; }
 QPushButton:pressed { background-color: %2; }
 QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
-        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
+        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb),
+             focusRing().name(QColor::HexArgb));
+}
+
+QString focusOutlineRule(const QString &selector, int radius)
+{
+    return u" %1:focus { border: 2px solid %2; border-radius: %3px; padding: 0px; }"_s.arg(
+        selector, focusRing().name(QColor::HexArgb), QString::number(radius));
 }
 
 void setTextColor(QWidget *w, const QColor &c)

@@ -637,7 +637,11 @@ void TestWindow::textAndTableShowSameRows()
     QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
     QVERIFY(!table->isSortingEnabled());
     QVERIFY(table->columnWidth(ItemTableModel::NameColumn) >= 220);
-    QCOMPARE(table->columnWidth(ItemTableModel::ModifiedColumn), 130);
+    // Never narrower than its ideal 130, and never so narrow that a date is cut.
+    const int modified = table->columnWidth(ItemTableModel::ModifiedColumn);
+    QVERIFY(modified >= 130);
+    for (const ScannedItem &item : w.state->filteredItems())
+        QVERIFY(modified > table->fontMetrics().horizontalAdvance(item.formattedDate()) + 8);
 
     // Options reach the table without a new scan.
     w.state->setPathMode(PathMode::fullPath);

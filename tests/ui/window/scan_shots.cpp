@@ -1,0 +1,178 @@
+// Renders the window in the states of a long, stopped, partly unreadable or
+// failed scan and a few others worth looking at, to PNG files:
+// `quarvo_scan_shots <out-dir>`, best under Xvfb. For each language and for
+// the sizes 820x640 and 1000x820 it writes the scanning state with its
+// progress, the stopped listing, the unreadable-folder notice and its list,
+// a failed scan, a long error under a folder with underscores, the table,
+// and the keyboard focus on a few controls. Saves go to a temporary HOME.
+
+#include "AppState.h"
+#include "ContentView.h"
+#include "QuarvoApp.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
+
+#include <cerrno>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void settle(AppState &state)
+{
+    if (!QTest::qWaitFor([&] { return !state.isScanning(); }, 20000))
+        qWarning("scan did not end");
+    QTest::qWait(300);
+}
+
+void shoot(QWidget &window, const QString &path)
+{
+    QTest::qWait(150);
+    window.grab().save(path);
+    qInfo("wrote %s", qPrintable(path));
+}
+
+void focusOn(QWidget &window, const QString &name)
+{
+    if (auto *w = window.findChild<QWidget *>(name))
+        w->setFocus(Qt::TabFocusReason);
+    else
+        qWarning("no %s", qPrintable(name));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    QApplication app(argc, argv);
+    QuarvoApp shell; // Qt's own translations
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        qCritical("usage: quarvo_scan_shots <out-dir>");
+        return 2;
+    }
+    const QString out = args.at(1);
+    QDir().mkpath(out);
+
+    // A folder with underscores in its path, a few files of long names.
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + u"/x/__pycache__"_s;
+    QDir().mkpath(folder + u"/sub_dir"_s);
+    for (const QString &name : {u"module_a.cpython-311.pyc"_s, u"module_b.cpython-311.pyc"_s,
+                                u"__init__.cpython-311.pyc"_s, u"README.md"_s})
+        (void)QFile(folder + u"/"_s + name).open(QIODevice::WriteOnly);
+
+    for (const QSize size : {QSize(820, 640), QSize(1000, 820)}) {
+        for (const AppLanguage lang : {AppLanguage::en, AppLanguage::ru}) {
+            const QString tag = u"%1-%2x%3"_s.arg(rawValue(lang).toLower()).arg(size.width()).arg(size.height());
+            QMainWindow window;
+            auto *view = new ContentView(&window);
+            window.setCentralWidget(view);
+            window.resize(size);
+            window.show();
+            window.activateWindow();
+            (void)QTest::qWaitForWindowActive(&window);
+            AppState &state = *view->state();
+            state.setLanguage(lang);
+            state.setProgressInterval(20);
+
+            // A long scan, deep in a tree, then stopped.
+            auto go = std::make_shared<QSemaphore>();
+            state.setScanFunction([go](const QUrl &url, ScanDepth depth, ScanControl &control) {
+                const QByteArray deep = "/home/user/Projects/archive_2019/photos/raw/very/deep/folder/"
+                                        "with_a_rather_long_name/and_another_one/final";
+                for (int i = 0; i < 48213; ++i)
+                    control.entryFound(deep + "/f", deep.size() + 1);
+                while (!control.stopRequested() && !go->tryAcquire(1, 5)) {
+                }
+                // The listing found before the stop: here, the whole folder.
+                ScanResult result = FileScanner::scan(url, depth);
+                result.stopped = control.stopRequested();
+                return result;
+            });
+            state.selectFolder(QUrl::fromLocalFile(folder));
+            QTest::qWait(400);
+            shoot(window, out + u"/scanning-"_s + tag + u".png"_s);
+            QTest::keyClick(&window, Qt::Key_Escape);
+            settle(state);
+            shoot(window, out + u"/stopped-"_s + tag + u".png"_s);
+
+            // What could not be read.
+            state.setScanFunction([folder](const QUrl &url, ScanDepth depth, ScanControl &control) {
+                ScanResult result = FileScanner::scan(url, depth, control);
+                const QByteArray base = QFile::encodeName(folder);
+                result.unreadable = {{base + "/sub_dir/private", EACCES},
+                                     {base + "/sub_dir/.cache", EACCES},
+                                     {base + "/broken_disk", EIO}};
+                return result;
+            });
+            state.scanCurrentDirectory();
+            settle(state);
+            shoot(window, out + u"/unreadable-"_s + tag + u".png"_s);
+            if (auto *show = window.findChild<QPushButton *>(u"showUnreadableButton"_s)) {
+                show->click();
+                QTest::qWait(300);
+                if (auto *dialog = window.findChild<QDialog *>(u"unreadableDialog"_s)) {
+                    shoot(*dialog, out + u"/unreadable-list-"_s + tag + u".png"_s);
+                    dialog->close();
+                }
+            }
+
+            // A one-level scan that fails.
+            state.setScanFunction([](const QUrl &url, ScanDepth, ScanControl &) {
+                ScanResult result;
+                result.error = url.toLocalFile() + u": Permission denied"_s;
+                return result;
+            });
+            state.scanCurrentDirectory();
+            settle(state);
+            shoot(window, out + u"/failed-"_s + tag + u".png"_s);
+
+            // A long error line under a folder with underscores, and the table.
+            state.setScanFunction([](const QUrl &url, ScanDepth depth, ScanControl &control) {
+                return FileScanner::scan(url, depth, control);
+            });
+            state.scanCurrentDirectory();
+            settle(state);
+            state.setFolderPathInput(folder + u"/"_s + QString(250, u'n') + u".txt"_s);
+            state.applyPathInput();
+            state.setPreviewMode(PreviewMode::table);
+            settle(state);
+            shoot(window, out + u"/error-table-"_s + tag + u".png"_s);
+            state.setErrorMessage(std::nullopt);
+            state.setPreviewMode(PreviewMode::text);
+            state.setFolderPathInput(folder);
+            settle(state);
+
+            // Keyboard focus on controls whose look hid it.
+            for (const QString &name : {u"goButton"_s, u"copyButton"_s, u"moreButton"_s, u"textPreview"_s}) {
+                focusOn(window, name);
+                shoot(window, out + u"/focus-"_s + name + u"-"_s + tag + u".png"_s);
+            }
+        }
+    }
+
+    // The size a new window opens at, with the exclusions editor open.
+    QuarvoApp appShell;
+    QMainWindow *fresh = appShell.openWindow();
+    AppState &state = *QuarvoApp::contentOf(fresh)->state();
+    state.setExclusionsExpanded(true);
+    state.selectFolder(QUrl::fromLocalFile(u"/usr/share/doc"_s));
+    settle(state);
+    qInfo("initial size %dx%d", fresh->width(), fresh->height());
+    shoot(*fresh, out + u"/initial-size.png"_s);
+    return 0;
+}
