@@ -4,6 +4,7 @@
 #include "Enums.h"
 #include "FileScanner.h"
 #include "Files.h"
+#include "GitIgnore.h"
 #include "TerminalText.h"
 #include "Listing.h"
 #include "Messages.h"
@@ -48,6 +49,8 @@ const char kUsage[] =
     "  --format txt|csv                            default txt\n"
     "  --enable-builtin        switch on all twelve built-in exclusion rules\n"
     "  --exclude TEXT          add exclusion patterns (split at , ; and line feed; repeatable)\n"
+    "  --gitignore             also leave out what git ignores (.gitignore files, the\n"
+    "                          repository's info/exclude, the user's excludes file)\n"
     "  --search TEXT           keep only items whose name or full path contains TEXT\n"
     "  --output FILE           write the listing to FILE (replaced atomically) instead of\n"
     "                          standard output\n"
@@ -71,6 +74,7 @@ struct Options
     AppLanguage lang = AppLanguage::en;
     ExportFormat format = ExportFormat::txt;
     bool enableBuiltin = false;
+    bool gitignore = false;
     QStringList excludes;
     QString search;
     std::optional<QString> output;
@@ -154,6 +158,10 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
             return Parse::version;
         if (arg == u"--enable-builtin"_s) {
             options.enableBuiltin = true;
+            continue;
+        }
+        if (arg == u"--gitignore"_s) {
+            options.gitignore = true;
             continue;
         }
 
@@ -338,8 +346,11 @@ int main(int argc, char **argv)
     // Deliberately never freed: the process ends right after the output, and
     // handing a million scattered records back to the allocator one by one
     // would take longer than the output itself.
+    std::vector<bool> ignored;
+    if (options.gitignore)
+        ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
     auto *shown = new QList<ScannedItem>(FileScanner::filterAndSort(
-        scanned.items, options.itemType, options.visibility, rules, options.sortOrder));
+        scanned.items, options.itemType, options.visibility, rules, options.sortOrder, ignored));
     scanned.items = QList<ScannedItem>();
     if (!options.search.isEmpty())
         *shown = listing::applySearch(*shown, options.search);

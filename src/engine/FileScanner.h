@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // An entry the scan could not read: a folder that could not be opened or
 // read to its end, or an entry whose attributes could not be read.
@@ -111,6 +112,15 @@ public:
                                             VisibilityFilter visibility,
                                             const QList<ExclusionItem> &exclusions,
                                             SortOrder sortOrder);
+    // The same, also leaving out the records flagged in `leftOut` (one flag
+    // per record, by position, such as the .gitignore decisions of
+    // gitignore::Rules; records past its end are not flagged).
+    static QList<ScannedItem> filterAndSort(const QList<ScannedItem> &items,
+                                            ItemTypeFilter itemType,
+                                            VisibilityFilter visibility,
+                                            const QList<ExclusionItem> &exclusions,
+                                            SortOrder sortOrder,
+                                            const std::vector<bool> &leftOut);
 
     // One display name per line, "\n" between lines, none after the last.
     static QString generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,

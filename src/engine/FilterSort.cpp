@@ -322,6 +322,16 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
                                               const QList<ExclusionItem> &exclusions,
                                               SortOrder sortOrder)
 {
+    return filterAndSort(items, itemType, visibility, exclusions, sortOrder, {});
+}
+
+QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
+                                              ItemTypeFilter itemType,
+                                              VisibilityFilter visibility,
+                                              const QList<ExclusionItem> &exclusions,
+                                              SortOrder sortOrder,
+                                              const std::vector<bool> &leftOut)
+{
     std::vector<engine_detail::CompiledPattern> rules;
     for (const ExclusionItem &rule : exclusions) {
         if (rule.isEnabled)
@@ -342,8 +352,11 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
         return std::any_of(rules.begin(), rules.end(), test);
     };
 
+    const std::size_t flagged = std::min(leftOut.size(), std::size_t(items.size()));
     for (const ScannedItem &item : items) {
         if (!passesType(item, itemType) || !passesVisibility(item, visibility))
+            continue;
+        if (const std::size_t index = std::size_t(&item - items.constData()); index < flagged && leftOut[index])
             continue;
         if (!rules.empty()) {
             const QByteArrayView rel = item.relativePathBytes();

@@ -1,0 +1,767 @@
+#include "GitIgnore.h"
+
+#include "Paths.h"
+
+#include <QFile>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gitignore {
+
+namespace {
+
+// ---- git's character classes (ASCII only, whatever the locale) ----
+
+bool isAsciiUpper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
+bool isAsciiLower(unsigned char c) { return c >= 'a' && c <= 'z'; }
+bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isAsciiAlpha(unsigned char c) { return isAsciiUpper(c) || isAsciiLower(c); }
+bool isGitSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isAsciiPrint(unsigned char c) { return c >= 0x20 && c <= 0x7e; }
+bool isAsciiPunct(unsigned char c)
+{
+    return c < 0x80 && std::strchr("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~", c) != nullptr && c != 0;
+}
+bool isXDigit(unsigned char c)
+{
+    return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool isGlobSpecial(unsigned char c) { return c == '*' || c == '?' || c == '[' || c == '\\'; }
+
+enum WildResult { wmMatch, wmNoMatch, wmAbortAll, wmAbortToStarStar };
+
+// Returns std::nullopt for a class name git does not know (the whole
+// pattern then fails).
+std::optional<bool> inClass(std::string_view name, unsigned char c)
+{
+    if (name == "alnum") return isAsciiAlpha(c) || isAsciiDigit(c);
+    if (name == "alpha") return isAsciiAlpha(c);
+    if (name == "blank") return c == ' ' || c == '\t';
+    if (name == "cntrl") return c < 0x20 || c == 0x7f;
+    if (name == "digit") return isAsciiDigit(c);
+    if (name == "graph") return isAsciiPrint(c) && !isGitSpace(c);
+    if (name == "lower") return isAsciiLower(c);
+    if (name == "print") return isAsciiPrint(c);
+    if (name == "punct") return isAsciiPunct(c);
+    if (name == "space") return isGitSpace(c);
+    if (name == "upper") return isAsciiUpper(c);
+    if (name == "xdigit") return isXDigit(c);
+    return std::nullopt;
+}
+
+// The matcher works on NUL-terminated views: `p` and `t` index into the
+// pattern and text, and reading at the end yields 0 as git's C strings do.
+class Wild
+{
+public:
+    Wild(QByteArrayView pattern, QByteArrayView text, bool pathname)
+        : m_p(pattern), m_t(text), m_pathname(pathname)
+    {
+    }
+
+    WildResult run(qsizetype p, qsizetype t) const
+    {
+        for (; pc(p) != 0; ++t, ++p) {
+            unsigned char pch = pc(p);
+            const unsigned char tch = tc(t);
+            if (tch == 0 && pch != '*')
+                return wmAbortAll;
+            switch (pch) {
+            case '\\':
+                pch = pc(++p);
+                [[fallthrough]];
+            default:
+                if (tch != pch)
+                    return wmNoMatch;
+                continue;
+            case '?':
+                if (m_pathname && tch == '/')
+                    return wmNoMatch;
+                continue;
+            case '*': {
+                bool matchSlash;
+                if (pc(++p) == '*') {
+                    const qsizetype prev = p - 2;
+                    while (pc(++p) == '*') {
+                    }
+                    if (!m_pathname) {
+                        matchSlash = true;
+                    } else if ((prev < 0 || pc(prev) == '/')
+                               && (pc(p) == 0 || pc(p) == '/' || (pc(p) == '\\' && pc(p + 1) == '/'))) {
+                        // "**/" may stand for no folder at all: "a/**/b"
+                        // matches "a/b".
+                        if (pc(p) == '/' && run(p + 1, t) == wmMatch)
+                            return wmMatch;
+                        matchSlash = true;
+                    } else {
+                        matchSlash = false;
+                    }
+                } else {
+                    matchSlash = !m_pathname;
+                }
+                if (pc(p) == 0) {
+                    if (!matchSlash && m_t.sliced(std::min(t, m_t.size())).contains('/'))
+                        return wmNoMatch;
+                    return wmMatch;
+                }
+                if (!matchSlash && pc(p) == '/') {
+                    // One star before a slash takes the rest of this folder
+                    // name; the loop then consumes the slash.
+                    const qsizetype slash = m_t.indexOf('/', t);
+                    if (slash < 0)
+                        return wmNoMatch;
+                    t = slash;
+                    break;
+                }
+                unsigned char cur = tch;
+                for (;;) {
+                    if (cur == 0)
+                        break;
+                    if (!isGlobSpecial(pc(p))) {
+                        // The text up to the next occurrence of the literal
+                        // that follows belongs to the star.
+                        const unsigned char lit = pc(p);
+                        while ((cur = tc(t)) != 0 && (matchSlash || cur != '/')) {
+                            if (cur == lit)
+                                break;
+                            ++t;
+                        }
+                        if (cur != lit)
+                            return wmNoMatch;
+                    }
+                    const WildResult r = run(p, t);
+                    if (r != wmNoMatch) {
+                        if (!matchSlash || r != wmAbortToStarStar)
+                            return r;
+                    } else if (!matchSlash && cur == '/') {
+                        return wmAbortToStarStar;
+                    }
+                    cur = tc(++t);
+                }
+                return wmAbortAll;
+            }
+            case '[': {
+                pch = pc(++p);
+                if (pch == '^')
+                    pch = '!';
+                const bool negated = pch == '!';
+                if (negated)
+                    pch = pc(++p);
+                unsigned char prevCh = 0;
+                bool matched = false;
+                do {
+                    if (pch == 0)
+                        return wmAbortAll;
+                    if (pch == '\\') {
+                        pch = pc(++p);
+                        if (pch == 0)
+                            return wmAbortAll;
+                        if (tch == pch)
+                            matched = true;
+                    } else if (pch == '-' && prevCh != 0 && pc(p + 1) != 0 && pc(p + 1) != ']') {
+                        pch = pc(++p);
+                        if (pch == '\\') {
+                            pch = pc(++p);
+                            if (pch == 0)
+                                return wmAbortAll;
+                        }
+                        if (tch <= pch && tch >= prevCh)
+                            matched = true;
+                        pch = 0; // a range is not the start of another
+                    } else if (pch == '[' && pc(p + 1) == ':') {
+                        p += 2;
+                        const qsizetype s = p;
+                        while ((pch = pc(p)) != 0 && pch != ']')
+                            ++p;
+                        if (pch == 0)
+                            return wmAbortAll;
+                        const qsizetype len = p - s - 1;
+                        if (len < 0 || pc(p - 1) != ':') {
+                            // No ":]": the "[" is an ordinary member.
+                            p = s - 2;
+                            pch = '[';
+                            if (tch == pch)
+                                matched = true;
+                            continue;
+                        }
+                        const std::optional<bool> member =
+                            inClass(std::string_view(m_p.data() + s, std::size_t(len)), tch);
+                        if (!member)
+                            return wmAbortAll;
+                        if (*member)
+                            matched = true;
+                        pch = 0;
+                    } else if (tch == pch) {
+                        matched = true;
+                    }
+                } while (prevCh = pch, (pch = pc(++p)) != ']');
+                if (matched == negated || (m_pathname && tch == '/'))
+                    return wmNoMatch;
+                continue;
+            }
+            }
+        }
+        return tc(t) != 0 ? wmNoMatch : wmMatch;
+    }
+
+private:
+    unsigned char pc(qsizetype i) const { return i < m_p.size() ? static_cast<unsigned char>(m_p[i]) : 0; }
+    unsigned char tc(qsizetype i) const { return i < m_t.size() ? static_cast<unsigned char>(m_t[i]) : 0; }
+
+    QByteArrayView m_p;
+    QByteArrayView m_t;
+    bool m_pathname;
+};
+
+qsizetype literalLength(QByteArrayView p)
+{
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        if (isGlobSpecial(static_cast<unsigned char>(p[i])))
+            return i;
+    }
+    return p.size();
+}
+
+// Removes trailing spaces that no backslash protects.
+QByteArrayView trimTrailingSpaces(QByteArrayView line)
+{
+    qsizetype lastSpace = -1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ') {
+            if (lastSpace < 0)
+                lastSpace = i;
+        } else if (c == '\\') {
+            if (++i == line.size())
+                return line;
+            lastSpace = -1;
+        } else {
+            lastSpace = -1;
+        }
+    }
+    return lastSpace < 0 ? line : line.first(lastSpace);
+}
+
+// ---- files ----
+
+// The whole content of a regular file; empty when it cannot be read. Ignore
+// files inside the work tree are not followed when they are symbolic links,
+// as git does not follow them.
+QByteArray readFile(const QByteArray &path, bool noFollow)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    if (fd < 0)
+        return {};
+    QByteArray out;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            out.append(buffer, qsizetype(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+bool lstatIs(const QByteArray &path, mode_t type)
+{
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+QByteArray joined(const QByteArray &folder, QByteArrayView name)
+{
+    QByteArray out = folder;
+    if (!out.endsWith('/'))
+        out.append('/');
+    out.append(name);
+    return out;
+}
+
+QByteArray parentOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0)
+        return QByteArrayLiteral("/");
+    return path.first(slash);
+}
+
+struct Repository
+{
+    QByteArray top;       // work tree
+    QByteArray commonDir; // where info/exclude and config live
+};
+
+// The git folder named by a ".git" entry: the folder itself, or the target
+// of a "gitdir: " file (linked work trees and submodules).
+std::optional<QByteArray> gitDirOf(const QByteArray &dotGit, const QByteArray &workTree)
+{
+    if (lstatIs(dotGit, S_IFDIR)) {
+        if (::access(joined(dotGit, "HEAD").constData(), F_OK) == 0)
+            return dotGit;
+        return std::nullopt;
+    }
+    if (!lstatIs(dotGit, S_IFREG))
+        return std::nullopt;
+    QByteArray content = readFile(dotGit, false).trimmed();
+    if (!content.startsWith("gitdir: "))
+        return std::nullopt;
+    QByteArray dir = content.mid(8).trimmed();
+    if (!dir.startsWith('/'))
+        dir = joined(workTree, dir);
+    return dir;
+}
+
+std::optional<Repository> findRepository(const QByteArray &start)
+{
+    QByteArray folder = start;
+    for (;;) {
+        if (const std::optional<QByteArray> gitDir = gitDirOf(joined(folder, ".git"), folder)) {
+            Repository repo{folder, *gitDir};
+            const QByteArray common = readFile(joined(*gitDir, "commondir"), false).trimmed();
+            if (!common.isEmpty())
+                repo.commonDir = common.startsWith('/') ? common : joined(*gitDir, common);
+            return repo;
+        }
+        if (folder == "/")
+            return std::nullopt;
+        folder = parentOf(folder);
+    }
+}
+
+// ---- git config: only what decides the excludes file ----
+
+QByteArray expandUserPath(QByteArray value, const Environment &env)
+{
+    if (value == "~" || value.startsWith("~/"))
+        return env.home + value.mid(1);
+    if (value.startsWith('~')) {
+        const qsizetype slash = value.indexOf('/');
+        const QString user = QString::fromUtf8(value.mid(1, slash < 0 ? -1 : slash - 1));
+        if (const std::optional<QString> home = paths::homeFolderOf(user))
+            return QFile::encodeName(*home) + (slash < 0 ? QByteArray() : value.mid(slash));
+    }
+    return value;
+}
+
+// A config value after "=": quotes removed, escapes resolved, comments and
+// unquoted trailing blanks dropped.
+QByteArray configValue(QByteArrayView raw)
+{
+    QByteArray out;
+    bool quoted = false;
+    qsizetype keep = 0; // length of `out` up to the last byte not to trim
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (!quoted && (c == '#' || c == ';'))
+            break;
+        if (c == '"') {
+            quoted = !quoted;
+            keep = out.size();
+            continue;
+        }
+        if (c == '\\' && i + 1 < raw.size()) {
+            const char e = raw[++i];
+            out.append(e == 'n' ? '\n' : e == 't' ? '\t' : e == 'b' ? '\b' : e);
+            keep = out.size();
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (out.isEmpty())
+                continue;
+            out.append(c);
+            continue;
+        }
+        out.append(c);
+        keep = out.size();
+    }
+    out.truncate(keep);
+    return out;
+}
+
+// Applies the core.excludesFile settings of one config file to `value`.
+void readExcludesSetting(const QByteArray &file, std::optional<QByteArray> &value)
+{
+    const QByteArray content = readFile(file, false);
+    if (content.isEmpty())
+        return;
+    bool inCore = false;
+    for (const QByteArray &rawLine : content.split('\n')) {
+        QByteArrayView line = QByteArrayView(rawLine).trimmed();
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            QByteArrayView section = line.sliced(1, (close < 0 ? line.size() : close) - 1).trimmed();
+            inCore = section.compare("core", Qt::CaseInsensitive) == 0;
+            if (close < 0)
+                continue;
+            line = line.sliced(close + 1).trimmed();
+            if (line.isEmpty())
+                continue;
+        }
+        if (!inCore || line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        const QByteArrayView key = (eq < 0 ? line : line.first(eq)).trimmed();
+        if (key.compare("excludesfile", Qt::CaseInsensitive) != 0)
+            continue;
+        value = eq < 0 ? QByteArray() : configValue(line.sliced(eq + 1));
+    }
+}
+
+QByteArray excludesFile(const Environment &env, const std::optional<Repository> &repo, const QByteArray &cwd)
+{
+    std::optional<QByteArray> setting;
+    if (!env.noSystem)
+        readExcludesSetting(env.configSystem.isEmpty() ? QByteArrayLiteral("/etc/gitconfig") : env.configSystem,
+                            setting);
+    const QByteArray xdg = !env.xdgConfigHome.isEmpty() ? env.xdgConfigHome
+                           : !env.home.isEmpty()       ? env.home + "/.config"
+                                                       : QByteArray();
+    if (!env.configGlobal.isEmpty()) {
+        readExcludesSetting(env.configGlobal, setting);
+    } else {
+        if (!xdg.isEmpty())
+            readExcludesSetting(xdg + "/git/config", setting);
+        if (!env.home.isEmpty())
+            readExcludesSetting(env.home + "/.gitconfig", setting);
+    }
+    if (repo)
+        readExcludesSetting(joined(repo->commonDir, "config"), setting);
+    if (setting) {
+        if (setting->isEmpty())
+            return {};
+        QByteArray path = expandUserPath(*setting, env);
+        return path.startsWith('/') ? path : joined(cwd, path);
+    }
+    return xdg.isEmpty() ? QByteArray() : xdg + "/git/ignore";
+}
+
+bool trueValue(const QByteArray &v)
+{
+    const QByteArray l = v.toLower();
+    return l == "1" || l == "true" || l == "yes" || l == "on";
+}
+
+} // namespace
+
+bool wildmatch(QByteArrayView pattern, QByteArrayView text, bool pathname)
+{
+    return Wild(pattern, text, pathname).run(0, 0) == wmMatch;
+}
+
+Environment Environment::fromProcess()
+{
+    Environment env;
+    env.home = qgetenv("HOME");
+    if (env.home.isEmpty())
+        env.home = QFile::encodeName(paths::homeFolder());
+    env.xdgConfigHome = qgetenv("XDG_CONFIG_HOME");
+    env.configGlobal = qgetenv("GIT_CONFIG_GLOBAL");
+    env.configSystem = qgetenv("GIT_CONFIG_SYSTEM");
+    env.noSystem = trueValue(qgetenv("GIT_CONFIG_NOSYSTEM"));
+    return env;
+}
+
+// ---- pattern lists ----
+
+void PatternList::parse(QByteArrayView content)
+{
+    if (content.startsWith("\xEF\xBB\xBF"))
+        content = content.sliced(3);
+    while (!content.isEmpty()) {
+        const qsizetype end = content.indexOf('\n');
+        QByteArrayView line = end < 0 ? content : content.first(end);
+        content = end < 0 ? QByteArrayView() : content.sliced(end + 1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        add(trimTrailingSpaces(line));
+    }
+}
+
+void PatternList::add(QByteArrayView line)
+{
+    Pattern p;
+    if (line.startsWith('!')) {
+        p.negative = true;
+        line = line.sliced(1);
+    }
+    if (line.endsWith('/')) {
+        p.directoryOnly = true;
+        line.chop(1);
+    }
+    // An empty pattern matches no name.
+    if (line.isEmpty())
+        return;
+    p.nameOnly = !line.contains('/');
+    if (!p.nameOnly && line.startsWith('/'))
+        line = line.sliced(1);
+    p.text = line.toByteArray();
+    p.literalLength = literalLength(line);
+    p.endsWith = p.nameOnly && line.startsWith('*') && literalLength(line.sliced(1)) == line.size() - 1;
+    m_patterns.push_back(std::move(p));
+}
+
+bool PatternList::matches(const Pattern &p, QByteArrayView path, qsizetype nameStart) const
+{
+    if (p.nameOnly) {
+        const QByteArrayView name = path.sliced(nameStart);
+        if (p.literalLength == p.text.size())
+            return name == QByteArrayView(p.text);
+        if (p.endsWith)
+            return name.endsWith(QByteArrayView(p.text).sliced(1));
+        return wildmatch(p.text, name, false);
+    }
+    const QByteArrayView below = path.sliced(m_base.size());
+    if (p.literalLength > 0) {
+        if (below.size() < p.literalLength || below.first(p.literalLength) != QByteArrayView(p.text).first(p.literalLength))
+            return false;
+        if (p.literalLength == p.text.size())
+            return below.size() == p.literalLength;
+    }
+    return wildmatch(p.text, below, true);
+}
+
+PatternList::Verdict PatternList::decide(QByteArrayView path, qsizetype nameStart, bool isDirectory) const
+{
+    for (auto it = m_patterns.rbegin(); it != m_patterns.rend(); ++it) {
+        if (it->directoryOnly && !isDirectory)
+            continue;
+        if (matches(*it, path, nameStart))
+            return it->negative ? Verdict::included : Verdict::ignored;
+    }
+    return Verdict::none;
+}
+
+// ---- the rules of one scan ----
+
+namespace {
+
+// The lists that apply to one folder's entries, innermost first, as a chain
+// shared between folders.
+struct ChainNode
+{
+    const PatternList *list;
+    int next; // -1 at the end
+};
+
+bool decideByChain(const std::vector<ChainNode> &nodes, int head, QByteArrayView path, qsizetype nameStart,
+                   bool isDirectory)
+{
+    for (int n = head; n >= 0; n = nodes[std::size_t(n)].next) {
+        switch (nodes[std::size_t(n)].list->decide(path, nameStart, isDirectory)) {
+        case PatternList::Verdict::ignored: return true;
+        case PatternList::Verdict::included: return false;
+        case PatternList::Verdict::none: break;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<ScannedItem> &items,
+                                         const Environment &environment)
+{
+    auto rules = std::make_shared<Rules>();
+    const QByteArray base = paths::withoutTrailingSlashes(root);
+    const std::optional<Repository> repo = findRepository(base);
+
+    QByteArray top = base;
+    if (repo) {
+        rules->m_top = repo->top;
+        top = repo->top;
+        if (base != top) {
+            rules->m_rootFromTop = base.mid(top == "/" ? 1 : top.size() + 1);
+            rules->m_rootFromTop.append('/');
+        }
+    }
+
+    // Folders between the top and the scanned folder: their .gitignore
+    // files, innermost first, then info/exclude, then the excludes file.
+    std::vector<PatternList> above;
+    {
+        QByteArray folder = top;
+        QByteArray fromTop;
+        const QList<QByteArray> steps = rules->m_rootFromTop.isEmpty()
+                                            ? QList<QByteArray>()
+                                            : rules->m_rootFromTop.chopped(1).split('/');
+        for (const QByteArray &step : steps) {
+            PatternList list(fromTop);
+            list.parse(readFile(joined(folder, ".gitignore"), true));
+            above.push_back(std::move(list));
+            folder = joined(folder, step);
+            fromTop += step + '/';
+        }
+    }
+    std::vector<PatternList> outer(above.rbegin(), above.rend());
+    if (repo) {
+        PatternList exclude;
+        exclude.parse(readFile(joined(repo->commonDir, "info/exclude"), false));
+        outer.push_back(std::move(exclude));
+    }
+    const QByteArray excludes = excludesFile(environment, repo, top);
+    if (!excludes.isEmpty()) {
+        PatternList global;
+        global.parse(readFile(excludes, false));
+        outer.push_back(std::move(global));
+    }
+
+    // Is the scanned folder itself, or a folder on the way to it, ignored?
+    // Each step is decided by the lists of the folders above it.
+    if (!rules->m_rootFromTop.isEmpty()) {
+        const QByteArray path = rules->m_rootFromTop.chopped(1);
+        qsizetype start = 0;
+        for (std::size_t level = 0; level < above.size() && !rules->m_rootIgnored; ++level) {
+            const qsizetype slash = path.indexOf('/', start);
+            const qsizetype end = slash < 0 ? path.size() : slash;
+            const QByteArrayView step = QByteArrayView(path).sliced(start, end - start);
+            std::vector<ChainNode> nodes;
+            int head = -1;
+            for (std::size_t i = outer.size(); i-- > 0;) {
+                // The .gitignore lists deeper than this step do not apply yet.
+                if (i < above.size() && above.size() - 1 - i > level)
+                    continue;
+                nodes.push_back({&outer[i], head});
+                head = int(nodes.size() - 1);
+            }
+            rules->m_rootIgnored = step == ".git" || decideByChain(nodes, head, QByteArrayView(path).first(end), start, true);
+            start = end + 1;
+        }
+    }
+    rules->m_outerLists = std::move(outer);
+
+    if (!rules->m_rootIgnored) {
+        for (const ScannedItem &item : items) {
+            if (item.isDirectory() || item.nameBytes() != ".gitignore")
+                continue;
+            const QByteArrayView rel = item.relativePathBytes();
+            const qsizetype slash = rel.lastIndexOf('/');
+            const QByteArray folder = slash < 0 ? QByteArray() : rel.first(slash).toByteArray();
+            PatternList list(folder.isEmpty() ? rules->m_rootFromTop : rules->m_rootFromTop + folder + '/');
+            list.parse(readFile(item.rawPath(), true));
+            if (!list.isEmpty())
+                rules->m_folderLists.emplace_back(folder, std::move(list));
+        }
+    }
+    return rules;
+}
+
+std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
+{
+    std::vector<bool> out(std::size_t(items.size()), m_rootIgnored);
+    if (m_rootIgnored || items.isEmpty())
+        return out;
+
+    std::unordered_map<std::string_view, const PatternList *> listOf;
+    for (const auto &[folder, list] : m_folderLists)
+        listOf.emplace(std::string_view(folder.constData(), std::size_t(folder.size())), &list);
+
+    std::vector<ChainNode> nodes;
+    int outerHead = -1;
+    for (std::size_t i = m_outerLists.size(); i-- > 0;) {
+        nodes.push_back({&m_outerLists[i], outerHead});
+        outerHead = int(nodes.size() - 1);
+    }
+
+    struct FolderState
+    {
+        bool ignored;
+        int childChain; // the lists that decide about the folder's entries
+    };
+    // Keyed by relative folder paths: views into the records' own bytes, or
+    // into the pattern lists' keys, which outlive this call.
+    std::unordered_map<std::string_view, FolderState> folders;
+    {
+        int head = outerHead;
+        if (auto it = listOf.find(std::string_view()); it != listOf.end()) {
+            nodes.push_back({it->second, head});
+            head = int(nodes.size() - 1);
+        }
+        folders.emplace(std::string_view(), FolderState{false, head});
+    }
+
+    std::string path(m_rootFromTop.constData(), std::size_t(m_rootFromTop.size()));
+    const std::size_t prefix = path.size();
+
+    // A folder's state, made from its parent's the first time it is asked
+    // for; records normally come parents first, but nothing relies on it.
+    auto folderState = [&](auto &self, std::string_view rel) -> const FolderState & {
+        if (auto it = folders.find(rel); it != folders.end())
+            return it->second;
+        const std::size_t slash = rel.rfind('/');
+        const std::string_view parentRel = slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
+        const FolderState parent = self(self, parentRel);
+        const std::string_view name = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
+        FolderState state{parent.ignored, parent.childChain};
+        if (!state.ignored) {
+            if (name == ".git") {
+                state.ignored = true;
+            } else {
+                path.resize(prefix);
+                path.append(rel);
+                state.ignored = decideByChain(nodes, parent.childChain, QByteArrayView(path.data(), qsizetype(path.size())),
+                                              qsizetype(prefix + (rel.size() - name.size())), true);
+            }
+        }
+        if (!state.ignored) {
+            if (auto it = listOf.find(rel); it != listOf.end()) {
+                nodes.push_back({it->second, state.childChain});
+                state.childChain = int(nodes.size() - 1);
+            }
+        }
+        return folders.emplace(rel, state).first->second;
+    };
+
+    // Siblings come one after the other: their folder is looked up once.
+    // (References into the map survive its growth.)
+    std::string_view lastParent;
+    const FolderState *lastState = nullptr;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const ScannedItem &item = items.at(i);
+        const QByteArrayView relBytes = item.relativePathBytes();
+        const std::string_view rel(relBytes.data(), std::size_t(relBytes.size()));
+        if (item.isDirectory()) {
+            out[std::size_t(i)] = folderState(folderState, rel).ignored;
+            continue;
+        }
+        const std::size_t slash = rel.rfind('/');
+        const std::string_view parentRel = slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
+        if (!lastState || parentRel != lastParent) {
+            lastState = &folderState(folderState, parentRel);
+            lastParent = parentRel;
+        }
+        if (lastState->ignored) {
+            out[std::size_t(i)] = true;
+            continue;
+        }
+        const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+        if (rel.substr(nameStart) == ".git") {
+            out[std::size_t(i)] = true;
+            continue;
+        }
+        path.resize(prefix);
+        path.append(rel);
+        out[std::size_t(i)] = decideByChain(nodes, lastState->childChain,
+                                            QByteArrayView(path.data(), qsizetype(path.size())),
+                                            qsizetype(prefix + nameStart), false);
+    }
+    return out;
+}
+
+} // namespace gitignore

@@ -1,0 +1,111 @@
+#pragma once
+
+// Which scanned records git would leave out as ignored: the .gitignore files
+// of the scanned folder and every folder below it (and of the folders above
+// it up to the work tree's top when it lies inside a work tree), the
+// repository's info/exclude and the user's excludes file, with git's own
+// order of precedence and its pattern language. Folders named ".git" are
+// left out with everything in them.
+//
+// The decisions depend on the scan alone, never on the listing options, so
+// they are made once per scan, where the ignore files are read; a filter pass
+// then only looks a flag up per record.
+
+#include "ScannedItem.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <memory>
+#include <vector>
+
+namespace gitignore {
+
+// Where git's settings come from. fromProcess() reads the variables git
+// reads; tests set their own so that the user's configuration stays out.
+struct Environment
+{
+    QByteArray home;            // $HOME
+    QByteArray xdgConfigHome;   // $XDG_CONFIG_HOME, empty when unset
+    QByteArray configGlobal;    // $GIT_CONFIG_GLOBAL, replaces the two global files
+    QByteArray configSystem;    // $GIT_CONFIG_SYSTEM, replaces /etc/gitconfig
+    bool noSystem = false;      // $GIT_CONFIG_NOSYSTEM set to a true value
+
+    static Environment fromProcess();
+};
+
+// git's wildmatch: "*" and "?" never match "/" when `pathname` is set, "**"
+// between slashes (or at either end) matches any number of folders,
+// "[...]" with ranges, "!" or "^" negation and [:class:] names, and "\"
+// takes the next character literally. Whole text against whole pattern.
+bool wildmatch(QByteArrayView pattern, QByteArrayView text, bool pathname);
+
+// One ignore file's patterns, read for the folder `base` (its path from the
+// work tree's top with a trailing "/", empty for the top itself).
+class PatternList
+{
+public:
+    explicit PatternList(QByteArray base = {}) : m_base(std::move(base)) {}
+
+    // The lines of an ignore file: blank lines and "#" comments skipped,
+    // unescaped trailing spaces removed, CR before LF dropped.
+    void parse(QByteArrayView content);
+    void add(QByteArrayView line);
+    bool isEmpty() const { return m_patterns.empty(); }
+    const QByteArray &base() const { return m_base; }
+
+    enum class Verdict { none, ignored, included };
+    // The last pattern that matches decides. `path` is from the work tree's
+    // top and lies below base(); `nameStart` is where its last component
+    // starts.
+    Verdict decide(QByteArrayView path, qsizetype nameStart, bool isDirectory) const;
+
+private:
+    struct Pattern
+    {
+        QByteArray text;        // without "!", trailing "/" and, when anchored, leading "/"
+        qsizetype literalLength = 0; // bytes before the first special character
+        bool negative = false;
+        bool directoryOnly = false;
+        bool nameOnly = false;  // no "/": matched against the last component
+        bool endsWith = false;  // "*" followed by a literal: a suffix test
+    };
+    bool matches(const Pattern &p, QByteArrayView path, qsizetype nameStart) const;
+
+    QByteArray m_base;
+    std::vector<Pattern> m_patterns;
+};
+
+// Everything git reads to decide about the records below one scanned folder.
+class Rules
+{
+public:
+    // Reads the ignore files for a scan of `root` (an absolute path, no
+    // trailing "/") whose records are `items`: the .gitignore files among the
+    // records, those above `root` inside the work tree, info/exclude and the
+    // excludes file. Unreadable files count as empty, as in git.
+    static std::shared_ptr<const Rules> load(const QByteArray &root, const QList<ScannedItem> &items,
+                                             const Environment &environment = Environment::fromProcess());
+
+    // One flag per record, in the records' order: whether git leaves it out
+    // (the record itself is ignored, or a folder it lies in is).
+    std::vector<bool> ignored(const QList<ScannedItem> &items) const;
+
+    // The work tree's top, or empty when `root` lies in no work tree.
+    const QByteArray &workTreeTop() const { return m_top; }
+
+private:
+    struct Folder;
+    QByteArray m_top;
+    QByteArray m_rootFromTop;   // the scanned folder from the top, with a trailing "/" unless empty
+    bool m_rootIgnored = false; // the scanned folder or a folder above it is ignored
+    // Pattern lists by the scanned folder's own relative folder path ("" for
+    // the scanned folder): the folder's .gitignore.
+    std::vector<std::pair<QByteArray, PatternList>> m_folderLists;
+    // Lists that apply to every record, innermost first: the .gitignore files
+    // above the scanned folder, then info/exclude, then the excludes file.
+    std::vector<PatternList> m_outerLists;
+};
+
+} // namespace gitignore
