@@ -16,6 +16,7 @@ PACKAGES=(
     fonts-dejavu-core dbus
     librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
     qt6-translations-l10n
+    git
 )
 
 install_missing() {
