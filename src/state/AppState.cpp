@@ -2,6 +2,7 @@
 
 #include "AppStateServices.h"
 #include "FileScanner.h"
+#include "GitIgnore.h"
 #include "Formatting.h"
 #include "Listing.h"
 #include "Messages.h"
@@ -136,6 +137,7 @@ struct DeriveOptions
     VisibilityFilter visibility = VisibilityFilter::visibleOnly;
     QList<ExclusionItem> exclusions;
     SortOrder sortOrder = SortOrder::foldersFirst;
+    bool gitignore = false;
     QString query; // trimmed
     bool wantText = false;
     PathMode pathMode = PathMode::nameOnly;
@@ -145,6 +147,7 @@ struct DeriveOptions
 struct Handover
 {
     ScanResult result;
+    std::optional<std::vector<bool>> gitIgnored; // made when the option was on
     bool prepared = false;
     QList<ScannedItem> sorted;   // filtered and sorted
     QList<ScannedItem> searched; // then searched
@@ -181,6 +184,12 @@ struct AppState::Private
     std::optional<ExportFeedback> exportFeedback;
     bool isDropTargeted = false;
     bool isExclusionsExpanded = false;
+    bool respectGitignore = false;
+
+    // The .gitignore decisions for allScannedItems, made by the scan when the
+    // option was on; kept when it is switched off, so switching it back on
+    // costs no scan.
+    std::optional<std::vector<bool>> gitIgnored;
 
     int copyDelayMs = 2500;
     int exportDelayMs = 5000;
@@ -235,6 +244,7 @@ struct AppState::Private
         ItemTypeFilter itemType = ItemTypeFilter::all;
         VisibilityFilter visibility = VisibilityFilter::visibleOnly;
         QStringList patterns; // only enabled rules matter, in order
+        bool gitignore = false;
         quint64 identity = 0;
         bool scanOrderTried = false;
         std::optional<QList<ScannedItem>> scanOrder;
@@ -279,7 +289,15 @@ struct AppState::Private
     bool filterMatches(const FilterCache &cache, const QStringList &patterns) const
     {
         return cache.valid && cache.itemsIdentity == itemsIdentity && cache.itemType == itemTypeFilter
-               && cache.visibility == visibilityFilter && cache.patterns == patterns;
+               && cache.visibility == visibilityFilter && cache.patterns == patterns
+               && cache.gitignore == gitignoreApplies();
+    }
+
+    bool gitignoreApplies() const { return respectGitignore && gitIgnored.has_value(); }
+    const std::vector<bool> &leftOut() const
+    {
+        static const std::vector<bool> none;
+        return gitignoreApplies() ? *gitIgnored : none;
     }
 
     // Sets level 1a for the current options, and level 1b with `sortedItems`,
@@ -291,6 +309,7 @@ struct AppState::Private
         filter.itemType = itemTypeFilter;
         filter.visibility = visibilityFilter;
         filter.patterns = std::move(patterns);
+        filter.gitignore = gitignoreApplies();
         filter.identity = ++nextIdentity;
         filter.scanOrderTried = false;
         filter.scanOrder.reset();
@@ -307,7 +326,7 @@ struct AppState::Private
         if (!filterMatches(filter, patterns)) {
             storeFilter(std::move(patterns), sortOrder,
                         FileScanner::filterAndSort(allScannedItems, itemTypeFilter, visibilityFilter,
-                                                   exclusions, sortOrder));
+                                                   exclusions, sortOrder, leftOut()));
             return sorted.items;
         }
         if (sorted.valid && sorted.filterIdentity == filter.identity && sorted.sortOrder == sortOrder)
@@ -324,7 +343,7 @@ struct AppState::Private
                            ? FileScanner::filterAndSort(*filter.scanOrder, ItemTypeFilter::all,
                                                         VisibilityFilter::all, {}, sortOrder)
                            : FileScanner::filterAndSort(allScannedItems, itemTypeFilter,
-                                                        visibilityFilter, exclusions, sortOrder);
+                                                        visibilityFilter, exclusions, sortOrder, leftOut());
         sorted.filterIdentity = filter.identity;
         sorted.sortOrder = sortOrder;
         sorted.identity = ++nextIdentity;
@@ -338,7 +357,7 @@ struct AppState::Private
     {
         QStringList patterns = enabledPatterns(exclusions);
         if (!h.prepared || itemTypeFilter != options.itemType || visibilityFilter != options.visibility
-            || patterns != enabledPatterns(options.exclusions))
+            || patterns != enabledPatterns(options.exclusions) || gitignoreApplies() != options.gitignore)
             return;
         storeFilter(std::move(patterns), options.sortOrder, std::move(h.sorted));
         if (sortOrder != options.sortOrder || text::trimmed(searchQuery) != options.query)
@@ -637,6 +656,7 @@ void AppState::scanCurrentDirectory()
     options.visibility = d->visibilityFilter;
     options.exclusions = d->exclusions;
     options.sortOrder = d->sortOrder;
+    options.gitignore = d->respectGitignore;
     options.query = text::trimmed(d->searchQuery);
     options.wantText = d->previewMode == PreviewMode::text;
     options.pathMode = d->pathMode;
@@ -670,6 +690,7 @@ void AppState::scanCurrentDirectory()
         d->filtered = {};
         d->plainText = {};
         d->allScannedItems = failed ? QList<ScannedItem>() : std::move(handover.result.items);
+        d->gitIgnored = failed ? std::nullopt : std::move(handover.gitIgnored);
         ++d->itemsIdentity;
         if (!failed)
             d->seed(handover, options);
@@ -679,16 +700,24 @@ void AppState::scanCurrentDirectory()
         Q_EMIT changed();
         for (const std::function<void()> &work : std::exchange(d->feedback.afterScan, {}))
             work();
+        // The option was switched on while a scan without it ran.
+        if (!failed && d->respectGitignore && !d->gitIgnored && !d->isScanning)
+            scanCurrentDirectory();
     });
-    watcher->setFuture(QtConcurrent::run([scan, folder, depth, cancel, options] {
+    watcher->setFuture(QtConcurrent::run([scan, folder, folderBytes, depth, cancel, options] {
         Handover h;
         h.result = scan(folder, depth, *cancel);
+        // A stopped scan's partial listing is shown too, so it gets its
+        // decisions as well.
+        if (options.gitignore && !h.result.failed())
+            h.gitIgnored = gitignore::Rules::load(folderBytes, h.result.items)->ignored(h.result.items);
         if (h.result.failed() || cancel->stopRequested())
             return h;
         // What the window will show first, derived here rather than on the
         // main thread at hand-over.
         h.sorted = FileScanner::filterAndSort(h.result.items, options.itemType, options.visibility,
-                                              options.exclusions, options.sortOrder);
+                                              options.exclusions, options.sortOrder,
+                                              h.gitIgnored ? *h.gitIgnored : std::vector<bool>());
         if (cancel->stopRequested())
             return h;
         h.searched = options.query.isEmpty() ? h.sorted : listing::applySearch(h.sorted, options.query);
@@ -739,6 +768,16 @@ void AppState::addCustomExclusion()
     }
     if (anyChange)
         setCustomExclusionInput(QString());
+}
+
+bool AppState::respectsGitignore() const { return d->respectGitignore; }
+void AppState::setRespectsGitignore(bool v)
+{
+    d->respectGitignore = v;
+    Q_EMIT changed();
+    // The decisions come from the ignore files, which only a scan reads.
+    if (v && !d->gitIgnored && d->currentFolderURL && !d->isScanning)
+        scanCurrentDirectory();
 }
 
 void AppState::removeCustomExclusion(const QString &pattern)

@@ -152,6 +152,12 @@ public:
     void addCustomExclusion();
     void removeCustomExclusion(const QString &pattern);
 
+    // Whether what git ignores is left out too (.gitignore files and the
+    // repository's and user's exclude files); off at launch. Switching it on
+    // scans again unless the last scan already made the decisions.
+    bool respectsGitignore() const;
+    void setRespectsGitignore(bool v);
+
     void copyToClipboard();
     void exportToDownloads(ExportFormat format);
     void saveAs(ExportFormat format);

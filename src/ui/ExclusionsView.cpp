@@ -230,6 +230,13 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
     header->addWidget(disableAll);
     column->addLayout(header);
 
+    // Not a rule: it brings the project's own ignore files in beside them.
+    m_gitignore = new QCheckBox(pick(lang, u"Respect .gitignore files"_s, u"Учитывать файлы .gitignore"_s), this);
+    m_gitignore->setObjectName(u"gitignoreCheckBox"_s);
+    m_gitignore->setFont(style::subheadline());
+    m_gitignore->setChecked(m_state->respectsGitignore());
+    column->addWidget(m_gitignore);
+
     // The rule grid, scrolling once it is taller than the limit. The grid
     // widget is sized here (not by the scroll area) so the scroll range is
     // right the moment the rules change.
@@ -287,6 +294,7 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
             [this](const QString &text) { m_state->setCustomExclusionInput(text); });
     connect(m_input, &QLineEdit::returnPressed, this, [this] { m_state->addCustomExclusion(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { m_state->addCustomExclusion(); });
+    connect(m_gitignore, &QCheckBox::clicked, this, [this](bool on) { m_state->setRespectsGitignore(on); });
     connect(m_state, &AppState::changed, this, &ExclusionsView::refresh);
 
     m_shown = m_state->exclusions();
@@ -311,6 +319,8 @@ void ExclusionsView::refresh()
     const bool canAdd = !text::trimmed(input).isEmpty();
     if (m_addButton->isEnabled() != canAdd)
         m_addButton->setEnabled(canAdd);
+    if (m_gitignore->isChecked() != m_state->respectsGitignore())
+        m_gitignore->setChecked(m_state->respectsGitignore());
     syncRules();
 }
 

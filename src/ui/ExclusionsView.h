@@ -11,6 +11,7 @@
 #include <QList>
 
 class AppState;
+class QCheckBox;
 class FlowGridLayout;
 class QLineEdit;
 class QPropertyAnimation;
@@ -42,6 +43,7 @@ private:
 
     AppState *m_state;
     AppLanguage m_language;
+    QCheckBox *m_gitignore = nullptr;
     QLineEdit *m_input = nullptr;
     QPushButton *m_addButton = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -139,6 +139,68 @@ private Q_SLOTS:
         QCOMPARE(spy.count(), 1);
     }
 
+    // The option leaves out what the ignore files name, together with the
+    // rules; switching it on needs one scan, switching it off and on again
+    // none.
+    void gitignoreOption()
+    {
+        QTemporaryDir home;
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+        qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        const QString root = QFileInfo(m_tmp.path()).canonicalFilePath() + u"/Ignoring Root"_s;
+        writeTestFile(root + u"/.gitignore"_s, "*.log\nbuild/\n");
+        for (const QString &file : {u"a.log"_s, u"keep.txt"_s, u"other.txt"_s, u"build/out.txt"_s,
+                                    u"src/deep.log"_s, u"src/main.cpp"_s})
+            writeTestFile(root + u'/' + file, "x");
+
+        auto state = makeState();
+        QCOMPARE(state->respectsGitignore(), false);
+        std::atomic<int> scans{0};
+        state->setScanFunction([&scans](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+            ++scans;
+            return FileScanner::scan(folder, depth, cancel);
+        });
+        state->setScanDepth(ScanDepth::recursive);
+        state->setVisibilityFilter(VisibilityFilter::all);
+        QVERIFY(selectAndWait(*state, root));
+        const QStringList everything{u".gitignore"_s, u"a.log"_s, u"build"_s, u"build/out.txt"_s, u"keep.txt"_s,
+                                     u"other.txt"_s, u"src"_s, u"src/deep.log"_s, u"src/main.cpp"_s};
+        auto listed = [&state] {
+            QStringList paths = relativePaths(state->filteredItems());
+            paths.sort();
+            return paths;
+        };
+        QCOMPARE(listed(), everything);
+
+        QSignalSpy spy(state.get(), &AppState::changed);
+        state->setRespectsGitignore(true);
+        QVERIFY(spy.count() >= 1);
+        QTRY_VERIFY(!state->isScanning());
+        QCOMPARE(scans.load(), 2);
+        const QStringList kept{u".gitignore"_s, u"keep.txt"_s, u"other.txt"_s, u"src"_s, u"src/main.cpp"_s};
+        QCOMPARE(listed(), kept);
+        QCOMPARE(state->totalCount(), kept.size());
+
+        state->setCustomExclusionInput(u"other.txt"_s);
+        state->addCustomExclusion();
+        QCOMPARE(listed(), (QStringList{u".gitignore"_s, u"keep.txt"_s, u"src"_s, u"src/main.cpp"_s}));
+        state->removeCustomExclusion(u"other.txt"_s);
+
+        state->setRespectsGitignore(false);
+        QCOMPARE(listed(), everything);
+        state->setRespectsGitignore(true);
+        QCOMPARE(listed(), kept);
+        QVERIFY(!state->isScanning());
+        QCOMPARE(scans.load(), 2);
+
+        // A new scan keeps the option and makes new decisions.
+        writeTestFile(root + u"/late.log"_s, "x");
+        state->scanCurrentDirectory();
+        QTRY_VERIFY(!state->isScanning());
+        QCOMPARE(listed(), kept);
+    }
+
     void derivedValuesFollowEveryInput()
     {
         auto state = makeState();

@@ -119,6 +119,8 @@ private Q_SLOTS:
 
     void bulkSwitches();
     void checkboxTogglesThroughState();
+    void gitignoreBoxIsNotARule_data();
+    void gitignoreBoxIsNotARule();
     void addPatterns_data();
     void addPatterns();
     void removeCustomRule();
@@ -359,6 +361,45 @@ void OptionsPanelTest::checkboxTogglesThroughState()
     // The box shows the state's flag, also when the state changes elsewhere.
     state.toggleExclusion(u"node_modules"_s);
     QVERIFY(box->isChecked());
+}
+
+void OptionsPanelTest::gitignoreBoxIsNotARule_data()
+{
+    QTest::addColumn<AppLanguage>("language");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("exclusions");
+    QTest::newRow("en") << AppLanguage::en << u"Respect .gitignore files"_s << u"Exclusions (0)"_s;
+    QTest::newRow("ru") << AppLanguage::ru << u"Учитывать файлы .gitignore"_s << u"Исключения (0)"_s;
+}
+
+void OptionsPanelTest::gitignoreBoxIsNotARule()
+{
+    QFETCH(AppLanguage, language);
+    QFETCH(QString, label);
+    QFETCH(QString, exclusions);
+    AppState state;
+    state.setLanguage(language);
+    state.setExclusionsExpanded(true);
+    OptionsPanelView panel(&state);
+    panel.resize(800, 500);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    auto *editor = panel.findChild<ExclusionsView *>();
+    auto *box = editor->findChild<QCheckBox *>(u"gitignoreCheckBox"_s);
+    QVERIFY(box);
+    QCOMPARE(box->text(), label);
+    QVERIFY(!box->isChecked());
+    // Above the rule grid, and not one of its cells.
+    auto *grid = editor->findChild<QWidget *>(u"ruleScrollArea"_s);
+    QVERIFY(box->mapTo(editor, QPoint(0, box->height())).y() <= grid->mapTo(editor, QPoint()).y());
+    QVERIFY(!cellFor(editor, label));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(state.respectsGitignore());
+    QCOMPARE(panel.findChild<QPushButton *>(u"exclusionsButton"_s)->text(), exclusions);
+    QCOMPARE(enabledCount(state), 0);
+    state.setRespectsGitignore(false);
+    QVERIFY(!box->isChecked());
 }
 
 void OptionsPanelTest::addPatterns_data()
