@@ -394,7 +394,7 @@ void OptionsPanelTest::gitignoreBoxIsNotARule()
     QVERIFY(box->mapTo(editor, QPoint(0, box->height())).y() <= grid->mapTo(editor, QPoint()).y());
     QVERIFY(!cellFor(editor, label));
 
-    QTest::mouseClick(box, Qt::LeftButton);
+    box->click();
     QVERIFY(state.respectsGitignore());
     QCOMPARE(panel.findChild<QPushButton *>(u"exclusionsButton"_s)->text(), exclusions);
     QCOMPARE(enabledCount(state), 0);
