@@ -157,9 +157,9 @@ private Q_SLOTS:
         auto state = makeState();
         QCOMPARE(state->respectsGitignore(), false);
         std::atomic<int> scans{0};
-        state->setScanFunction([&scans](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+        state->setScanFunction([&scans](const QUrl &folder, ScanDepth depth, ScanControl &control) {
             ++scans;
-            return FileScanner::scan(folder, depth, cancel);
+            return FileScanner::scan(folder, depth, control);
         });
         state->setScanDepth(ScanDepth::recursive);
         state->setVisibilityFilter(VisibilityFilter::all);
