@@ -51,7 +51,7 @@ _quarvo_list()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--depth --item-type --path-mode --extension-mode
             --visibility --sort --lang --format --enable-builtin --exclude --search
-            --output --help --version' -- "$cur"))
+            --gitignore --output --help --version' -- "$cur"))
         return
     fi
     compopt -o filenames 2>/dev/null

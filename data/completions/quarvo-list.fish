@@ -11,6 +11,7 @@ complete -c quarvo-list -l lang -x -a 'EN RU' -d 'Language of CSV headers and me
 complete -c quarvo-list -l format -x -a 'txt csv' -d 'Output format'
 complete -c quarvo-list -l enable-builtin -d 'Switch on all built-in exclusion rules'
 complete -c quarvo-list -l exclude -x -d 'Add exclusion patterns'
+complete -c quarvo-list -l gitignore -d 'Also leave out what git ignores'
 complete -c quarvo-list -l search -x -d 'Keep entries whose name or path contains TEXT'
 complete -c quarvo-list -l output -r -d 'Write the listing to FILE'
 complete -c quarvo-list -s h -l help -d 'Show the options and exit'
