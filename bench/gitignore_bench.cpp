@@ -1,0 +1,120 @@
+// What "Respect .gitignore files" costs on a generated tree: the listing's
+// filter and sort with the option off, against the same with it on, where
+// "on" counts everything the option adds: reading every ignore file and
+// deciding every record (what a scan does when the option is on), then the
+// filter with the decisions.
+//
+//   quarvo_gitignore_bench TREE [--runs N] [--every N]
+//
+// A ".gitignore" is first written into every Nth folder of TREE (default
+// 10), in scan order, unless the folder has one; use a tree of your own (the
+// files stay), not the shared benchmark trees.
+
+#include "FileScanner.h"
+#include "GitIgnore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Patterns of the kind real projects carry, several hitting the names that
+// bench/make-tree writes.
+const char *const kPatterns[] = {
+    "# build output\n*.tmp\n*.log\n!keep.log\nbuild/\n",
+    "/dist\nnode_modules/\n**/__pycache__\n*.py[co]\n",
+    "data*/\n!data_keep/\n[Dd]raft*\n",
+    "notes?.txt\n/backup*\n**/cache/**\n.env\n",
+};
+
+double medianMs(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString tree;
+    int runs = 5;
+    int every = 10;
+    const QStringList args = QCoreApplication::arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == u"--runs"_s && i + 1 < args.size())
+            runs = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--every"_s && i + 1 < args.size())
+            every = std::max(1, args[++i].toInt());
+        else
+            tree = args[i];
+    }
+    if (tree.isEmpty()) {
+        std::fprintf(stderr, "usage: quarvo_gitignore_bench TREE [--runs N] [--every N]\n");
+        return 2;
+    }
+    const QByteArray root = QFile::encodeName(tree);
+
+    ScanResult scan = FileScanner::scan(root, ScanDepth::recursive);
+    qsizetype folders = 0, written = 0;
+    for (const ScannedItem &item : std::as_const(scan.items)) {
+        if (!item.isDirectory() || folders++ % every != 0)
+            continue;
+        QFile file(QFile::decodeName(item.rawPath() + "/.gitignore"));
+        if (file.exists())
+            continue;
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(kPatterns[written % 4]);
+            ++written;
+        }
+    }
+    if (written > 0)
+        scan = FileScanner::scan(root, ScanDepth::recursive);
+    qsizetype ignoreFiles = 0;
+    for (const ScannedItem &item : std::as_const(scan.items))
+        ignoreFiles += !item.isDirectory() && item.nameBytes() == ".gitignore";
+
+    const QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+    std::vector<double> off, decide, filterOn;
+    qsizetype keptOff = 0, keptOn = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        const QList<ScannedItem> a = FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                                rules, SortOrder::foldersFirst);
+        off.push_back(double(t.nsecsElapsed()) / 1e6);
+        keptOff = a.size();
+
+        t.restart();
+        const std::vector<bool> ignored = gitignore::Rules::load(root, scan.items)->ignored(scan.items);
+        decide.push_back(double(t.nsecsElapsed()) / 1e6);
+
+        t.restart();
+        const QList<ScannedItem> b = FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                                rules, SortOrder::foldersFirst, ignored);
+        filterOn.push_back(double(t.nsecsElapsed()) / 1e6);
+        keptOn = b.size();
+    }
+    const double o = medianMs(off), d = medianMs(decide), f = medianMs(filterOn);
+    std::printf("%lld records, %lld folders, %lld .gitignore files (%lld written now); %d runs, medians\n",
+                static_cast<long long>(scan.items.size()), static_cast<long long>(folders),
+                static_cast<long long>(ignoreFiles), static_cast<long long>(written), runs);
+    std::printf("filter + sort, option off:                      %8.1f ms  (%lld kept)\n", o,
+                static_cast<long long>(keptOff));
+    std::printf("read ignore files + decide every record:        %8.1f ms\n", d);
+    std::printf("filter + sort with the decisions:               %8.1f ms  (%lld kept)\n", f,
+                static_cast<long long>(keptOn));
+    std::printf("option on (decide + filter) over off:           %8.1f %%  (target <= 30 %%)\n",
+                (d + f - o) / o * 100.0);
+    std::printf("refilter with decisions kept over off:          %8.1f %%\n", (f - o) / o * 100.0);
+    return 0;
+}
