@@ -28,11 +28,11 @@ help_options() {
     local line re='^ +((-[A-Za-z0-9]), )?(--[A-Za-z0-9][A-Za-z0-9-]*)([= ]([^ ]+))?( {2,}|$)'
     while IFS= read -r line; do
         [[ $line =~ $re ]] || continue
-        local short=${BASH_REMATCH[2]} long=${BASH_REMATCH[3]} spec=${BASH_REMATCH[5]}
-        if [[ -z $spec ]]; then
+        local short=${BASH_REMATCH[2]} long=${BASH_REMATCH[3]} argument=${BASH_REMATCH[5]}
+        if [[ -z $argument ]]; then
             printf '%s|%s|flag|\n' "$long" "$short"
-        elif [[ $spec =~ ^[A-Za-z0-9_.+-]+(\|[A-Za-z0-9_.+-]+)+$ ]]; then
-            printf '%s|%s|values|%s\n' "$long" "$short" "${spec//|/ }"
+        elif [[ $argument =~ ^[A-Za-z0-9_.+-]+(\|[A-Za-z0-9_.+-]+)+$ ]]; then
+            printf '%s|%s|values|%s\n' "$long" "$short" "${argument//|/ }"
         else
             printf '%s|%s|arg|\n' "$long" "$short"
         fi
@@ -149,12 +149,12 @@ check_fish() {
     offered=$(fish_run "complete -C 'quarvo-list --'" | cut -f1 | sorted_words)
     listed=$(cut -d'|' -f1 <<<"$options" | sorted_words)
     compare_offered fish data/completions/quarvo-list.fish "$offered" "$listed"
-    local specs
-    specs=$(fish_run "complete -c quarvo-list")
+    local fishlines
+    fishlines=$(fish_run "complete -c quarvo-list")
     while IFS='|' read -r long short kind values; do
-        local spec
-        spec=$(grep -E -- "-l ${long#--}( |$)" <<<"$specs")
-        if [[ -n $short ]] && ! grep -qE -- "-s ${short#-}( |$)" <<<"$specs"; then
+        local fishline
+        fishline=$(grep -E -- "-l ${long#--}( |$)" <<<"$fishlines")
+        if [[ -n $short ]] && ! grep -qE -- "-s ${short#-}( |$)" <<<"$fishlines"; then
             fail "fish does not complete $short: update data/completions/quarvo-list.fish"
         fi
         case $kind in
@@ -165,11 +165,11 @@ check_fish() {
                     fail "fish completes '$got' as values of $long, --help lists '$values': update data/completions/quarvo-list.fish"
                 ;;
             arg)
-                grep -qE -- '--(exclusive|require-parameter)' <<<"$spec" ||
+                grep -qE -- '--(exclusive|require-parameter)' <<<"$fishline" ||
                     fail "fish does not know that $long takes a value: give it -x or -r in data/completions/quarvo-list.fish"
                 ;;
             flag)
-                [[ -n $spec ]] && grep -qE -- '--(exclusive|require-parameter)' <<<"$spec" &&
+                [[ -n $fishline ]] && grep -qE -- '--(exclusive|require-parameter)' <<<"$fishline" &&
                     fail "fish treats $long as taking a value: update data/completions/quarvo-list.fish"
                 ;;
         esac
@@ -181,22 +181,22 @@ check_zsh() {
     local file=$completions/_quarvo-list
     zsh -n "$file" || fail "data/completions/_quarvo-list is not valid zsh"
     while IFS='|' read -r long short kind values; do
-        # One _arguments spec per line: '(excl)--name=[description]:message:(values)'
-        local spec
-        spec=$(grep -E -m1 -- "(^|[}'),*{])${long}(=?\[|'|\})" "$file")
-        if [[ -z $spec ]]; then
+        # One _arguments entry per line: '(excl)--name=[description]:message:(values)'
+        local zshline
+        zshline=$(grep -E -m1 -- "(^|[}'),*{])${long}(=?\[|'|\})" "$file")
+        if [[ -z $zshline ]]; then
             fail "zsh does not complete $long: add it to data/completions/_quarvo-list"
             continue
         fi
-        if [[ -n $short ]] && ! grep -qE -- "[{,]${short}[,}]|'${short}\[" <<<"$spec"; then
+        if [[ -n $short ]] && ! grep -qE -- "[{,]${short}[,}]|'${short}\[" <<<"$zshline"; then
             fail "zsh does not complete $short with $long: update data/completions/_quarvo-list"
         fi
-        local after=${spec#*"$long"}
+        local after=${zshline#*"$long"}
         after=${after#*]}
         case $kind in
             values)
                 local got=
-                [[ $spec =~ :\(([^\)]*)\)\'[[:space:]]*\\?$ ]] && got=${BASH_REMATCH[1]}
+                [[ $zshline =~ :\(([^\)]*)\)\'[[:space:]]*\\?$ ]] && got=${BASH_REMATCH[1]}
                 [[ $(sorted_words <<<"$got") == "$(sorted_words <<<"$values")" ]] ||
                     fail "zsh completes '$got' as values of $long, --help lists '$values': update data/completions/_quarvo-list"
                 ;;
