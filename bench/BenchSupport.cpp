@@ -480,24 +480,25 @@ void GrowthReporter::Finalize()
     }
     if (m_targets.empty())
         return;
-    auto at1M = [](const std::map<std::string, std::map<long, double>> &m, const std::string &family) {
-        const auto fit = m.find(family);
+    auto atSize = [](const std::map<std::string, std::map<long, double>> &m, const Target &t) {
+        const auto fit = m.find(t.family);
         if (fit == m.end())
             return -1.0;
-        const auto it = fit->second.find(1'000'000);
+        const auto it = fit->second.find(t.size);
         return it == fit->second.end() ? -1.0 : it->second;
     };
-    std::printf("\nTargets at 1M records (median wall-clock time; CPU time of the process beside it)\n");
+    std::printf("\nTargets at 1M records, or at the size named (median wall-clock time; CPU time of the process beside it)\n");
     std::printf("%s %12s %12s %12s %8s\n", padded("benchmark", 44).c_str(), "real s", "CPU s", "target s", "");
     for (const Target &t : m_targets) {
-        const double s = at1M(m_seconds, t.family);
-        const double cpu = at1M(m_cpu, t.family);
+        const double s = atSize(m_seconds, t);
+        const double cpu = atSize(m_cpu, t);
         const bool met = s >= 0 && s <= t.seconds;
         m_allMet = m_allMet && met;
+        const std::string name = t.size == 1'000'000 ? t.family : t.family + "/" + std::to_string(t.size);
         if (s < 0)
-            std::printf("%s %12s %12s %12.3f %8s\n", padded(t.family, 44).c_str(), "-", "-", t.seconds, "no data");
+            std::printf("%s %12s %12s %12.3f %8s\n", padded(name, 44).c_str(), "-", "-", t.seconds, "no data");
         else
-            std::printf("%s %12.3f %12.3f %12.3f %8s\n", padded(t.family, 44).c_str(), s, cpu, t.seconds,
+            std::printf("%s %12.3f %12.3f %12.3f %8s\n", padded(name, 44).c_str(), s, cpu, t.seconds,
                         met ? "met" : "MISSED");
     }
     std::printf("\nPeak resident memory of this process: %.0f MiB\n", peakRssMiB());

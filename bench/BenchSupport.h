@@ -52,7 +52,8 @@ std::optional<QByteArray> treeFor(long count);
 struct Target
 {
     std::string family;  // benchmark family name (without the /size suffix)
-    double seconds;      // at most this at 1M records
+    double seconds;      // at most this at 1M records (or at `size`)
+    long size = 1'000'000;
 };
 
 // Iterations per run for a benchmark of `count` records: enough for a

@@ -45,6 +45,36 @@ void setCounters(benchmark::State &state, qsizetype kept)
     state.counters["kept"] = double(kept);
 }
 
+// Distinct custom patterns of every kind (names, dot suffixes, wildcards),
+// none of which matches the chain below.
+QStringList manyPatterns(long count)
+{
+    QStringList out;
+    out.reserve(count);
+    for (long i = 0; i < count; ++i) {
+        switch (i % 3) {
+        case 0: out.append(u"name%1"_s.arg(i)); break;
+        case 1: out.append(u".ext%1"_s.arg(i)); break;
+        default: out.append(u"*.w%1"_s.arg(i)); break;
+        }
+    }
+    return out;
+}
+
+// A chain of `depth` nested folders, each holding one file, in scan order.
+QList<ScannedItem> deepChain(long depth)
+{
+    const QByteArray base = "/bench/chain";
+    QList<ScannedItem> out;
+    QByteArray path = base;
+    for (long i = 0; i < depth; ++i) {
+        path += "/d" + QByteArray::number(qlonglong(i));
+        out.append(ScannedItem::fromScan(path, base, true, false, 0, std::nullopt));
+        out.append(ScannedItem::fromScan(path + "/f.txt", base, false, false, 1, std::nullopt));
+    }
+    return out;
+}
+
 void registerAll()
 {
     using bench::registerSized;
@@ -125,6 +155,51 @@ void registerAll()
         }
     });
 
+    // Many custom rules: a paste of N distinct patterns into the rule list,
+    // and a filter pass over a chain of folders 3000 deep with 10,000
+    // enabled rules (each folder's ancestors must not be tested again for
+    // every folder below them).
+    benchmark::RegisterBenchmark("rules/add", [](benchmark::State &state) {
+        const QString input = manyPatterns(state.range(0)).join(u'\n');
+        qsizetype rows = 0;
+        for (auto _ : state) {
+            QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+            listing::addCustomExclusions(rules, input);
+            rows = rules.size();
+            benchmark::DoNotOptimize(rules.constData());
+        }
+        state.counters["rows"] = double(rows);
+    })
+        ->Arg(10'000)
+        ->Arg(20'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(3)
+        ->Repetitions(bench::repetitions())
+        ->ReportAggregatesOnly(true);
+
+    benchmark::RegisterBenchmark("rules/deepChain 10000 rules", [](benchmark::State &state) {
+        const QList<ScannedItem> items = deepChain(state.range(0));
+        QList<ExclusionItem> rules;
+        listing::addCustomExclusions(rules, manyPatterns(10'000).join(u'\n'));
+        qsizetype kept = 0;
+        for (auto _ : state) {
+            const QList<ScannedItem> out = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                                      rules, SortOrder::foldersFirst);
+            kept = out.size();
+            benchmark::DoNotOptimize(out.constData());
+        }
+        setCounters(state, kept);
+    })
+        ->Arg(3'000)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(1)
+        ->Repetitions(bench::repetitions())
+        ->ReportAggregatesOnly(true);
+
     // The scan of a generated tree, when one was given for that size.
     for (long n : bench::sizes()) {
         const auto tree = bench::treeFor(n);
@@ -170,6 +245,8 @@ int main(int argc, char **argv)
         {"plainText/nameOnly", 0.4},
         {"plainText/fullPath", 0.4},
         {"csv/en", 1.5},
+        {"rules/add", 0.2, 20'000},
+        {"rules/deepChain 10000 rules", 2.0, 3'000},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -341,9 +341,10 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
     std::vector<const ScannedItem *> kept;
     kept.reserve(std::size_t(items.size()));
     engine_detail::PartCache cache;
+    engine_detail::AncestorExclusions ancestors(rules);
 
     // Siblings share their ancestors, and a scan lists them one after the
-    // other: whether a rule removes the ancestors is asked once per folder.
+    // other: the folder's answer is looked up only when the folder changes.
     QByteArrayView lastFolder;
     bool lastFolderExcluded = false;
     bool haveLastFolder = false;
@@ -373,15 +374,7 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
             };
 
             if (!haveLastFolder || folder != lastFolder) {
-                engine_detail::MatchSubject &s = general();
-                const qsizetype count = s.componentCount();
-                const qsizetype ancestors = (count > 0 && ownComponent) ? count - 1 : count;
-                lastFolderExcluded = false;
-                for (qsizetype i = 0; i < ancestors && !lastFolderExcluded; ++i) {
-                    lastFolderExcluded = anyRule([&](const engine_detail::CompiledPattern &rule) {
-                        return rule.matchesComponent(s, s.component(i));
-                    });
-                }
+                lastFolderExcluded = ancestors.excluded(folder, general());
                 lastFolder = folder;
                 haveLastFolder = true;
             }

@@ -12,13 +12,16 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace listing {
 
 // Search step of the displayed list: the query is trimmed; an empty query
 // keeps every item; otherwise an item stays when its name or its full path
-// contains the query, ignoring case (not diacritics). Order is kept.
+// contains the query, ignoring case (not diacritics), both compared in their
+// composed form (a letter stored decomposed is found by the composed letter
+// and the other way round). Order is kept.
 QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query);
 
 // The typed-path steps before a location is made: trim; strip one pair of
@@ -46,9 +49,13 @@ FolderCheck checkFolder(const QString &path, AppLanguage lang);
 bool toggleExclusion(QList<ExclusionItem> &rules, const QString &id);
 void setAllExclusions(QList<ExclusionItem> &rules, bool enabled);
 // Splits `input` at ",", ";" and line feed, trims each part and adds it as a
-// custom rule, or enables the rule that has it ignoring case. Returns true
-// when at least one part changed the list (the caller then empties the input).
-bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input);
+// custom rule, or enables the rule that has it ignoring case (a composed and
+// a decomposed spelling of one letter count as the same). Calls
+// afterEachChange, when given, after every part that changed the list.
+// Returns true when at least one part changed it (the caller then empties
+// the input).
+bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input,
+                         const std::function<void()> &afterEachChange = {});
 bool removeCustomExclusion(QList<ExclusionItem> &rules, const QString &pattern);
 
 } // namespace listing

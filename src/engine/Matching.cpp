@@ -5,6 +5,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -110,21 +111,23 @@ bool isAsciiText(QStringView s)
 
 bool FileScanner::matches(const ScannedItem &item, const QString &pattern)
 {
-    const QString p = text::trimmed(pattern);
+    // Texts are compared in their composed form, so that a name stored
+    // decomposed equals the same name typed composed.
+    const QString p = text::composed(text::trimmed(pattern));
     if (p.isEmpty())
         return false;
 
     if (isIconPattern(p) && isIconFileName(item.nameBytes()))
         return true;
 
-    const QString name = item.name();
+    const QString name = text::composed(item.name());
     const QString lowerP = text::lowered(p);
     const QString lowerName = text::lowered(name);
     if (lowerName == lowerP)
         return true;
 
     const bool dotPattern = p.startsWith(u'.') && p.size() > 1;
-    const QString extension = item.fileExtension();
+    const QString extension = text::composed(item.fileExtension());
     if (dotPattern) {
         if (lowerName.endsWith(lowerP))
             return true;
@@ -132,7 +135,9 @@ bool FileScanner::matches(const ScannedItem &item, const QString &pattern)
             return true;
     }
 
-    const QStringList components = pathComponents(item.relativePath());
+    QStringList components = pathComponents(item.relativePath());
+    for (QString &c : components)
+        c = text::composed(c);
 
     if (p.contains(u'*') || p.contains(u'?')) {
         if (text::wildcardMatch(p, name))
@@ -159,7 +164,7 @@ bool FileScanner::matches(const ScannedItem &item, const QString &pattern)
 namespace engine_detail {
 
 PartText::PartText(QByteArrayView utf8)
-    : text(text::fromUtf8(utf8))
+    : text(text::composed(text::fromUtf8(utf8)))
     , lower(text::lowered(text))
 {
 }
@@ -235,7 +240,7 @@ PartText &MatchSubject::textOf(Part &part, bool cached)
 }
 
 CompiledPattern::CompiledPattern(const QString &pattern)
-    : m_trimmed(text::trimmed(pattern))
+    : m_trimmed(text::composed(text::trimmed(pattern)))
 {
     m_empty = m_trimmed.isEmpty();
     if (m_empty)
@@ -298,7 +303,7 @@ NameFacts::NameFacts(const ScannedItem &item)
         ++asciiTail;
     if (asciiTail == name.size())
         kind = Kind::Ascii;
-    else if (item.isValidUtf8() && text::isNonAsciiWithoutAsciiCaseForms(name))
+    else if (item.isValidUtf8() && text::isSimpleNonAscii(name))
         kind = Kind::Simple;
     if (isFile) {
         const qsizetype dot = text::extensionDotIndex(name);
@@ -414,6 +419,44 @@ bool CompiledPattern::matchesComponent(MatchSubject &s, MatchSubject::Part &c) c
     if (equalsIgnoringCase(s, c, true))
         return true;
     return m_dot && endsWithLower(s, c, true);
+}
+
+AncestorExclusions::AncestorExclusions(const std::vector<CompiledPattern> &rules)
+    : m_rules(rules)
+{
+}
+
+bool AncestorExclusions::excluded(QByteArrayView folder, MatchSubject &subject)
+{
+    const auto key = [folder](qsizetype end) { return std::string_view(folder.data(), std::size_t(end)); };
+    // Up to the deepest folder already answered (in a pre-order walk that is
+    // nearly always the parent), then down again, answering each.
+    QVarLengthArray<qsizetype, 32> unknown;
+    bool excluded = false;
+    qsizetype end = folder.size();
+    while (end > 0) {
+        if (const auto it = m_known.find(key(end)); it != m_known.end()) {
+            excluded = it->second;
+            break;
+        }
+        unknown.append(end);
+        end = std::max<qsizetype>(folder.first(end).lastIndexOf('/'), 0);
+    }
+    for (qsizetype k = unknown.size() - 1; k >= 0; --k) {
+        const qsizetype e = unknown[k];
+        if (!excluded) {
+            const qsizetype start = folder.first(e).lastIndexOf('/') + 1;
+            MatchSubject::Part part{folder.sliced(start, e - start), true, nullptr};
+            if (!part.bytes.isEmpty()) {
+                part.ascii = isAsciiBytes(part.bytes);
+                excluded = std::any_of(m_rules.begin(), m_rules.end(), [&](const CompiledPattern &rule) {
+                    return rule.matchesComponent(subject, part);
+                });
+            }
+        }
+        m_known.emplace(key(e), excluded);
+    }
+    return excluded;
 }
 
 } // namespace engine_detail

@@ -17,13 +17,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace engine_detail {
 
 // Decoded forms of one name part.
 struct PartText
 {
-    QString text;
+    QString text; // composed, like the compiled pattern
     QString lower;
     std::optional<QString> folded;
 
@@ -82,8 +83,9 @@ public:
 
     enum class Kind {
         Ascii,
-        // Non-ASCII, but no character case-maps to ASCII: compared with an
-        // ASCII pattern, only its ASCII end and its folded form matter.
+        // Non-ASCII, but no character case-maps to ASCII or is touched by
+        // composition: compared with an ASCII pattern, only its ASCII end
+        // and its folded form matter.
         Simple,
         Other,
     };
@@ -144,6 +146,25 @@ private:
     bool m_wildcard = false;
     bool m_hasStar = false;
     bool m_bareExtension = false;
+};
+
+// Whether a rule matches one of a folder's components, remembered for a
+// filter pass. A folder's answer is its parent's, or the test of its own
+// last component, so each folder of the tree is tested once however deep it
+// lies, instead of every ancestor again for every folder below it.
+class AncestorExclusions
+{
+public:
+    explicit AncestorExclusions(const std::vector<CompiledPattern> &rules);
+
+    // folder: a relative path without the item's own component; its bytes
+    // must outlive the pass (they are views into the records). subject is
+    // the item's, for its decoded-text cache.
+    bool excluded(QByteArrayView folder, MatchSubject &subject);
+
+private:
+    const std::vector<CompiledPattern> &m_rules;
+    std::unordered_map<std::string_view, bool> m_known;
 };
 
 } // namespace engine_detail

@@ -3,6 +3,8 @@
 #include "Messages.h"
 #include "Text.h"
 
+#include <QHash>
+
 using namespace Qt::StringLiterals;
 
 namespace listing {
@@ -24,8 +26,24 @@ void setAllExclusions(QList<ExclusionItem> &rules, bool enabled)
         rule.isEnabled = enabled;
 }
 
-bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input)
+bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input,
+                         const std::function<void()> &afterEachChange)
 {
+    // The first row of each pattern, by a key that ignores case and the
+    // difference between composed and decomposed letters: one look-up per
+    // part instead of a walk over every row, which made a paste of
+    // thousands of patterns quadratic.
+    QHash<QString, qsizetype> firstRow;
+    qsizetype indexedRows = -1;
+    const auto index = [&]() {
+        firstRow.clear();
+        firstRow.reserve(rules.size());
+        // Backwards, so that of rows with one key the first one stays.
+        for (qsizetype i = rules.size() - 1; i >= 0; --i)
+            firstRow.insert(text::caselessKey(rules[i].pattern), i);
+        indexedRows = rules.size();
+    };
+
     bool changed = false;
     qsizetype start = 0;
     const qsizetype n = input.size();
@@ -37,20 +55,27 @@ bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input)
         start = end + 1;
         if (part.isEmpty())
             continue;
+        // A receiver of the change may have edited the list itself.
+        if (indexedRows != rules.size())
+            index();
 
         // Over the current list, so that a pattern repeated later in the
         // same input finds the row its first mention added.
-        auto existing = std::find_if(rules.begin(), rules.end(), [&part](const ExclusionItem &rule) {
-            return text::equalsIgnoringCase(rule.pattern, part);
-        });
-        if (existing == rules.end()) {
+        QString key = text::caselessKey(part);
+        const auto existing = firstRow.constFind(key);
+        if (existing == firstRow.cend()) {
+            firstRow.insert(std::move(key), rules.size());
+            ++indexedRows;
             rules.append(ExclusionItem(part, true, true, messages::customDescEn(part),
                                        messages::customDescRu(part)));
-            changed = true;
-        } else if (!existing->isEnabled) {
-            existing->isEnabled = true;
-            changed = true;
+        } else if (!rules[*existing].isEnabled) {
+            rules[*existing].isEnabled = true;
+        } else {
+            continue;
         }
+        changed = true;
+        if (afterEachChange)
+            afterEachChange();
     }
     return changed;
 }

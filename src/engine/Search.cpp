@@ -65,11 +65,17 @@ struct Form
 class Utf8CaselessSearch
 {
 public:
-    explicit Utf8CaselessSearch(const QString &query)
+    explicit Utf8CaselessSearch(QStringView query)
     {
         const auto &variants = caseVariants();
         m_patternUsable = true;
-        for (char32_t c : query.toUcs4()) {
+        const qsizetype n = query.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            // Code points as QString::contains sees them: a lone surrogate
+            // stays itself (and so matches no valid UTF-8).
+            char32_t c = query[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(query[i + 1].unicode()))
+                c = QChar::surrogateToUcs4(char16_t(c), query[++i].unicode());
             const char32_t f = QChar::toCaseFolded(c);
             std::vector<Form> forms{encode(f)};
             if (auto it = variants.find(f); it != variants.end()) {
@@ -124,12 +130,12 @@ public:
     }
 
 private:
+    // Not through QString::fromUcs4, which drops U+FEFF: an empty form
+    // would match anywhere.
     static Form encode(char32_t c)
     {
-        const QByteArray utf8 = QString::fromUcs4(&c, 1).toUtf8();
         Form form;
-        form.size = static_cast<unsigned char>(utf8.size());
-        std::memcpy(form.bytes.data(), utf8.constData(), size_t(utf8.size()));
+        form.size = static_cast<unsigned char>(text::encodeUtf8(c, reinterpret_cast<char *>(form.bytes.data())));
         return form;
     }
 
@@ -251,7 +257,10 @@ private:
 
 QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query)
 {
-    const QString q = text::trimmed(query);
+    // Composed and decomposed spellings of a letter are the same text to the
+    // user: both sides are compared in their composed form. A composed
+    // letter is one character, so "e" does not find "é" however it is stored.
+    const QString q = text::composed(text::trimmed(query));
     if (q.isEmpty())
         return items;
 
@@ -272,11 +281,14 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
         const ScannedItem &item = data[i];
         bool keep;
         if (item.isValidUtf8()) {
-            // The name is the tail of the full path, so one test covers both.
-            keep = search.containedIn(item.rawPath());
+            // The name is the tail of the full path, so one test covers both
+            // (composition never reaches across a "/").
+            const QByteArray &path = item.rawPath();
+            keep = text::isComposedUtf8(path) ? search.containedIn(path)
+                                              : text::containsIgnoringCase(text::composed(item.fullPath()), q);
         } else {
-            keep = text::containsIgnoringCase(item.name(), q)
-                || text::containsIgnoringCase(item.fullPath(), q);
+            keep = text::containsIgnoringCase(text::composed(item.name()), q)
+                || text::containsIgnoringCase(text::composed(item.fullPath()), q);
         }
         if (keep)
             kept.push_back(std::uint32_t(i));

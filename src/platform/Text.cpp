@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace text {
@@ -69,6 +73,185 @@ bool equalsIgnoringCase(QStringView a, QStringView b)
 bool containsIgnoringCase(QStringView haystack, QStringView needle)
 {
     return haystack.contains(needle, Qt::CaseInsensitive);
+}
+
+namespace {
+
+// One bit per code point, set for the characters composition may touch.
+// Built once, on the first text that holds a character from U+0300 on.
+class CompositionTable
+{
+public:
+    CompositionTable()
+        : m_unstable((0x110000 + 63) / 64, 0)
+    {
+        for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            if (QChar::combiningClass(c) != 0) {
+                set(c);
+                continue;
+            }
+            switch (QChar::category(c)) {
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+                set(c);
+                continue;
+            default:
+                break;
+            }
+            // Hangul syllables compose by rule; their jamo are set below.
+            if (QChar::decompositionTag(c) != QChar::Canonical || (c >= 0xAC00 && c <= 0xD7A3))
+                continue;
+            const QString one = QString::fromUcs4(&c, 1);
+            if (one.normalized(QString::NormalizationForm_C) != one) {
+                set(c); // a singleton or excluded composite: never kept
+                continue;
+            }
+            // A composite that composition builds: the second character of
+            // its decomposition joins a preceding one.
+            const QList<uint> parts = QChar::decomposition(c).toUcs4();
+            if (parts.size() >= 2)
+                set(parts[1]);
+        }
+        for (char32_t c = 0x1161; c <= 0x1175; ++c)
+            set(c);
+        for (char32_t c = 0x11A8; c <= 0x11C2; ++c)
+            set(c);
+    }
+
+    bool stable(char32_t c) const { return c < 0x80 || !(m_unstable[c >> 6] >> (c & 63) & 1); }
+
+    static const CompositionTable &instance()
+    {
+        static const CompositionTable table;
+        return table;
+    }
+
+private:
+    void set(char32_t c) { m_unstable[c >> 6] |= std::uint64_t(1) << (c & 63); }
+
+    std::vector<std::uint64_t> m_unstable;
+};
+
+// Nothing below U+0300 is touched by composition (checked by the tests), so
+// UTF-8 made of bytes below 0xCC is composed without decoding it.
+constexpr unsigned char firstUnstableLead = 0xCC;
+
+} // namespace
+
+bool isCompositionStable(char32_t c)
+{
+    return c < 0x300 || CompositionTable::instance().stable(c);
+}
+
+QString composed(QStringView s)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && s[i].unicode() < 0x300)
+        ++i;
+    if (i == n)
+        return s.toString();
+    const CompositionTable &table = CompositionTable::instance();
+    for (; i < n; ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), s[++i].unicode());
+        if (!table.stable(c))
+            return s.toString().normalized(QString::NormalizationForm_C);
+    }
+    return s.toString();
+}
+
+bool isComposedUtf8(QByteArrayView utf8)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
+    const qsizetype n = utf8.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i lead = _mm_set1_epi8(char(firstUnstableLead));
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, lead), v)) != 0)
+            break;
+    }
+#endif
+    while (i < n && p[i] < firstUnstableLead)
+        ++i;
+    if (i == n)
+        return true;
+    // p[i] starts a character: continuation bytes lie below 0xCC.
+    const CompositionTable &table = CompositionTable::instance();
+    while (i < n) {
+        const unsigned char b = p[i];
+        char32_t c;
+        int len;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        } else if (b < 0xE0) {
+            c = b & 0x1F, len = 2;
+        } else if (b < 0xF0) {
+            c = b & 0x0F, len = 3;
+        } else {
+            c = b & 0x07, len = 4;
+        }
+        if (i + len > n)
+            return false;
+        for (int k = 1; k < len; ++k)
+            c = (c << 6) | (p[i + k] & 0x3F);
+        if (!table.stable(c))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+int encodeUtf8(char32_t c, char *out)
+{
+    if (c < 0x80) {
+        out[0] = char(c);
+        return 1;
+    }
+    if (c < 0x800) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = char(0xE0 | (c >> 12));
+        out[1] = char(0x80 | ((c >> 6) & 0x3F));
+        out[2] = char(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (c >> 18));
+    out[1] = char(0x80 | ((c >> 12) & 0x3F));
+    out[2] = char(0x80 | ((c >> 6) & 0x3F));
+    out[3] = char(0x80 | (c & 0x3F));
+    return 4;
+}
+
+QString caselessKey(QStringView s)
+{
+    const QString text = composed(s);
+    QString key;
+    key.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        c = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(c)) {
+            key.append(QChar(QChar::highSurrogate(c)));
+            key.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            key.append(QChar(char16_t(c)));
+        }
+    }
+    return key;
 }
 
 static bool isCombiningMark(char32_t c)
@@ -227,7 +410,9 @@ int decodeShort(QByteArrayView utf8, qsizetype i, char32_t *c)
 struct TwoByteTable
 {
     std::array<std::u32string, twoByteEnd - 0x80> folded;
-    std::array<bool, twoByteEnd - 0x80> asciiCaseForm{};
+
+    // Case-maps to ASCII, or is touched by composition.
+    std::array<bool, twoByteEnd - 0x80> notSimple{};
 
     TwoByteTable()
     {
@@ -237,7 +422,7 @@ struct TwoByteTable
             bool ascii = QChar::toCaseFolded(c) < 0x80;
             for (QChar u : one.toLower())
                 ascii = ascii || u.unicode() < 0x80;
-            asciiCaseForm[c - 0x80] = ascii;
+            notSimple[c - 0x80] = ascii || !isCompositionStable(c);
         }
     }
 
@@ -268,7 +453,7 @@ bool foldUtf8ForMatching(QByteArrayView utf8, std::u32string &out)
     return true;
 }
 
-bool isNonAsciiWithoutAsciiCaseForms(QByteArrayView utf8)
+bool isSimpleNonAscii(QByteArrayView utf8)
 {
     const TwoByteTable &table = TwoByteTable::instance();
     bool nonAscii = false;
@@ -278,7 +463,7 @@ bool isNonAsciiWithoutAsciiCaseForms(QByteArrayView utf8)
         if (len == 0)
             return false;
         if (c >= 0x80) {
-            if (table.asciiCaseForm[c - 0x80])
+            if (table.notSimple[c - 0x80])
                 return false;
             nonAscii = true;
         }

@@ -33,6 +33,29 @@ QString lowered(QStringView s);
 bool equalsIgnoringCase(QStringView a, QStringView b);
 bool containsIgnoringCase(QStringView haystack, QStringView needle);
 
+// Canonical composition (NFC). A name may reach us decomposed ("e" and a
+// combining acute, as some file systems and archives store it) or composed
+// ("é"): both are the same text to the user, and compose to the same form.
+// Texts already composed, which is nearly all of them, are returned without
+// running the normalisation.
+QString composed(QStringView s);
+// Whether c is left alone by composition wherever it stands: it is not a
+// combining character, not changed by composition, and never joins the
+// character before it. A text made only of such characters is composed.
+bool isCompositionStable(char32_t c);
+// Whether valid UTF-8 is already composed (every character stable); quick
+// for ASCII and for the common scripts below U+0300.
+bool isComposedUtf8(QByteArrayView validUtf8);
+
+// A key under which two texts are equal exactly when they are canonically
+// equivalent and equal ignoring case (each code point case-folded, as
+// QString::compare with Qt::CaseInsensitive folds them).
+QString caselessKey(QStringView s);
+
+// The UTF-8 bytes of one code point, into out (at least four bytes); returns
+// how many. Unlike QString::fromUcs4(...).toUtf8() it never drops U+FEFF.
+int encodeUtf8(char32_t c, char *out);
+
 // Folds a text for wildcard matching: canonical decomposition, combining
 // marks dropped, case folded. Matching folded texts ignores case and
 // diacritics ("café" and "CAFE" fold to the same text).
@@ -60,11 +83,12 @@ bool wildcardMatchCodePoints(std::u32string_view foldedPattern, std::u32string_v
 //
 // foldUtf8ForMatching: the code points of foldedForMatching(fromUtf8(utf8)).
 bool foldUtf8ForMatching(QByteArrayView utf8, std::u32string &out);
-// Whether utf8 holds at least one non-ASCII character and none whose lower
-// case or case folding yields an ASCII character: such a text never equals
-// an ASCII text ignoring case, and its lower-cased form ends in ASCII
-// exactly where the text itself does.
-bool isNonAsciiWithoutAsciiCaseForms(QByteArrayView utf8);
+// Whether utf8 holds at least one non-ASCII character, none whose lower
+// case or case folding yields an ASCII character, and none that composition
+// touches: such a text is composed, never equals an ASCII text ignoring
+// case, and its lower-cased form ends in ASCII exactly where the text
+// itself does.
+bool isSimpleNonAscii(QByteArrayView utf8);
 
 // Natural, case-insensitive order key: every non-digit character is one
 // unit (its case-folded code point); a run of ASCII digits becomes the unit

@@ -751,22 +751,10 @@ void AppState::setAllExclusions(bool enabled)
 
 void AppState::addCustomExclusion()
 {
-    // One part at a time, so that every part that changes the list is its
-    // own change; a later part sees the rows of the earlier ones.
-    bool anyChange = false;
+    // Every part that changes the list is its own change; a later part sees
+    // the rows of the earlier ones.
     const QString input = d->customExclusionInput;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= input.size(); ++i) {
-        if (i < input.size() && input[i] != u',' && input[i] != u';' && input[i] != u'\n')
-            continue;
-        const QString part = input.mid(start, i - start);
-        start = i + 1;
-        if (listing::addCustomExclusions(d->exclusions, part)) {
-            anyChange = true;
-            Q_EMIT changed();
-        }
-    }
-    if (anyChange)
+    if (listing::addCustomExclusions(d->exclusions, input, [this] { Q_EMIT changed(); }))
         setCustomExclusionInput(QString());
 }
 

@@ -68,6 +68,13 @@ private slots:
         QTest::newRow("wildcard plain") << "cafe"_ba << false << u"caf?"_s << true;
         QTest::newRow("accent kept by name test") << "CAFÉ"_ba << false << u"café"_s << true;
         QTest::newRow("accent not dropped by name test") << "cafe"_ba << false << u"café"_s << false;
+        QTest::newRow("decomposed name, composed pattern") << "cafe\u0301.txt"_ba << false << u"CAFÉ.TXT"_s << true;
+        QTest::newRow("composed name, decomposed pattern") << "Café.txt"_ba << false << u"cafe\u0301.txt"_s << true;
+        QTest::newRow("decomposed dot suffix") << "menu.cafe\u0301"_ba << false << u".CAFÉ"_s << true;
+        QTest::newRow("decomposed bare extension") << "menu.cafe\u0301"_ba << false << u"café"_s << true;
+        QTest::newRow("decomposed ancestor") << "Noe\u0308l/list.txt"_ba << false << u"noël"_s << true;
+        QTest::newRow("decomposed Cyrillic") << "е\u0308лка"_ba << true << u"Ёлка"_s << true;
+        QTest::newRow("suffix inside a composed letter") << "cafe\u0301"_ba << false << u".e"_s << false;
         QTest::newRow("Cyrillic ancestor") << "Отчёты/январь.txt"_ba << false << u"отчёты"_s << true;
         QTest::newRow("Kelvin sign lower-cases to k") << "keep"_ba << false << u"\u212Aeep"_s << true;
         QTest::newRow("outside base: every component")
@@ -107,6 +114,8 @@ private slots:
             {"\u017F.txt", false}, {"d/\u0130CON.tmp", false}, {"cafe\u0301.TMP", false},
             {"ЖУРНАЛ.log", false}, {"журнал.лог", false}, {"Ω.tmp", false}, {"x.ТМР", false},
             {"\u05D0.tmp", false}, {"\u4E2D.tmp", false}, {"Ёлка", true},
+            {"Noe\u0308l/menu.cafe\u0301", false}, {"a\u037E", false}, {"x.e\u0301", false},
+            {"\u0301.txt", false}, {"Ohm\u2126/x", false},
         };
         const QStringList patterns = {
             u"txt"_s, u".txt"_s, u"*.TXT"_s, u"?"_s, u"*"_s, u"a*"_s, u".env"_s, u"ENV"_s,
@@ -115,7 +124,8 @@ private slots:
             u"отч?т*"_s, u"tmp"_s, u"."_s, u".."_s, u"a/b"_s, u" x "_s, u"c d.md"_s, u"*d.md"_s,
             u"\u212A"_s, u"k"_s, u"K.TXT"_s, u"\uFFFD*"_s, u"*\uFFFD*"_s,
             u".log"_s, u"s.txt"_s, u"icon.tmp"_s, u"?con.tmp"_s, u"*.лог"_s, u"лог"_s, u"ω.*"_s, u"тмр"_s,
-            u"елка"_s, u"?лка"_s,
+            u"елка"_s, u"?лка"_s, u"café"_s, u".cafe\u0301"_s, u"NOËL"_s, u"a;"_s, u".É"_s, u"e"_s,
+            u"\u0301.txt"_s, u".txt"_s, u"ohmΩ"_s,
         };
         QList<engine_detail::CompiledPattern> compiled;
         for (const QString &p : patterns)

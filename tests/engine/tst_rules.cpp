@@ -87,6 +87,11 @@ private slots:
         QTest::newRow("existing enabled custom") << u"mine"_s << false << QStringList{};
         QTest::newRow("disabled custom") << u"Off"_s << true << QStringList{};
         QTest::newRow("any text is a pattern") << u" src/build "_s << true << QStringList{u"src/build"_s};
+        QTest::newRow("composed finds decomposed") << u"CAFÉ.TXT"_s << false << QStringList{};
+        QTest::newRow("decomposed finds composed") << u"е\u0308лка"_s << false << QStringList{};
+        QTest::newRow("decomposed twice in one input")
+            << u"Noe\u0308l;NOËL"_s << true << QStringList{u"Noe\u0308l"_s};
+        QTest::newRow("accent still counts") << u"cafe.txt"_s << true << QStringList{u"cafe.txt"_s};
     }
 
     void add()
@@ -99,6 +104,8 @@ private slots:
         rules[3].isEnabled = true; // .git
         rules.append(custom(u"mine"_s));
         rules.append(custom(u"off"_s, false));
+        rules.append(custom(u"cafe\u0301.txt"_s));
+        rules.append(custom(u"Ёлка"_s));
         const QList<ExclusionItem> before = rules;
 
         QCOMPARE(listing::addCustomExclusions(rules, input), changed);
@@ -114,7 +121,7 @@ private slots:
             QCOMPARE(rules[7].pattern, u"node_modules"_s);
         }
         if (input == u"Off"_s)
-            QVERIFY(rules.last().isEnabled);
+            QVERIFY(rules[before.size() - 3].isEnabled);
     }
 
     void toggleSetRemove()

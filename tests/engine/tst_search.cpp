@@ -18,6 +18,9 @@ QList<ScannedItem> fixture()
         {"/home/u/proj/bad\xFF" "name", false},
         // Long enough for several blocks of the byte scan, with a long s.
         {"/home/u/proj/nested/levels/go/here/\xC5\xBFpring.txt", false},
+        {"/home/u/proj/cafe\u0301 menu.txt", false}, // decomposed
+        {"/home/u/proj/q\uFEFFz", false},
+        {"/home/u/proj/abc", false},
     };
     QList<ScannedItem> out;
     for (const auto &[path, dir] : entries)
@@ -53,7 +56,14 @@ private slots:
                                                        << QStringList{u"docs"_s, u"guide.txt"_s};
         QTest::newRow("scanned folder's path keeps all") << u"/home/U/proj"_s << all;
         QTest::newRow("diacritics count") << u"cafe"_s << QStringList{};
-        QTest::newRow("accented query") << u"CAFÉ"_s << QStringList{u"Café.txt"_s};
+        QTest::newRow("accented query") << u"CAFÉ"_s << QStringList{u"Café.txt"_s, u"cafe\u0301 menu.txt"_s};
+        QTest::newRow("decomposed query") << u"CAFE\u0301"_s << QStringList{u"Café.txt"_s, u"cafe\u0301 menu.txt"_s};
+        QTest::newRow("base letter of a decomposed one") << u"cafe "_s << QStringList{};
+        QTest::newRow("combining mark alone") << u"\u0301"_s << QStringList{};
+        QTest::newRow("zero-width no-break space counts") << u"a\uFEFF"_s << QStringList{};
+        QTest::newRow("name with U+FEFF") << u"q\uFEFFz"_s << QStringList{u"q\uFEFFz"_s};
+        QTest::newRow("leading U+FEFF") << u"\uFEFFZ"_s << QStringList{u"q\uFEFFz"_s};
+        QTest::newRow("lone surrogate") << u"q"_s + QChar(0xD800) << QStringList{};
         QTest::newRow("Cyrillic case ignored") << u"отчёт"_s << QStringList{u"ОТЧЁТ.pdf"_s};
         QTest::newRow("ASCII query, folded Kelvin sign") << u"kelvin"_s << QStringList{u"\u212Aelvin.dat"_s};
         QTest::newRow("Kelvin query, ASCII text") << u"\u212A"_s
@@ -77,12 +87,14 @@ private slots:
         const QList<ScannedItem> found = listing::applySearch(items, query);
         QCOMPARE(names(found), expected);
 
-        // The fast paths must agree with the plain Unicode test.
-        const QString q = query.trimmed();
+        // The fast paths must agree with the plain Unicode test on composed
+        // texts.
+        const auto nfc = [](const QString &s) { return s.normalized(QString::NormalizationForm_C); };
+        const QString q = nfc(query.trimmed());
         QList<ScannedItem> reference;
         for (const ScannedItem &item : items) {
-            if (q.isEmpty() || item.name().contains(q, Qt::CaseInsensitive)
-                || item.fullPath().contains(q, Qt::CaseInsensitive))
+            if (q.isEmpty() || nfc(item.name()).contains(q, Qt::CaseInsensitive)
+                || nfc(item.fullPath()).contains(q, Qt::CaseInsensitive))
                 reference.append(item);
         }
         QCOMPARE(found, reference);

@@ -40,6 +40,40 @@ private slots:
         QCOMPARE(text::lowered(u"ÀB.TXT"), u"àb.txt"_s);
     }
 
+    // The quick test that skips composition must never skip a text that
+    // composition would change.
+    void composition()
+    {
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            if (c >= 0xD800 && c <= 0xDFFF)
+                continue;
+            if (c < 0x300)
+                QVERIFY(text::isCompositionStable(c));
+            if (!text::isCompositionStable(c))
+                continue;
+            // Alone, after a letter and before a combining mark.
+            const QString one = QString::fromUcs4(&c, 1);
+            for (const QString &s : {one, u"a"_s + one, one + u"\u0301"_s}) {
+                if (text::composed(s) != s.normalized(QString::NormalizationForm_C))
+                    QFAIL(qPrintable(u"U+%1 composes unnoticed"_s.arg(uint(c), 4, 16, QChar(u'0'))));
+            }
+        }
+        const QStringList samples = {u"plain.txt"_s, u"cafe\u0301"_s, u"café"_s, u"е\u0308лка"_s,
+                                     u"ёлка"_s, u"\u1100\u1161"_s, u"\uAC00\u11A8"_s, u"a\u037E"_s,
+                                     u"\u2126"_s, u"\U0001D15E"_s, u"日本語.txt"_s, u"x\u0338"_s};
+        for (const QString &s : samples) {
+            const QString nfc = s.normalized(QString::NormalizationForm_C);
+            QCOMPARE(text::composed(s), nfc);
+            if (text::isComposedUtf8(s.toUtf8()))
+                QCOMPARE(nfc, s);
+            QCOMPARE(text::caselessKey(s), text::caselessKey(s.normalized(QString::NormalizationForm_D)));
+            QCOMPARE(text::caselessKey(s.toUpper()), text::caselessKey(s));
+        }
+        QVERIFY(text::isComposedUtf8("Screenshot 2024 \xD0\xBE\xD1\x82\xD1\x87\xD1\x91\xD1\x82.txt"));
+        QVERIFY(!text::isComposedUtf8("a much longer name, past sixteen bytes: cafe\xCC\x81"));
+        QVERIFY(text::caselessKey(u"café") != text::caselessKey(u"cafe"));
+    }
+
     void naturalOrder_data()
     {
         QTest::addColumn<QString>("a");
@@ -99,17 +133,17 @@ private slots:
                     QFAIL(qPrintable(u"U+%1 folds differently"_s.arg(uint(c), 4, 16, QChar(u'0'))));
             }
             // A character that never case-maps to ASCII lowers to no ASCII.
-            if (text::isNonAsciiWithoutAsciiCaseForms(one.toUtf8())) {
+            if (text::isSimpleNonAscii(one.toUtf8())) {
                 for (QChar u : text::lowered(one))
                     QVERIFY(u.unicode() >= 0x80);
             }
         }
         QVERIFY(!text::foldUtf8ForMatching("caf\xE9", folded));          // invalid UTF-8
         QVERIFY(!text::foldUtf8ForMatching("\xE2\x84\xAA", folded));   // U+212A, three bytes
-        QVERIFY(!text::isNonAsciiWithoutAsciiCaseForms("plain"));
-        QVERIFY(!text::isNonAsciiWithoutAsciiCaseForms("\xC5\xBF"));   // U+017F folds to "s"
-        QVERIFY(!text::isNonAsciiWithoutAsciiCaseForms("\xC4\xB0"));   // U+0130 lowers to "i" and a mark
-        QVERIFY(text::isNonAsciiWithoutAsciiCaseForms("\xD0\x81.txt")); // Ё.txt
+        QVERIFY(!text::isSimpleNonAscii("plain"));
+        QVERIFY(!text::isSimpleNonAscii("\xC5\xBF"));   // U+017F folds to "s"
+        QVERIFY(!text::isSimpleNonAscii("\xC4\xB0"));   // U+0130 lowers to "i" and a mark
+        QVERIFY(text::isSimpleNonAscii("\xD0\x81.txt")); // Ё.txt
     }
 
     void wildcard_data()
