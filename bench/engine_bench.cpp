@@ -45,6 +45,30 @@ void setCounters(benchmark::State &state, qsizetype kept)
     state.counters["kept"] = double(kept);
 }
 
+// The settings of the benchmarks registered here by hand: milliseconds, real
+// time beside process CPU time, aggregates of the repetitions.
+benchmark::internal::Benchmark *timed(benchmark::internal::Benchmark *b, int iterations)
+{
+    return b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(iterations)
+        ->Repetitions(bench::repetitions())
+        ->ReportAggregatesOnly(true);
+}
+
+void filterFoldersFirst(benchmark::State &state, const QList<ScannedItem> &items, const QList<ExclusionItem> &rules)
+{
+    qsizetype kept = 0;
+    for (auto _ : state) {
+        const QList<ScannedItem> out = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                                  rules, SortOrder::foldersFirst);
+        kept = out.size();
+        benchmark::DoNotOptimize(out.constData());
+    }
+    setCounters(state, kept);
+}
+
 // Distinct custom patterns of every kind (names, dot suffixes, wildcards),
 // none of which matches the chain below.
 QStringList manyPatterns(long count)
@@ -80,16 +104,7 @@ void registerAll()
     using bench::registerSized;
 
     registerSized("filterSort/15rules+foldersFirst", [](benchmark::State &state) {
-        const auto &items = bench::syntheticRecords(state.range(0));
-        const QList<ExclusionItem> rules = bench::fifteenRules();
-        qsizetype kept = 0;
-        for (auto _ : state) {
-            const QList<ScannedItem> out = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
-                                                                      rules, SortOrder::foldersFirst);
-            kept = out.size();
-            benchmark::DoNotOptimize(out.constData());
-        }
-        setCounters(state, kept);
+        filterFoldersFirst(state, bench::syntheticRecords(state.range(0)), bench::fifteenRules());
     });
 
     for (SortOrder order : allCases<SortOrder>()) {
@@ -159,7 +174,7 @@ void registerAll()
     // and a filter pass over a chain of folders 3000 deep with 10,000
     // enabled rules (each folder's ancestors must not be tested again for
     // every folder below them).
-    benchmark::RegisterBenchmark("rules/add", [](benchmark::State &state) {
+    timed(benchmark::RegisterBenchmark("rules/add", [](benchmark::State &state) {
         const QString input = manyPatterns(state.range(0)).join(u'\n');
         qsizetype rows = 0;
         for (auto _ : state) {
@@ -169,43 +184,23 @@ void registerAll()
             benchmark::DoNotOptimize(rules.constData());
         }
         state.counters["rows"] = double(rows);
-    })
+    }), 3)
         ->Arg(10'000)
-        ->Arg(20'000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime()
-        ->Iterations(3)
-        ->Repetitions(bench::repetitions())
-        ->ReportAggregatesOnly(true);
+        ->Arg(20'000);
 
-    benchmark::RegisterBenchmark("rules/deepChain 10000 rules", [](benchmark::State &state) {
-        const QList<ScannedItem> items = deepChain(state.range(0));
+    timed(benchmark::RegisterBenchmark("rules/deepChain 10000 rules", [](benchmark::State &state) {
         QList<ExclusionItem> rules;
         listing::addCustomExclusions(rules, manyPatterns(10'000).join(u'\n'));
-        qsizetype kept = 0;
-        for (auto _ : state) {
-            const QList<ScannedItem> out = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
-                                                                      rules, SortOrder::foldersFirst);
-            kept = out.size();
-            benchmark::DoNotOptimize(out.constData());
-        }
-        setCounters(state, kept);
-    })
-        ->Arg(3'000)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime()
-        ->Iterations(1)
-        ->Repetitions(bench::repetitions())
-        ->ReportAggregatesOnly(true);
+        filterFoldersFirst(state, deepChain(state.range(0)), rules);
+    }), 1)
+        ->Arg(3'000);
 
     // The scan of a generated tree, when one was given for that size.
     for (long n : bench::sizes()) {
         const auto tree = bench::treeFor(n);
         if (!tree)
             continue;
-        benchmark::RegisterBenchmark("scan/recursive", [path = *tree](benchmark::State &state) {
+        timed(benchmark::RegisterBenchmark("scan/recursive", [path = *tree](benchmark::State &state) {
             qsizetype found = 0;
             for (auto _ : state) {
                 const ScanResult r = FileScanner::scan(path, ScanDepth::recursive);
@@ -213,14 +208,8 @@ void registerAll()
                 benchmark::DoNotOptimize(r.items.constData());
             }
             setCounters(state, found);
-        })
-            ->Arg(n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MeasureProcessCPUTime()
-            ->Iterations(bench::iterationsFor(n))
-            ->Repetitions(bench::repetitions())
-            ->ReportAggregatesOnly(true);
+        }), bench::iterationsFor(n))
+            ->Arg(n);
     }
 }
 

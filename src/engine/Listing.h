@@ -21,7 +21,8 @@ namespace listing {
 // keeps every item; otherwise an item stays when its name or its full path
 // contains the query, ignoring case (not diacritics), both compared in their
 // composed form (a letter stored decomposed is found by the composed letter
-// and the other way round). Order is kept.
+// and the other way round; an ASCII query is looked for in the text as
+// stored). Order is kept.
 QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query);
 
 // The typed-path steps before a location is made: trim; strip one pair of

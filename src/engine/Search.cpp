@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -265,6 +266,11 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
         return items;
 
     const Utf8CaselessSearch search(q);
+    // An ASCII query takes the byte test on every path, as before: checking
+    // each path for decomposed letters would cost more than the search
+    // itself. So an ASCII query still finds the base letter of a decomposed
+    // one ("cafe" in "cafe" + U+0301); composed letters are never split.
+    const bool asciiQuery = std::all_of(q.cbegin(), q.cend(), [](QChar c) { return c.unicode() < 0x80; });
     // The paths of a sorted list lie scattered over the heap and the test of
     // one takes far less than a trip to memory: fetching well ahead keeps
     // many of those trips in flight at once.
@@ -284,7 +290,7 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
             // The name is the tail of the full path, so one test covers both
             // (composition never reaches across a "/").
             const QByteArray &path = item.rawPath();
-            keep = text::isComposedUtf8(path) ? search.containedIn(path)
+            keep = asciiQuery || text::isComposedUtf8(path) ? search.containedIn(path)
                                               : text::containsIgnoringCase(text::composed(item.fullPath()), q);
         } else {
             keep = text::containsIgnoringCase(text::composed(item.name()), q)
