@@ -410,7 +410,8 @@ int decodeShort(QByteArrayView utf8, qsizetype i, char32_t *c)
 struct TwoByteTable
 {
     std::array<std::u32string, twoByteEnd - 0x80> folded;
-
+    // folded is the character case-folded, nothing more: no mark removed.
+    std::array<bool, twoByteEnd - 0x80> primaryIsFold{};
     // Case-maps to ASCII, or is touched by composition.
     std::array<bool, twoByteEnd - 0x80> notSimple{};
 
@@ -419,6 +420,7 @@ struct TwoByteTable
         for (char32_t c = 0x80; c < twoByteEnd; ++c) {
             const QString one{QChar(char16_t(c))};
             folded[c - 0x80] = text::toCodePoints(foldedForMatching(one));
+            primaryIsFold[c - 0x80] = folded[c - 0x80] == std::u32string(1, QChar::toCaseFolded(c));
             bool ascii = QChar::toCaseFolded(c) < 0x80;
             for (QChar u : one.toLower())
                 ascii = ascii || u.unicode() < 0x80;
@@ -476,67 +478,10 @@ namespace {
 
 inline bool isAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-template <typename Next>
-void buildNaturalKey(qsizetype n, Next next, std::vector<NaturalKeyUnit> &out)
-{
-    // next(i) returns {code point, units consumed}
-    qsizetype i = 0;
-    while (i < n) {
-        auto [c, len] = next(i);
-        if (!isAsciiDigit(c)) {
-            out.push_back(c < 0x80 ? (c >= U'A' && c <= U'Z' ? c + 32 : c)
-                                   : NaturalKeyUnit(QChar::toCaseFolded(c)));
-            i += len;
-            continue;
-        }
-        // A digit run: skip leading zeros, then length and digits, so that
-        // runs compare by value.
-        qsizetype j = i;
-        while (j < n && next(j).first == U'0')
-            ++j;
-        qsizetype k = j;
-        while (k < n && isAsciiDigit(next(k).first))
-            ++k;
-        out.push_back(U'0');
-        out.push_back(NaturalKeyUnit(k - j));
-        for (qsizetype d = j; d < k; ++d)
-            out.push_back(next(d).first);
-        i = k;
-    }
-}
-
-} // namespace
-
-void appendNaturalKey(QStringView s, std::vector<NaturalKeyUnit> &out)
-{
-    const qsizetype n = s.size();
-    buildNaturalKey(n, [s, n](qsizetype i) -> std::pair<char32_t, qsizetype> {
-        const char16_t c = s[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
-            return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
-        return {c, 1};
-    }, out);
-}
-
-void appendNaturalKeyUtf8(QByteArrayView utf8, std::vector<NaturalKeyUnit> &out)
-{
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (!ascii) {
-        appendNaturalKey(text::fromUtf8(utf8), out);
-        return;
-    }
-    buildNaturalKey(utf8.size(), [utf8](qsizetype i) -> std::pair<char32_t, qsizetype> {
-        return {char32_t(static_cast<unsigned char>(utf8[i])), 1};
-    }, out);
-}
-
-namespace {
-
 // UTF-8's scheme stretched to 32 bits: the lead byte tells the length, a
 // longer code always holds a larger value, and within one length the bytes
 // compare like the value, so byte order equals unit order.
-void appendOrderedUnit(NaturalKeyUnit u, std::string &out)
+void appendOrderedUnit(char32_t u, std::string &out)
 {
     if (u < 0x80) {
         out.push_back(char(u));
@@ -562,6 +507,130 @@ void appendOrderedUnit(NaturalKeyUnit u, std::string &out)
         out.push_back(char(0x80 | ((u >> (6 * i)) & 0x3F)));
 }
 
+// Base letters of the characters from U+0800 to U+FFFF: the case-folded
+// letter without its marks, or one of the two markers below.
+class PrimaryTable
+{
+public:
+    static constexpr char32_t ignorable = 0xFFFFFFFF; // a combining mark
+    static constexpr char32_t several = 0xFFFFFFFE;   // more than one letter
+
+    PrimaryTable()
+        : m_primary(0x10000 - twoByteEnd)
+    {
+        for (char32_t c = twoByteEnd; c < 0x10000; ++c)
+            m_primary[c - twoByteEnd] = compute(c);
+    }
+
+    char32_t at(char32_t c) const { return m_primary[c - twoByteEnd]; }
+
+    static const PrimaryTable &instance()
+    {
+        static const PrimaryTable table;
+        return table;
+    }
+
+    static char32_t compute(char32_t c)
+    {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            return c;
+        if (isCombiningMark(c))
+            return ignorable;
+        // Hangul syllables already sort in the order of their letters.
+        if (QChar::decompositionTag(c) != QChar::Canonical || (c >= 0xAC00 && c <= 0xD7A3))
+            return QChar::toCaseFolded(c);
+        const std::u32string units = text::toCodePoints(foldedForMatching(QString::fromUcs4(&c, 1)));
+        return units.empty() ? ignorable : (units.size() == 1 ? units[0] : several);
+    }
+
+private:
+    std::vector<char32_t> m_primary;
+};
+
+// Appends the primary units of a character that is no ASCII digit: its base
+// letter, case-folded, without diacritical marks ("é" and "É" give "e", a
+// combining mark gives nothing). Returns whether those units are just the
+// character case-folded, so that the secondary key would add nothing.
+bool appendPrimary(char32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out.push_back(char(c >= U'A' && c <= U'Z' ? c + 32 : c));
+        return true;
+    }
+    if (c < twoByteEnd) {
+        const TwoByteTable &table = TwoByteTable::instance();
+        for (char32_t u : table.folded[c - 0x80])
+            appendOrderedUnit(u, out);
+        return table.primaryIsFold[c - 0x80];
+    }
+    char32_t p = c < 0x10000 ? PrimaryTable::instance().at(c) : PrimaryTable::compute(c);
+    const char32_t fold = QChar::toCaseFolded(c);
+    if (p == PrimaryTable::ignorable)
+        return false;
+    if (p != PrimaryTable::several) {
+        appendOrderedUnit(p, out);
+        return p == fold;
+    }
+    for (char32_t u : text::toCodePoints(foldedForMatching(QString::fromUcs4(&c, 1))))
+        appendOrderedUnit(u, out);
+    return false;
+}
+
+// The key over code points next(i) -> {code point, length}, i in [0, n).
+// Digit runs, alike in both parts: the unit '0', the run's length without
+// leading zeros plus one (never a zero byte), then those digits. The
+// primary part holds base letters; when it differs from the plain
+// case-folded text, a zero byte (below every byte of a primary part, so a
+// shorter primary still sorts first) and that text follow as the secondary
+// part. Names equal but for diacritics thus sit together, the plain one
+// first.
+template <typename Next>
+void buildKey(qsizetype n, Next next, std::string &out)
+{
+    bool plain = true;
+    for (int part = 0; part < 2; ++part) {
+        qsizetype i = 0;
+        while (i < n) {
+            const auto [c, len] = next(i);
+            if (!isAsciiDigit(c)) {
+                if (part == 0)
+                    plain = appendPrimary(c, out) && plain;
+                else
+                    appendOrderedUnit(QChar::toCaseFolded(c), out);
+                i += len;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < n && next(j).first == U'0')
+                j += next(j).second;
+            qsizetype k = j;
+            qsizetype digits = 0;
+            for (; k < n && isAsciiDigit(next(k).first); k += next(k).second)
+                ++digits;
+            out.push_back('0');
+            appendOrderedUnit(char32_t(digits + 1), out);
+            for (qsizetype d = j; d < k; d += next(d).second)
+                out.push_back(char(next(d).first));
+            i = k;
+        }
+        if (plain)
+            return;
+        if (part == 0)
+            out.push_back('\0');
+    }
+}
+
+void appendKeyOfText(QStringView s, std::string &out)
+{
+    const qsizetype n = s.size();
+    buildKey(n, [s, n](qsizetype i) -> std::pair<char32_t, qsizetype> {
+        const char16_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(s[i + 1].unicode()))
+            return {QChar::surrogateToUcs4(c, s[i + 1].unicode()), 2};
+        return {c, 1};
+    }, out);
+}
+
 } // namespace
 
 void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out)
@@ -571,6 +640,7 @@ void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out)
     const std::size_t start = out.size();
     const qsizetype n = utf8.size();
     const auto byte = [utf8](qsizetype i) { return static_cast<unsigned char>(utf8[i]); };
+    bool plain = true;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = byte(i);
@@ -579,14 +649,10 @@ void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out)
             const int len = decodeShort(utf8, i, &cp);
             if (len == 0) {
                 out.resize(start);
-                thread_local std::vector<NaturalKeyUnit> units;
-                units.clear();
-                appendNaturalKeyUtf8(utf8, units);
-                for (NaturalKeyUnit u : units)
-                    appendOrderedUnit(u, out);
+                appendKeyOfText(text::fromUtf8(utf8), out);
                 return;
             }
-            appendOrderedUnit(NaturalKeyUnit(QChar::toCaseFolded(cp)), out);
+            plain = appendPrimary(cp, out) && plain;
             i += len;
             continue;
         }
@@ -602,19 +668,24 @@ void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out)
         while (k < n && byte(k) >= '0' && byte(k) <= '9')
             ++k;
         out.push_back('0');
-        appendOrderedUnit(NaturalKeyUnit(k - j), out);
+        appendOrderedUnit(char32_t(k - j + 1), out);
         out.append(utf8.data() + j, std::size_t(k - j));
         i = k;
     }
+    if (plain)
+        return;
+    // Rare: a letter with a diacritical mark. Both parts from the text.
+    out.resize(start);
+    appendKeyOfText(text::fromUtf8(utf8), out);
 }
 
 int compareNatural(QStringView a, QStringView b)
 {
-    std::vector<NaturalKeyUnit> ka, kb;
-    appendNaturalKey(a, ka);
-    appendNaturalKey(b, kb);
-    const auto r = std::lexicographical_compare_three_way(ka.begin(), ka.end(), kb.begin(), kb.end());
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    std::string ka, kb;
+    appendKeyOfText(a, ka);
+    appendKeyOfText(b, kb);
+    const int c = ka.compare(kb);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
 template <typename View>

@@ -90,21 +90,17 @@ bool foldUtf8ForMatching(QByteArrayView utf8, std::u32string &out);
 // itself does.
 bool isSimpleNonAscii(QByteArrayView utf8);
 
-// Natural, case-insensitive order key: every non-digit character is one
-// unit (its case-folded code point); a run of ASCII digits becomes the unit
-// '0', then the run's length without leading zeros, then those digits.
-// Keys compare lexicographically.
-using NaturalKeyUnit = std::uint32_t;
-void appendNaturalKey(QStringView s, std::vector<NaturalKeyUnit> &out);
-// Same key from UTF-8 bytes (invalid sequences count as U+FFFD).
-void appendNaturalKeyUtf8(QByteArrayView utf8, std::vector<NaturalKeyUnit> &out);
-int compareNatural(QStringView a, QStringView b);
-
-// The same key as bytes whose plain byte order (memcmp, shorter first on a
-// common prefix) is the key order: each unit is written in a UTF-8-like,
-// order-preserving, prefix-free code, so ASCII names take one byte per
-// character and a sort can keep a long key prefix in a few integers.
+// Natural, case-insensitive order of names, as a key of bytes whose plain
+// byte order (memcmp, shorter first on a common prefix) is the order, so a
+// sort can keep a long key prefix in a few integers. Letters compare by
+// their base letter first, so that letters with diacritical marks sit next
+// to it ("e" < "é" < "f", "е" < "ё" < "ж"), and case is ignored; runs of
+// ASCII digits compare by their value. Names equal in that respect compare
+// by their case-folded characters (the plain letter before the marked
+// one); names equal even then are left to the caller's tie-break.
+// Invalid UTF-8 counts as U+FFFD.
 void appendNaturalKeyBytes(QByteArrayView utf8, std::string &out);
+int compareNatural(QStringView a, QStringView b);
 
 } // namespace text
 

@@ -1,4 +1,5 @@
 #include "FileScanner.h"
+#include "Text.h"
 
 #include <QTest>
 
@@ -121,6 +122,12 @@ private slots:
             << QList<Entry>{{u"y/readme"_s}, {u"x/README"_s}, {u"a/b"_s}, {u"w/Readme"_s}}
             << SortOrder::alphabetical
             << QStringList{u"a/b"_s, u"y/readme"_s, u"x/README"_s, u"w/Readme"_s};
+        QTest::newRow("letters with diacritics next to their base letter")
+            << QList<Entry>{{u"я"_s}, {u"ж"_s}, {u"Ёлка"_s}, {u"ель"_s}, {u"f"_s}, {u"ёж"_s},
+                           {u"é"_s}, {u"e"_s}, {u"z"_s}, {u"E2"_s}, {u"é10"_s}, {u"cafe\u0301"_s}}
+            << SortOrder::alphabetical
+            << QStringList{u"cafe\u0301"_s, u"e"_s, u"é"_s, u"E2"_s, u"é10"_s, u"f"_s, u"z"_s,
+                           u"ёж"_s, u"Ёлка"_s, u"ель"_s, u"ж"_s, u"я"_s};
         QTest::newRow("equal keys keep scan order under every field")
             << QList<Entry>{{u"q/n1"_s, false, 3, today}, {u"p/N01"_s, false, 3, today},
                            {u"o/n1"_s, false, 3, today}}
@@ -136,6 +143,29 @@ private slots:
         const QList<ScannedItem> before = items;
         QCOMPARE(relPaths(run(items, order)), expected);
         QCOMPARE(items, before); // input untouched
+    }
+
+    // Enough names for the bucketed sort, with names that differ only by
+    // accents or case: the order is the natural comparison's, ties in scan
+    // order.
+    void largeMixedList()
+    {
+        const QStringList parts = {u"e"_s, u"É"_s, u"é"_s, u"ё"_s, u"Е"_s, u"e\u0301"_s, u"7"_s, u"10"_s, u"ж"_s};
+        QList<Entry> entries;
+        for (const QString &a : parts) {
+            for (const QString &b : parts) {
+                for (const QString &c : {u""_s, u"x"_s, u"ё1"_s})
+                    entries.append(Entry(u"d%1/"_s.arg(entries.size()) + a + b + c));
+            }
+        }
+        const QList<ScannedItem> items = makeItems(entries);
+        QList<ScannedItem> expected = items;
+        std::stable_sort(expected.begin(), expected.end(), [](const ScannedItem &x, const ScannedItem &y) {
+            return text::compareNatural(x.name(), y.name()) < 0;
+        });
+        QCOMPARE(relPaths(FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all, {},
+                                                     SortOrder::alphabetical)),
+                 relPaths(expected));
     }
 
     void typeAndVisibility()

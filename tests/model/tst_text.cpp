@@ -93,6 +93,15 @@ private slots:
         QTest::newRow("zeros only") << u"a000"_s << u"a0b"_s << -1;
         QTest::newRow("run longer than 127 digits") << u"x"_s + QString(130, u'9') << u"x"_s + QString(129, u'9') << 1;
         QTest::newRow("accented after ASCII") << u"e"_s << u"é"_s << -1;
+        QTest::newRow("accented before next letter") << u"é"_s << u"f"_s << -1;
+        QTest::newRow("accented Z before next letter") << u"ž"_s << u"Za"_s << -1;
+        QTest::newRow("yo after ye") << u"е"_s << u"ё"_s << -1;
+        QTest::newRow("yo before zhe") << u"Ё"_s << u"ж"_s << -1;
+        QTest::newRow("yo before ya") << u"ёлка"_s << u"яблоко"_s << -1;
+        QTest::newRow("base letter decides first") << u"ёа"_s << u"еб"_s << -1;
+        QTest::newRow("accent and case") << u"É"_s << u"é"_s << 0;
+        QTest::newRow("accent, then digits by value") << u"é2"_s << u"e10"_s << -1;
+        QTest::newRow("decomposed next to composed") << u"cafe\u0301s"_s << u"cafét"_s << -1;
         QTest::newRow("astral after BMP") << u"\uFFFD"_s << u"\U0001F600"_s << -1;
         QTest::newRow("long shared prefix") << u"Screenshot 2024-01-02 10"_s << u"screenshot 2024-01-02 9"_s << 1;
     }
@@ -105,18 +114,95 @@ private slots:
         QCOMPARE(text::compareNatural(a, b), expected);
         QCOMPARE(text::compareNatural(b, a), -expected);
 
-        // The byte form gives the same key as the text form.
-        std::vector<text::NaturalKeyUnit> fromText, fromBytes;
-        text::appendNaturalKey(a, fromText);
-        text::appendNaturalKeyUtf8(a.toUtf8(), fromBytes);
-        QCOMPARE(fromBytes, fromText);
-
-        // The byte key orders like the unit key.
+        // The key read from bytes orders like the text.
         std::string bytesA, bytesB;
         text::appendNaturalKeyBytes(a.toUtf8(), bytesA);
         text::appendNaturalKeyBytes(b.toUtf8(), bytesB);
         const int c = bytesA.compare(bytesB);
         QCOMPARE(c < 0 ? -1 : (c > 0 ? 1 : 0), expected);
+    }
+
+    // The byte keys against a plain comparator written from the rule: base
+    // letters (decomposed, marks dropped, case-folded) with digit runs by
+    // value; on a tie the name that is its own base form first; then the
+    // case-folded characters.
+    void naturalOrderAgreesWithReference()
+    {
+        using Units = std::vector<char32_t>;
+        const auto natural = [](const Units &a, const Units &b) {
+            std::size_t i = 0, j = 0;
+            const auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+            while (i < a.size() && j < b.size()) {
+                if (digit(a[i]) && digit(b[j])) {
+                    std::size_t ie = i, je = j;
+                    while (ie < a.size() && a[ie] == U'0') ++ie;
+                    while (je < b.size() && b[je] == U'0') ++je;
+                    std::size_t ae = ie, be = je;
+                    while (ae < a.size() && digit(a[ae])) ++ae;
+                    while (be < b.size() && digit(b[be])) ++be;
+                    if (ae - ie != be - je)
+                        return ae - ie < be - je ? -1 : 1;
+                    for (; ie < ae; ++ie, ++je) {
+                        if (a[ie] != b[je])
+                            return a[ie] < b[je] ? -1 : 1;
+                    }
+                    i = ae, j = be;
+                    continue;
+                }
+                // A digit run sorts as '0' against a letter.
+                const char32_t ca = digit(a[i]) ? U'0' : a[i], cb = digit(b[j]) ? U'0' : b[j];
+                if (ca != cb)
+                    return ca < cb ? -1 : 1;
+                ++i, ++j;
+            }
+            return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
+        };
+        const auto codePoints = [](const QString &s) {
+            Units out;
+            for (char32_t c : s.toUcs4())
+                out.push_back(c);
+            return out;
+        };
+        const auto base = [&](const QString &s) {
+            QString stripped;
+            for (QChar c : s.normalized(QString::NormalizationForm_D)) {
+                if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_SpacingCombining
+                    && c.category() != QChar::Mark_Enclosing)
+                    stripped.append(c);
+            }
+            return codePoints(stripped.toCaseFolded());
+        };
+        const auto reference = [&](const QString &a, const QString &b) {
+            if (const int c = natural(base(a), base(b)))
+                return c;
+            const Units fa = codePoints(a.toCaseFolded()), fb = codePoints(b.toCaseFolded());
+            const bool plainA = base(a) == fa, plainB = base(b) == fb;
+            if (plainA != plainB)
+                return plainA ? -1 : 1;
+            return natural(fa, fb);
+        };
+
+        const QStringList words = {u"e"_s, u"E"_s, u"é"_s, u"É"_s, u"è"_s, u"ê"_s, u"f"_s, u"z"_s,
+            u"Ž"_s, u"ž"_s, u"е"_s, u"Е"_s, u"ё"_s, u"Ё"_s, u"ж"_s, u"я"_s, u"Я"_s, u"й"_s, u"и"_s,
+            u"e\u0301"_s, u"2"_s, u"10"_s, u"007"_s, u" "_s, u"_"_s, u"ß"_s, u"ss"_s, u"Å"_s, u"a"_s,
+            u"ø"_s, u"o"_s, u"ő"_s, u"ю"_s, u"Ω"_s, u"ω"_s, u"ώ"_s};
+        QStringList names;
+        for (const QString &a : words) {
+            names.append(a);
+            for (const QString &b : {u"e"_s, u"ё"_s, u"1"_s, u"é9"_s})
+                names.append(a + b);
+        }
+        for (const QString &a : names) {
+            for (const QString &b : names) {
+                std::string ka, kb;
+                text::appendNaturalKeyBytes(a.toUtf8(), ka);
+                text::appendNaturalKeyBytes(b.toUtf8(), kb);
+                const int got = ka.compare(kb);
+                const int expected = reference(a, b);
+                if ((got < 0 ? -1 : (got > 0 ? 1 : 0)) != expected)
+                    QFAIL(qPrintable(u"\"%1\" against \"%2\": expected %3"_s.arg(a, b).arg(expected)));
+            }
+        }
     }
 
     // The table-driven folding of two-byte characters gives what the full
