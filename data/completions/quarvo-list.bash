@@ -23,7 +23,7 @@ _quarvo_list()
         --sort) values='foldersFirst alphabetical size date' ;;
         --lang) values='EN RU' ;;
         --format) values='txt csv' ;;
-        --exclude | --search)
+        --exclude | --search | --max-depth)
             COMPREPLY=()
             return
             ;;
@@ -49,7 +49,7 @@ _quarvo_list()
     done
 
     if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W '--depth --item-type --path-mode --extension-mode
+        COMPREPLY=($(compgen -W '--depth --max-depth --item-type --path-mode --extension-mode
             --visibility --sort --lang --format --enable-builtin --exclude --search
             --gitignore --output --help --version' -- "$cur"))
         return

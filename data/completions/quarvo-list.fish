@@ -2,6 +2,7 @@
 
 complete -c quarvo-list -f -a '(__fish_complete_directories)'
 complete -c quarvo-list -l depth -x -a 'shallow recursive' -d 'Scan one level or the whole tree'
+complete -c quarvo-list -l max-depth -x -d 'Scan recursively, N levels down at most'
 complete -c quarvo-list -l item-type -x -a 'all filesOnly foldersOnly' -d 'Which entries to list'
 complete -c quarvo-list -l path-mode -x -a 'nameOnly fullPath' -d 'Names or absolute paths'
 complete -c quarvo-list -l extension-mode -x -a 'withExt withoutExt' -d 'Keep or drop extensions'

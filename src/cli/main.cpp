@@ -40,6 +40,8 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  --depth shallow|recursive                   default shallow\n"
+    "  --max-depth N           scan recursively, N levels down at most (N >= 1; 1 lists\n"
+    "                          the folder's own entries)\n"
     "  --item-type all|filesOnly|foldersOnly       default all\n"
     "  --path-mode nameOnly|fullPath               default nameOnly\n"
     "  --extension-mode withExt|withoutExt         default withExt\n"
@@ -66,6 +68,7 @@ const char kUsage[] =
 struct Options
 {
     ScanDepth depth = ScanDepth::shallow;
+    int maxDepth = 0; // 0: no limit
     ItemTypeFilter itemType = ItemTypeFilter::all;
     PathMode pathMode = PathMode::nameOnly;
     ExtensionMode extensionMode = ExtensionMode::withExtension;
@@ -126,6 +129,16 @@ std::optional<QString> parseFormat(const QString &value, ExportFormat &target)
     return std::nullopt;
 }
 
+std::optional<QString> parseMaxDepth(const QString &value, int &target)
+{
+    bool ok = false;
+    const int levels = value.toInt(&ok);
+    if (!ok || levels < 1)
+        return u"invalid value '%1' for --max-depth (a whole number, at least 1)"_s.arg(value);
+    target = levels;
+    return std::nullopt;
+}
+
 enum class Parse { run, help, version };
 
 // Reads the arguments into `options`; a usage problem is returned in `error`.
@@ -134,7 +147,7 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
     static const QStringList withValue{
         u"--depth"_s, u"--item-type"_s, u"--path-mode"_s, u"--extension-mode"_s,
         u"--visibility"_s, u"--sort"_s, u"--lang"_s, u"--format"_s,
-        u"--exclude"_s, u"--search"_s, u"--output"_s,
+        u"--exclude"_s, u"--search"_s, u"--output"_s, u"--max-depth"_s,
     };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -200,6 +213,8 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
             problem = parseEnum(name, *value, options.lang);
         else if (name == u"--format"_s)
             problem = parseFormat(*value, options.format);
+        else if (name == u"--max-depth"_s)
+            problem = parseMaxDepth(*value, options.maxDepth);
         else if (name == u"--exclude"_s)
             options.excludes << *value;
         else if (name == u"--search"_s)
@@ -327,7 +342,10 @@ int main(int argc, char **argv)
     for (const QString &text : std::as_const(options.excludes))
         listing::addCustomExclusions(rules, text);
 
-    ScanResult scanned = FileScanner::scan(check.resolvedPathBytes, options.depth);
+    // A depth limit is a recursive scan whatever --depth says.
+    ScanResult scanned = options.maxDepth > 0
+        ? FileScanner::scanToDepth(check.resolvedPathBytes, options.maxDepth)
+        : FileScanner::scan(check.resolvedPathBytes, options.depth);
     if (scanned.failed()) {
         printError(messages::scanError(options.lang, *scanned.error));
         return kExitFailure;

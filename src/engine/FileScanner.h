@@ -101,6 +101,13 @@ public:
     // The same, with progress told through `control` as the walk goes.
     static ScanResult scan(const QByteArray &directory, ScanDepth depth, ScanControl &control);
     static ScanResult scan(const QUrl &directory, ScanDepth depth, ScanControl &control);
+    // A recursive scan that goes `maxDepth` levels down and no further: 1
+    // gives the folder's own entries, 2 those and their folders' entries,
+    // and so on; folders on the last level are listed but never opened.
+    // A `maxDepth` of 0 or less means no limit.
+    static ScanResult scanToDepth(const QByteArray &directory, int maxDepth,
+                                  const std::atomic<bool> *cancel = nullptr);
+    static ScanResult scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control);
 
     // Whether `item` matches the exclusion pattern (the rule's pattern text).
     static bool matches(const ScannedItem &item, const QString &pattern);

@@ -325,12 +325,11 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
     return filterAndSort(items, itemType, visibility, exclusions, sortOrder, {});
 }
 
-QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
-                                              ItemTypeFilter itemType,
-                                              VisibilityFilter visibility,
-                                              const QList<ExclusionItem> &exclusions,
-                                              SortOrder sortOrder,
-                                              const std::vector<bool> &leftOut)
+std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedItem> &items,
+                                                           ItemTypeFilter itemType,
+                                                           VisibilityFilter visibility,
+                                                           const QList<ExclusionItem> &exclusions,
+                                                           const std::vector<bool> &leftOut)
 {
     std::vector<engine_detail::CompiledPattern> rules;
     for (const ExclusionItem &rule : exclusions) {
@@ -404,6 +403,18 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
         kept.push_back(&item);
     }
 
+    return kept;
+}
+
+QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
+                                              ItemTypeFilter itemType,
+                                              VisibilityFilter visibility,
+                                              const QList<ExclusionItem> &exclusions,
+                                              SortOrder sortOrder,
+                                              const std::vector<bool> &leftOut)
+{
+    const std::vector<const ScannedItem *> kept =
+        engine_detail::keptRecords(items, itemType, visibility, exclusions, leftOut);
     const std::vector<const ScannedItem *> order = sorted(kept, sortOrder);
     QList<ScannedItem> out;
     out.reserve(qsizetype(order.size()));

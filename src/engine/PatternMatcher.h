@@ -7,7 +7,11 @@
 // parts are decoded once per item (folder names once per pass) and shared
 // by all patterns.
 
+#include "Enums.h"
+#include "ExclusionItem.h"
 #include "ScannedItem.h"
+
+#include <QList>
 
 #include <QByteArray>
 #include <QString>
@@ -166,5 +170,13 @@ private:
     const std::vector<CompiledPattern> &m_rules;
     std::unordered_map<std::string_view, bool> m_known;
 };
+
+// The records that pass item type, visibility, every enabled rule and
+// `leftOut`, in scan order: the listing before search and sorting, and what
+// folder totals count.
+std::vector<const ScannedItem *> keptRecords(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                                             VisibilityFilter visibility,
+                                             const QList<ExclusionItem> &exclusions,
+                                             const std::vector<bool> &leftOut);
 
 } // namespace engine_detail

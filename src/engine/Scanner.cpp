@@ -3,6 +3,8 @@
 #include "DirWalker.h"
 #include "Paths.h"
 
+#include <algorithm>
+
 namespace {
 
 // A name counts as hidden when it starts with "." or is one of the forms in
@@ -20,7 +22,7 @@ QByteArray localPath(const QUrl &directory)
 }
 
 ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<bool> *cancel,
-                ScanControl *control)
+                ScanControl *control, int maxDepth = 0)
 {
     // Records keep the folder's path as given, minus trailing slashes, so
     // relative paths come out without a leading "/".
@@ -40,7 +42,7 @@ ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<
     if (depth == ScanDepth::shallow)
         result.error = DirWalker::listFolder(base, visit, cancel, failed);
     else
-        DirWalker::walkTree(base, visit, cancel, failed);
+        DirWalker::walkTree(base, visit, cancel, failed, maxDepth);
     // A walk that was asked to stop may still have got to its end; what it
     // found is only known to be complete when it was never asked.
     result.stopped = cancel && cancel->load(std::memory_order_relaxed) && !result.failed();
@@ -83,4 +85,15 @@ ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth, ScanC
 ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth, ScanControl &control)
 {
     return walk(localPath(directory), depth, control, &control);
+}
+
+ScanResult FileScanner::scanToDepth(const QByteArray &directory, int maxDepth,
+                                    const std::atomic<bool> *cancel)
+{
+    return walk(directory, ScanDepth::recursive, cancel, nullptr, std::max(maxDepth, 0));
+}
+
+ScanResult FileScanner::scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control)
+{
+    return walk(directory, ScanDepth::recursive, control, &control, std::max(maxDepth, 0));
 }

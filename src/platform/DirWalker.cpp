@@ -182,9 +182,9 @@ class TreeWalk
 {
 public:
     TreeWalk(const QByteArray &folder, const DirWalker::Visitor &visit,
-             const std::atomic<bool> *cancel, const DirWalker::FailureVisitor &failed)
+             const std::atomic<bool> *cancel, const DirWalker::FailureVisitor &failed, int maxDepth)
         : m_root(folder), m_visit(visit), m_failed(failed), m_cancel(cancel),
-          m_buffer(kReadBufferSize)
+          m_maxDepth(maxDepth > 0 ? size_t(maxDepth) : 0), m_buffer(kReadBufferSize)
     {
         rlimit limit{};
         rlim_t soft = 1024;
@@ -249,7 +249,7 @@ public:
             entry.nameOffset = qsizetype(nameOffset);
             m_visit(entry);
 
-            if (S_ISDIR(entrySt.st_mode)) {
+            if (S_ISDIR(entrySt.st_mode) && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
                 const int childFd = openChild(frame.fd, name);
                 if (childFd >= 0)
                     push(childFd, entrySt, nameOffset);
@@ -416,6 +416,7 @@ private:
     const DirWalker::Visitor &m_visit;
     const DirWalker::FailureVisitor &m_failed;
     const std::atomic<bool> *m_cancel;
+    size_t m_maxDepth; // 0: no limit
     std::vector<char> m_buffer;
     std::vector<Frame> m_frames;
     std::string m_path;
@@ -468,8 +469,9 @@ std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Vis
 }
 
 void DirWalker::walkTree(const QByteArray &folder, const Visitor &visit,
-                         const std::atomic<bool> *cancel, const FailureVisitor &failed)
+                         const std::atomic<bool> *cancel, const FailureVisitor &failed,
+                         int maxDepth)
 {
-    TreeWalk walk(folder, visit, cancel, failed);
+    TreeWalk walk(folder, visit, cancel, failed, maxDepth);
     walk.run();
 }

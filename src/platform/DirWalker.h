@@ -59,8 +59,9 @@ public:
     // skipped; other entries (FIFOs, devices, sockets) are never opened.
     // Works at any depth and path length with a bounded number of open
     // descriptors. A `folder` that cannot be opened gives no entries and is
-    // itself reported.
+    // itself reported. A `maxDepth` above 0 stops the walk that many levels
+    // down: folders on the last level are visited but never opened.
     static void walkTree(const QByteArray &folder, const Visitor &visit,
                          const std::atomic<bool> *cancel = nullptr,
-                         const FailureVisitor &failed = {});
+                         const FailureVisitor &failed = {}, int maxDepth = 0);
 };

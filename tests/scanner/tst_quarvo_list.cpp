@@ -248,6 +248,12 @@ private slots:
         QTest::newRow("recursive folders, full paths")
             << QStringList{u"--depth"_s, u"recursive"_s, u"--item-type"_s, u"foldersOnly"_s, u"--path-mode"_s, u"fullPath"_s}
             << QByteArrayList{"/node_modules", "/node_modules/pkg", "/zeta"};
+        QTest::newRow("depth limit: own entries only")
+            << QStringList{u"--max-depth"_s, u"1"_s, u"--item-type"_s, u"filesOnly"_s, u"--sort"_s, u"alphabetical"_s}
+            << QByteArrayList{"alpha.txt", "Beta.md", "file2.txt", "File10.txt"};
+        QTest::newRow("depth limit: recursive without --depth")
+            << QStringList{u"--max-depth=2"_s, u"--item-type=filesOnly"_s, u"--sort=alphabetical"_s, u"--depth=shallow"_s}
+            << QByteArrayList{"alpha.txt", "Beta.md", "file2.txt", "File10.txt", "inner.csv"};
         QTest::newRow("hidden only")
             << QStringList{u"--visibility"_s, u"hiddenOnly"_s} << QByteArrayList{".hidden"};
         QTest::newRow("without extension, full path")
@@ -313,6 +319,11 @@ private slots:
         QTest::newRow("value case matters")
             << QStringList{u"--lang"_s, u"en"_s, u"FOLDER"_s} << u"(valid: EN, RU)"_s;
         QTest::newRow("bad format") << QStringList{u"--format"_s, u"json"_s, u"FOLDER"_s} << u"(valid: txt, csv)"_s;
+        QTest::newRow("depth limit below 1")
+            << QStringList{u"--max-depth=0"_s, u"FOLDER"_s}
+            << u"invalid value '0' for --max-depth (a whole number, at least 1)"_s;
+        QTest::newRow("depth limit not a number") << QStringList{u"--max-depth"_s, u"two"_s, u"FOLDER"_s}
+                                                  << u"invalid value 'two' for --max-depth"_s;
         QTest::newRow("value missing") << QStringList{u"FOLDER"_s, u"--depth"_s} << u"'--depth' needs a value"_s;
         QTest::newRow("no folder") << QStringList{u"--depth"_s, u"shallow"_s} << u"missing FOLDER"_s;
         QTest::newRow("two folders") << QStringList{u"FOLDER"_s, u"/tmp"_s} << u"unexpected argument '/tmp'"_s;

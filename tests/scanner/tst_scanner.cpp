@@ -372,6 +372,49 @@ private slots:
         QCOMPARE(recursiveLocked.unreadable, (QList<UnreadableEntry>{{path("locked"), EACCES}}));
     }
 
+    void depthLimitStopsTheWalk()
+    {
+        // A folder on the last level is never opened: one that cannot be
+        // opened is then no failure.
+        if (unprivileged::ranInChild())
+            return;
+        QVERIFY(writeFile(path("top.txt"), ""));
+        QVERIFY(makeFolder(path("a")));
+        QVERIFY(writeFile(path("a/mid.txt"), ""));
+        QVERIFY(makeFolder(path("a/b")));
+        QVERIFY(writeFile(path("a/b/deep.txt"), ""));
+        QVERIFY(makeFolder(path("a/locked")));
+        QVERIFY(::chmod(path("a/locked").constData(), 0) == 0);
+
+        const QByteArrayList all{"a", "a/b", "a/b/deep.txt", "a/locked", "a/mid.txt", "top.txt"};
+        const struct
+        {
+            int maxDepth;
+            QByteArrayList paths;
+            bool lockedOpened;
+        } cases[] = {
+            {1, {"a", "top.txt"}, false},
+            {2, {"a", "a/b", "a/locked", "a/mid.txt", "top.txt"}, false},
+            {3, all, true},
+            {0, all, true}, // no limit
+        };
+        QList<ScanResult> results;
+        for (const auto &c : cases)
+            results << FileScanner::scanToDepth(m_root, c.maxDepth);
+        ::chmod(path("a/locked").constData(), 0755);
+
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const auto &c = cases[i];
+            const ScanResult &result = results[i];
+            QVERIFY(!result.failed());
+            QByteArrayList found = relativePaths(result.items);
+            std::sort(found.begin(), found.end());
+            QCOMPARE(found, c.paths);
+            const QList<UnreadableEntry> unreadable{{path("a/locked"), EACCES}};
+            QCOMPARE(result.unreadable, c.lockedOpened ? unreadable : QList<UnreadableEntry>());
+        }
+    }
+
     void deepTreeUnderFewDescriptors()
     {
         constexpr int levels = 3000;

@@ -1,0 +1,72 @@
+#pragma once
+
+// What lies beneath each folder of a scan: counted once per scan, in a few
+// linear passes, so that every view and export can show a folder's totals
+// without walking its contents again.
+
+#include "Enums.h"
+#include "ExclusionItem.h"
+#include "ScannedItem.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct FolderTotals
+{
+    qint64 files = 0;   // every entry that is not a folder (links and others too)
+    qint64 folders = 0;
+    qint64 bytes = 0;   // sizes of those files
+    friend bool operator==(const FolderTotals &, const FolderTotals &) = default;
+};
+
+class ScanTotals
+{
+public:
+    ScanTotals() = default;
+
+    // The totals of every folder among `items` (a scan's records, in any
+    // order) and of the scanned folder itself. A record counts towards each
+    // folder above it when it passes the visibility setting, every enabled
+    // rule and `leftOut` (one flag per record, like filterAndSort's), which
+    // makes them the totals of the listing with every item type and no
+    // search. The records themselves need not outlive the result.
+    static ScanTotals compute(const QList<ScannedItem> &items, VisibilityFilter visibility,
+                              const QList<ExclusionItem> &exclusions,
+                              const std::vector<bool> &leftOut = {});
+
+    // Everything counted beneath the scanned folder.
+    const FolderTotals &grand() const { return m_grand; }
+
+    // The totals of the folder at position `index` of the records given to
+    // compute(); null when that record is no folder or out of range.
+    const FolderTotals *atRecord(qsizetype index) const
+    {
+        if (index < 0 || std::size_t(index) >= m_slotOfRecord.size() || m_slotOfRecord[std::size_t(index)] == noSlot)
+            return nullptr;
+        return &m_folders[m_slotOfRecord[std::size_t(index)]];
+    }
+
+    // The totals of the folder whose absolute path is `rawPath` (the bytes
+    // of ScannedItem::rawPath()), so that the sorted and searched copies of
+    // the records find theirs; null when no folder of the scan has it.
+    const FolderTotals *forPath(QByteArrayView rawPath) const;
+    const FolderTotals *of(const ScannedItem &folder) const { return forPath(folder.rawPath()); }
+
+    qsizetype folderCount() const { return qsizetype(m_folders.size()); }
+
+private:
+    static constexpr std::uint32_t noSlot = ~std::uint32_t(0);
+
+    std::vector<std::uint32_t> m_slotOfRecord; // per record: its folder slot or noSlot
+    std::vector<FolderTotals> m_folders;       // per folder, in record order
+    // Folder paths share the records' bytes; holding them keeps the keys of
+    // m_byPath valid however the records fare.
+    std::vector<QByteArray> m_paths;
+    std::unordered_map<std::string_view, std::uint32_t> m_byPath;
+    FolderTotals m_grand;
+};
