@@ -178,6 +178,7 @@ void stateStops(const char *label, const QByteArray &folder, ScanDepth depth, in
         waitIdle();
         latencies.push_back(t.nsecsElapsed() / 1e6);
     }
+    // A stop after the walk has ended waits for the listing being prepared.
     std::printf("stop in the state object, %s (full scan and listing %.2f s): %zu stops, "
                 "median %.2f ms, max %.2f ms\n",
                 label, fullSeconds, latencies.size(), medianOf(latencies), maxOf(latencies));
