@@ -17,6 +17,7 @@ PACKAGES=(
     librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
     qt6-translations-l10n
     git
+    tree jq chromium
 )
 
 install_missing() {

@@ -22,7 +22,7 @@ _quarvo_list()
         --visibility) values='visibleOnly all hiddenOnly' ;;
         --sort) values='foldersFirst alphabetical size date' ;;
         --lang) values='EN RU' ;;
-        --format) values='txt csv' ;;
+        --format) values='txt csv tree json markdown' ;;
         --exclude | --search | --max-depth)
             COMPREPLY=()
             return
@@ -50,7 +50,7 @@ _quarvo_list()
 
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--depth --max-depth --item-type --path-mode --extension-mode
-            --visibility --sort --lang --format --enable-builtin --exclude --search
+            --visibility --sort --lang --format --totals --tree --enable-builtin --exclude --search
             --gitignore --output --help --version' -- "$cur"))
         return
     fi

@@ -3,12 +3,14 @@
 
 #include "Enums.h"
 #include "FileScanner.h"
+#include "Formats.h"
 #include "Files.h"
 #include "GitIgnore.h"
 #include "TerminalText.h"
 #include "Listing.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "Totals.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -36,7 +38,8 @@ constexpr int kExitUsage = 2;
 
 const char kUsage[] =
     "Usage: quarvo-list [options] FOLDER\n"
-    "List the contents of FOLDER as text (one name per line) or as a CSV table.\n"
+    "List the contents of FOLDER as text (one name per line), as a CSV table, as an\n"
+    "indented tree, as JSON or as Markdown.\n"
     "\n"
     "Options:\n"
     "  --depth shallow|recursive                   default shallow\n"
@@ -48,7 +51,10 @@ const char kUsage[] =
     "  --visibility visibleOnly|all|hiddenOnly     default visibleOnly\n"
     "  --sort foldersFirst|alphabetical|size|date  default foldersFirst\n"
     "  --lang EN|RU                                default EN\n"
-    "  --format txt|csv                            default txt\n"
+    "  --format txt|csv|tree|json|markdown         default txt\n"
+    "  --totals                each folder's file count and size after its name (tree,\n"
+    "                          markdown)\n"
+    "  --tree                  markdown: the tree in a fenced block instead of a table\n"
     "  --enable-builtin        switch on all twelve built-in exclusion rules\n"
     "  --exclude TEXT          add exclusion patterns (split at , ; and line feed; repeatable)\n"
     "  --gitignore             also leave out what git ignores (.gitignore files, the\n"
@@ -75,7 +81,9 @@ struct Options
     VisibilityFilter visibility = VisibilityFilter::visibleOnly;
     SortOrder sortOrder = SortOrder::foldersFirst;
     AppLanguage lang = AppLanguage::en;
-    ExportFormat format = ExportFormat::txt;
+    ListingFormat format = ListingFormat::txt;
+    bool totals = false;
+    bool markdownTree = false;
     bool enableBuiltin = false;
     bool gitignore = false;
     QStringList excludes;
@@ -118,15 +126,25 @@ std::optional<QString> parseEnum(const QString &option, const QString &value, E 
     return u"invalid value '%1' for %2 (valid: %3)"_s.arg(value, option, validValues<E>());
 }
 
-std::optional<QString> parseFormat(const QString &value, ExportFormat &target)
+// The formats quarvo-list offers, as its help lists them.
+QList<ListingFormat> offeredFormats()
 {
-    if (value == u"txt"_s)
-        target = ExportFormat::txt;
-    else if (value == u"csv"_s)
-        target = ExportFormat::csv;
-    else
-        return u"invalid value '%1' for --format (valid: txt, csv)"_s.arg(value);
-    return std::nullopt;
+    QList<ListingFormat> offered = formats::allFormats();
+    offered.removeAll(ListingFormat::html);
+    return offered;
+}
+
+std::optional<QString> parseFormat(const QString &value, ListingFormat &target)
+{
+    const std::optional<ListingFormat> format = formats::formatFromRaw(value);
+    if (format && offeredFormats().contains(*format)) {
+        target = *format;
+        return std::nullopt;
+    }
+    QStringList valid;
+    for (ListingFormat f : offeredFormats())
+        valid << formats::rawValue(f);
+    return u"invalid value '%1' for --format (valid: %2)"_s.arg(value, valid.join(u", "_s));
 }
 
 std::optional<QString> parseMaxDepth(const QString &value, int &target)
@@ -175,6 +193,14 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
         }
         if (arg == u"--gitignore"_s) {
             options.gitignore = true;
+            continue;
+        }
+        if (arg == u"--totals"_s) {
+            options.totals = true;
+            continue;
+        }
+        if (arg == u"--tree"_s) {
+            options.markdownTree = true;
             continue;
         }
 
@@ -228,6 +254,10 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
     }
     if (!options.folder)
         error = u"missing FOLDER"_s;
+    else if (options.markdownTree && options.format != ListingFormat::markdown)
+        error = u"--tree needs --format markdown"_s;
+    else if (options.totals && (options.format == ListingFormat::txt || options.format == ListingFormat::csv))
+        error = u"--totals needs --format tree, json or markdown"_s;
     return Parse::run;
 }
 
@@ -251,20 +281,29 @@ bool writeStdout(QByteArrayView bytes, int &error)
     return true;
 }
 
-// Streams the listing to `sink`.
-bool writeListing(const QList<ScannedItem> &items, const Options &options, const FileScanner::ByteSink &sink)
+// What a listing is written from: the kept records and, for the formats
+// that draw the tree or state totals, the scan they came from.
+struct Written
 {
-    return options.format == ExportFormat::csv
-        ? FileScanner::writeCSVUtf8(items, options.pathMode, options.extensionMode, options.lang, sink)
-        : FileScanner::writePlainTextUtf8(items, options.pathMode, options.extensionMode, sink);
+    QByteArray folder;
+    const QList<ScannedItem> &listed;
+    const QList<ScannedItem> &scanned;
+    const ScanTotals &totals;
+    formats::Options options;
+};
+
+// Streams the listing to `sink`.
+bool writeListing(const Written &written, ListingFormat format, const FileScanner::ByteSink &sink)
+{
+    return formats::write(format, {written.folder, written.listed, written.scanned, written.totals},
+                          written.options, sink);
 }
 
 // The listing written to `path` piece by piece, atomically, like every save.
-files::WriteResult writeListingAtomically(const QList<ScannedItem> &items, const Options &options,
-                                          const QString &path)
+files::WriteResult writeListingAtomically(const Written &written, ListingFormat format, const QString &path)
 {
     return files::writeFileAtomically(path, [&](const std::function<bool(QByteArrayView)> &write) {
-        return writeListing(items, options, write);
+        return writeListing(written, format, write);
     });
 }
 
@@ -369,14 +408,40 @@ int main(int argc, char **argv)
         ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
     auto *shown = new QList<ScannedItem>(FileScanner::filterAndSort(
         scanned.items, options.itemType, options.visibility, rules, options.sortOrder, ignored));
+    // The tree is drawn from the scan, and totals are counted over it.
+    const bool shaped = options.format != ListingFormat::txt && options.format != ListingFormat::csv;
+    const bool counted = options.format == ListingFormat::json || options.format == ListingFormat::html
+        || options.totals;
+    auto *totals = new ScanTotals(counted ? ScanTotals::compute(scanned.items, options.visibility, rules, ignored)
+                                          : ScanTotals());
+    auto *kept = new QList<ScannedItem>(shaped ? std::move(scanned.items) : QList<ScannedItem>());
     scanned.items = QList<ScannedItem>();
     if (!options.search.isEmpty())
         *shown = listing::applySearch(*shown, options.search);
 
+    Written written{check.resolvedPathBytes, *shown, *kept, *totals, {}};
+    formats::Options &fo = written.options;
+    fo.depth = options.depth;
+    fo.maxDepth = options.maxDepth;
+    fo.itemType = options.itemType;
+    fo.pathMode = options.pathMode;
+    fo.extensionMode = options.extensionMode;
+    fo.visibility = options.visibility;
+    fo.sortOrder = options.sortOrder;
+    fo.lang = options.lang;
+    for (const ExclusionItem &rule : std::as_const(rules)) {
+        if (rule.isEnabled)
+            fo.exclusions << rule.pattern;
+    }
+    fo.gitignore = options.gitignore;
+    fo.search = options.search;
+    fo.totals = options.totals;
+    fo.markdownTree = options.markdownTree;
+
     if (options.output) {
-        const files::WriteResult written = writeListingAtomically(*shown, options, *options.output);
-        if (!written.ok) {
-            printError(messages::saveFailed(options.lang, written));
+        const files::WriteResult result = writeListingAtomically(written, options.format, *options.output);
+        if (!result.ok) {
+            printError(messages::saveFailed(options.lang, result));
             return kExitFailure;
         }
         return exitWhenWritten;
@@ -384,18 +449,24 @@ int main(int argc, char **argv)
 
     // A name can carry an escape sequence that would recolour or rewrite
     // the terminal; there it is shown escaped, everywhere else byte-exact.
-    if (::isatty(STDOUT_FILENO))
-        *shown = terminal::escapedItems(*shown);
+    // JSON escapes control characters itself; the tree's names are escaped
+    // as they are written, since it finds folders by their paths.
+    if (::isatty(STDOUT_FILENO)) {
+        if (shaped)
+            fo.nameFilter = [](QByteArrayView name) { return terminal::escaped(name); };
+        else
+            *shown = terminal::escapedItems(*shown);
+    }
 
     // The output goes out in pieces as it is made, never whole in memory.
     int error = 0;
     bool wroteAny = false;
-    bool ok = writeListing(*shown, options, [&](QByteArrayView piece) {
+    bool ok = writeListing(written, options.format, [&](QByteArrayView piece) {
         wroteAny = wroteAny || !piece.isEmpty();
         return writeStdout(piece, error);
     });
     // Line tools count lines by their line feeds.
-    if (ok && options.format == ExportFormat::txt && wroteAny)
+    if (ok && options.format == ListingFormat::txt && wroteAny)
         ok = writeStdout("\n", error);
     if (!ok) {
         if (error == EPIPE)

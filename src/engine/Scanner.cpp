@@ -33,6 +33,10 @@ ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<
         result.items.append(ScannedItem::fromScan(entry.path.toByteArray(), base,
                                                   entry.isFolder(), hidden, entry.size,
                                                   entry.modificationTime));
+        if (entry.kind == DirEntry::Kind::symlink)
+            result.items.last().setKind(ScannedItem::Kind::symlink);
+        else if (entry.kind == DirEntry::Kind::other)
+            result.items.last().setKind(ScannedItem::Kind::other);
         if (control)
             control->entryFound(entry.path, entry.nameOffset);
     };

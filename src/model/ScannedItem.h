@@ -44,6 +44,28 @@ public:
 
     bool isNull() const { return m_path.isNull(); }
 
+    // What an entry that is no folder is: the listing counts all of them as
+    // files, but exports that name the kind tell links and other entries
+    // (FIFOs, devices, sockets) apart. Set by the scanner; records made
+    // otherwise are plain files or folders.
+    enum class Kind : std::uint8_t { file, folder, symlink, other };
+    Kind kind() const
+    {
+        return isDirectory() ? Kind::folder
+            : (m_flags & IsSymlink) ? Kind::symlink
+            : (m_flags & IsOther) ? Kind::other
+                                  : Kind::file;
+    }
+    // Marks a non-folder record as a link or another entry.
+    void setKind(Kind kind)
+    {
+        m_flags &= std::uint8_t(~(IsSymlink | IsOther));
+        if (kind == Kind::symlink)
+            m_flags |= IsSymlink;
+        else if (kind == Kind::other)
+            m_flags |= IsOther;
+    }
+
     // Stored fields.
     QUuid id() const { return m_id; }
     QUrl url() const;
@@ -82,6 +104,8 @@ private:
         IsHidden = 2,
         HasDate = 4,
         InvalidUtf8 = 8,
+        IsSymlink = 16,
+        IsOther = 32,
     };
 
     QByteArray m_path;

@@ -239,7 +239,10 @@ private slots:
             for (const char *link : {"to-file", "to-folder", "broken", "self"}) {
                 QVERIFY2(items.contains(link), link);
                 QVERIFY2(!items.value(link).isDirectory(), link);
+                QVERIFY2(items.value(link).kind() == ScannedItem::Kind::symlink, link);
             }
+            QVERIFY(items.value("file.txt").kind() == ScannedItem::Kind::file);
+            QVERIFY(items.value("sub").kind() == ScannedItem::Kind::folder);
         }
         const auto items = byRelativePath(FileScanner::scan(m_root, ScanDepth::recursive).items);
         QVERIFY(items.contains("sub/up"));
@@ -296,6 +299,8 @@ private slots:
             QCOMPARE(items.size(), 3);
             QVERIFY(!items.value("pipe").isDirectory());
             QVERIFY(!items.value("sock").isDirectory());
+            QVERIFY(items.value("pipe").kind() == ScannedItem::Kind::other);
+            QVERIFY(items.value("sock").kind() == ScannedItem::Kind::other);
             QCOMPARE(items.value("plain").size(), 2);
         }
         ::close(socket);

@@ -1,0 +1,654 @@
+#include "Formats.h"
+
+#include "Formatting.h"
+#include "ListingTree.h"
+#include "Text.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace formats {
+
+namespace {
+
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+// Collects output and hands it to the sink about a megabyte at a time.
+class Out
+{
+public:
+    explicit Out(const FileScanner::ByteSink &sink)
+        : m_sink(sink)
+    {
+        m_buffer.reserve(kPiece + 4096);
+    }
+
+    Out &operator<<(QByteArrayView bytes)
+    {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= kPiece)
+            flush();
+        return *this;
+    }
+    Out &operator<<(char c)
+    {
+        m_buffer.append(c);
+        return *this;
+    }
+    Out &operator<<(const QByteArray &bytes) { return *this << QByteArrayView(bytes); }
+    Out &operator<<(const char *bytes) { return *this << QByteArrayView(bytes); }
+    Out &text(const QString &text) { return *this << QByteArrayView(text.toUtf8()); }
+    Out &number(qint64 value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        return *this << QByteArrayView(digits, end - digits);
+    }
+
+    bool failed() const { return m_failed; }
+    bool finish()
+    {
+        flush();
+        return !m_failed;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_buffer.isEmpty() && !m_failed)
+            m_failed = !m_sink(m_buffer);
+        m_buffer.clear();
+    }
+
+    const FileScanner::ByteSink &m_sink;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+// Bytes as text: valid UTF-8 as it is, anything else decoded with U+FFFD.
+QByteArray lossy(QByteArrayView bytes)
+{
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return bytes.toByteArray();
+    return text::fromUtf8(bytes).toUtf8();
+}
+
+QByteArray filtered(QByteArrayView bytes, const Options &options)
+{
+    return options.nameFilter ? options.nameFilter(lossy(bytes)) : lossy(bytes);
+}
+
+qsizetype extensionDot(QByteArrayView name)
+{
+    const qsizetype dot = name.lastIndexOf('.');
+    return dot <= 0 || dot == name.size() - 1 ? -1 : dot;
+}
+
+QByteArrayView displayName(const ScannedItem &item, ExtensionMode mode)
+{
+    const QByteArrayView name = item.nameBytes();
+    if (mode == ExtensionMode::withExtension || item.isDirectory())
+        return name;
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? name : name.first(dot);
+}
+
+QByteArrayView extension(const ScannedItem &item)
+{
+    if (item.isDirectory())
+        return {};
+    const QByteArrayView name = item.nameBytes();
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
+}
+
+QString plural(qint64 n, AppLanguage lang, const QString &enOne, const QString &enMany,
+               const QString &ruOne, const QString &ruFew, const QString &ruMany)
+{
+    if (lang == AppLanguage::en)
+        return QString::number(n) + u' ' + (n == 1 ? enOne : enMany);
+    const qint64 tens = n % 100;
+    const qint64 ones = n % 10;
+    const QString &word = tens >= 11 && tens <= 14 ? ruMany : ones == 1 ? ruOne : ones >= 2 && ones <= 4 ? ruFew : ruMany;
+    return QString::number(n) + u' ' + word;
+}
+
+QString filesText(qint64 n, AppLanguage lang)
+{
+    return plural(n, lang, u"file"_s, u"files"_s, u"файл"_s, u"файла"_s, u"файлов"_s);
+}
+
+QString foldersText(qint64 n, AppLanguage lang)
+{
+    return plural(n, lang, u"folder"_s, u"folders"_s, u"папка"_s, u"папки"_s, u"папок"_s);
+}
+
+// ---- tree ------------------------------------------------------------------
+
+// The drawn tree's lines, without a line end after the last. `prefix` goes
+// before every line but the first (Markdown's fenced block needs none).
+void writeTreeLines(const ListingTree &tree, const Listing &listing, const Options &options, Out &out)
+{
+    out << filtered(listing.folder, options);
+    std::vector<bool> lastAtLevel;
+    QByteArray line;
+    for (std::size_t i = 0; i < tree.nodes.size() && !out.failed(); ++i) {
+        const ScannedItem &item = *tree.nodes[i];
+        const std::size_t depth = tree.depth[i];
+        if (lastAtLevel.size() < depth)
+            lastAtLevel.resize(depth);
+        lastAtLevel[depth - 1] = tree.last[i];
+        line.clear();
+        line += '\n';
+        for (std::size_t level = 0; level + 1 < depth; ++level)
+            line += lastAtLevel[level] ? "    " : "\xE2\x94\x82   "; // "│   "
+        line += tree.last[i] ? "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 " : "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 "; // "└── ", "├── "
+        line += filtered(displayName(item, options.extensionMode), options);
+        if (options.totals && item.isDirectory()) {
+            if (const FolderTotals *totals = listing.totals.of(item))
+                line += "  " + totalsText(*totals, options.lang).toUtf8();
+        }
+        out << line;
+    }
+}
+
+bool writeTree(const Listing &listing, const Options &options, Out &out)
+{
+    const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
+    writeTreeLines(tree, listing, options, out);
+    out << "\n\n";
+    out.text(countsText(tree.folders, tree.files, options.lang)) << '\n';
+    return out.finish();
+}
+
+// ---- JSON ------------------------------------------------------------------
+
+// A JSON string of UTF-8 text. Control characters (C0, DEL and C1) are
+// escaped so that the document is safe on a terminal; with `forScript` "<",
+// ">" and "&" are too, so that no name can end an HTML script element.
+void appendJsonString(QByteArray &out, QByteArrayView utf8, bool forScript = false)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const qsizetype n = utf8.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        unsigned escape = 0x10000;
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F || (forScript && (c == '<' || c == '>' || c == '&'))) {
+            escape = c;
+        } else if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(utf8[i + 1]) >= 0x80
+                   && static_cast<unsigned char>(utf8[i + 1]) <= 0x9F) {
+            escape = static_cast<unsigned char>(utf8[++i]);
+        } else if (c == 0xE2 && forScript && i + 2 < n && static_cast<unsigned char>(utf8[i + 1]) == 0x80
+                   && (static_cast<unsigned char>(utf8[i + 2]) == 0xA8 || static_cast<unsigned char>(utf8[i + 2]) == 0xA9)) {
+            escape = 0x2028u + (static_cast<unsigned char>(utf8[i + 2]) - 0xA8u); // U+2028, U+2029
+            i += 2;
+        }
+        if (escape == 0x10000) {
+            out += char(c);
+            continue;
+        }
+        switch (escape) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            out += "\\u";
+            out += hex[(escape >> 12) & 0xF];
+            out += hex[(escape >> 8) & 0xF];
+            out += hex[(escape >> 4) & 0xF];
+            out += hex[escape & 0xF];
+        }
+    }
+    out += '"';
+}
+
+// `"key": "text"`, and for bytes that are not valid UTF-8 also
+// `"key_base64": "..."` holding them exactly.
+void appendJsonBytes(QByteArray &out, const char *key, QByteArrayView bytes, bool forScript = false)
+{
+    out += '"';
+    out += key;
+    out += "\": ";
+    const bool valid = QUtf8StringView(bytes).isValidUtf8();
+    appendJsonString(out, valid ? bytes : QByteArrayView(lossy(bytes)), forScript);
+    if (!valid) {
+        out += ", \"";
+        out += key;
+        out += "_base64\": \"";
+        out += bytes.toByteArray().toBase64();
+        out += '"';
+    }
+}
+
+void appendNumber(QByteArray &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+void appendTotals(QByteArray &out, const FolderTotals &totals)
+{
+    out += "{\"files\": ";
+    appendNumber(out, totals.files);
+    out += ", \"folders\": ";
+    appendNumber(out, totals.folders);
+    out += ", \"bytes\": ";
+    appendNumber(out, totals.bytes);
+    out += '}';
+}
+
+// Days since 1970-01-01 to a civil date (proleptic Gregorian).
+void civilFromDays(qint64 days, qint64 &year, unsigned &month, unsigned &day)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const auto doe = unsigned(days - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    day = doy - (153 * mp + 2) / 5 + 1;
+    month = mp < 10 ? mp + 3 : mp - 9;
+    year = qint64(yoe) + era * 400 + (month <= 2 ? 1 : 0);
+}
+
+// Local time with its offset, to the second: "2024-03-01T14:05:09+01:00".
+// Offsets are looked up once per quarter hour of the stamps met, since
+// looking one up is slow and stamps cluster.
+class IsoDates
+{
+public:
+    QByteArray format(qint64 seconds)
+    {
+        const qint64 bucket = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
+        auto found = m_offsets.find(bucket);
+        if (found == m_offsets.end())
+            found = m_offsets.emplace(bucket, QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc()).first;
+        const int offset = found->second;
+        const qint64 local = seconds + offset;
+        const qint64 days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+        const qint64 inDay = local - days * 86400;
+        qint64 year;
+        unsigned month, day;
+        civilFromDays(days, year, month, day);
+        char buffer[48];
+        const int absOffset = offset < 0 ? -offset : offset;
+        const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d",
+                                    static_cast<long long>(year), month, day, int(inDay / 3600),
+                                    int(inDay / 60 % 60), int(inDay % 60), offset < 0 ? '-' : '+',
+                                    absOffset / 3600, absOffset / 60 % 60);
+        return QByteArray(buffer, n);
+    }
+
+private:
+    std::unordered_map<qint64, int> m_offsets;
+};
+
+QByteArray linkTarget(const QByteArray &path)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return {};
+        if (n < target.size()) {
+            target.resize(n);
+            return target.isEmpty() ? QByteArray("", 0) : target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+const char *typeWord(const ScannedItem &item)
+{
+    switch (item.kind()) {
+    case ScannedItem::Kind::folder: return "folder";
+    case ScannedItem::Kind::symlink: return "symlink";
+    case ScannedItem::Kind::other: return "other";
+    case ScannedItem::Kind::file: break;
+    }
+    return "file";
+}
+
+QByteArray optionsObject(const Options &options)
+{
+    QByteArray out = "{\"depth\": ";
+    auto word = [&out](const QString &value) { appendJsonString(out, value.toUtf8()); };
+    word(rawValue(options.maxDepth > 0 ? ScanDepth::recursive : options.depth));
+    out += ", \"maxDepth\": ";
+    if (options.maxDepth > 0)
+        appendNumber(out, options.maxDepth);
+    else
+        out += "null";
+    out += ", \"itemType\": ";
+    word(rawValue(options.itemType));
+    out += ", \"pathMode\": ";
+    word(rawValue(options.pathMode));
+    out += ", \"extensionMode\": ";
+    word(rawValue(options.extensionMode));
+    out += ", \"visibility\": ";
+    word(rawValue(options.visibility));
+    out += ", \"sort\": ";
+    word(rawValue(options.sortOrder));
+    out += ", \"lang\": ";
+    word(rawValue(options.lang));
+    out += ", \"exclusions\": [";
+    for (qsizetype i = 0; i < options.exclusions.size(); ++i) {
+        if (i > 0)
+            out += ", ";
+        word(options.exclusions[i]);
+    }
+    out += "], \"gitignore\": ";
+    out += options.gitignore ? "true" : "false";
+    out += ", \"search\": ";
+    word(options.search);
+    out += '}';
+    return out;
+}
+
+// One item as a JSON object on one line.
+void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &totals, IsoDates &dates)
+{
+    out += '{';
+    appendJsonBytes(out, "name", item.nameBytes());
+    out += ", ";
+    appendJsonBytes(out, "path", item.relativePathBytes());
+    out += ", \"type\": \"";
+    out += typeWord(item);
+    out += '"';
+    if (item.kind() == ScannedItem::Kind::symlink) {
+        const QByteArray target = linkTarget(item.rawPath());
+        if (target.isNull()) {
+            out += ", \"target\": null";
+        } else {
+            out += ", ";
+            appendJsonBytes(out, "target", target);
+        }
+    }
+    if (!item.isDirectory()) {
+        out += ", \"size\": ";
+        appendNumber(out, item.size());
+    }
+    out += ", \"modified\": ";
+    if (item.hasModificationDate()) {
+        out += '"';
+        out += dates.format(item.modificationTime().seconds);
+        out += '"';
+    } else {
+        out += "null";
+    }
+    out += ", \"hidden\": ";
+    out += item.isHidden() ? "true" : "false";
+    if (item.isDirectory()) {
+        if (const FolderTotals *folder = totals.of(item)) {
+            out += ", \"totals\": ";
+            appendTotals(out, *folder);
+        }
+    }
+    out += '}';
+}
+
+bool writeJson(const Listing &listing, const Options &options, Out &out)
+{
+    QByteArray head = "{\n  ";
+    appendJsonBytes(head, "folder", listing.folder);
+    head += ",\n  \"options\": " + optionsObject(options);
+    head += ",\n  \"totals\": ";
+    appendTotals(head, listing.totals.grand());
+    head += ",\n  \"count\": ";
+    appendNumber(head, listing.listed.size());
+    head += ",\n  \"items\": [";
+    out << head;
+    IsoDates dates;
+    QByteArray line;
+    for (qsizetype i = 0; i < listing.listed.size() && !out.failed(); ++i) {
+        line = i == 0 ? "\n    " : ",\n    ";
+        appendJsonItem(line, listing.listed[i], listing.totals, dates);
+        out << line;
+    }
+    out << (listing.listed.isEmpty() ? "]\n}\n" : "\n  ]\n}\n");
+    return out.finish();
+}
+
+// ---- Markdown --------------------------------------------------------------
+
+// Text for a Markdown paragraph or table cell: the characters that start
+// emphasis, code, links, HTML, tables, headings or entities are escaped with
+// a backslash; control characters become their visible pictures, since a
+// line end would end the row.
+QByteArray markdownText(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size() + 8);
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20) {
+            out += "\xE2\x90"; // U+2400 + c
+            out += char(0x80 + c);
+        } else if (c == 0x7F) {
+            out += "\xE2\x90\xA1"; // U+2421
+        } else {
+            if (std::strchr("\\`*_[]<>|~&#!$", ch))
+                out += '\\';
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QByteArray markdownCell(QByteArrayView bytes, const Options &options)
+{
+    return markdownText(filtered(bytes, options));
+}
+
+// The same pictures for control characters in a fenced block, where
+// backslashes are literal.
+QByteArray fencedText(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\n') {
+            out += "\xE2\x90";
+            out += char(0x80 + c);
+        } else if (c == 0x7F) {
+            out += "\xE2\x90\xA1";
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+QString lastComponent(const QByteArray &folder)
+{
+    const QByteArray trimmed = folder.size() > 1 && folder.endsWith('/') ? folder.chopped(1) : folder;
+    const qsizetype slash = trimmed.lastIndexOf('/');
+    const QByteArray name = slash < 0 || trimmed == "/" ? trimmed : trimmed.sliced(slash + 1);
+    return text::fromUtf8(name);
+}
+
+bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
+{
+    const bool en = options.lang == AppLanguage::en;
+    qint64 folders = 0, files = 0, bytes = 0;
+    for (const ScannedItem &item : listing.listed) {
+        if (item.isDirectory()) {
+            ++folders;
+        } else {
+            ++files;
+            bytes += item.size();
+        }
+    }
+    out << "# " << markdownCell(lastComponent(listing.folder).toUtf8(), options) << "\n\n";
+    out << markdownCell(listing.folder, options) << " \xE2\x80\x94 "; // " — "
+    out.text(countsText(folders, files, options.lang) + u", "_s + formatting::byteCount(bytes)) << "\n\n";
+
+    if (options.markdownTree) {
+        // A fence longer than any run of backticks in the names.
+        const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
+        qsizetype longest = 0;
+        for (const ScannedItem *item : tree.nodes) {
+            qsizetype run = 0;
+            for (const char c : item->nameBytes()) {
+                run = c == '`' ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        const QByteArray fence(std::max<qsizetype>(3, longest + 1), '`');
+        out << fence << '\n';
+        QByteArray lines;
+        const FileScanner::ByteSink collect = [&lines](QByteArrayView piece) {
+            lines += piece;
+            return true;
+        };
+        Out treeOut(collect);
+        writeTreeLines(tree, listing, options, treeOut);
+        treeOut.finish();
+        out << fencedText(lines) << '\n' << fence << '\n';
+        return out.finish();
+    }
+
+    const QStringList headers = en
+        ? QStringList{u"Name"_s, u"Type"_s, u"Extension"_s, u"Size"_s, u"Modified"_s, u"Path"_s}
+        : QStringList{u"Имя"_s, u"Тип"_s, u"Расширение"_s, u"Размер"_s, u"Дата изменения"_s, u"Путь"_s};
+    out.text(u"| "_s + headers.join(u" | "_s) + u" |\n| --- | --- | --- | ---: | --- | --- |\n"_s);
+    const QByteArray fileWord = (en ? u"File"_s : u"Файл"_s).toUtf8();
+    const QByteArray folderWord = (en ? u"Folder"_s : u"Папка"_s).toUtf8();
+    const QByteArray missing = formatting::missingMark().toUtf8();
+    QByteArray row;
+    for (const ScannedItem &item : listing.listed) {
+        if (out.failed())
+            break;
+        row = "| ";
+        row += markdownCell(displayName(item, options.extensionMode), options);
+        row += " | ";
+        row += item.isDirectory() ? folderWord : fileWord;
+        row += " | ";
+        row += markdownCell(extension(item), options);
+        row += " | ";
+        if (!item.isDirectory()) {
+            row += formatting::byteCountUtf8(item.size());
+        } else if (const FolderTotals *totals = options.totals ? listing.totals.of(item) : nullptr) {
+            row += markdownText(totalsText(*totals, options.lang).toUtf8());
+        } else {
+            row += missing;
+        }
+        row += " | ";
+        row += item.hasModificationDate() ? formatting::shortDateTimeUtf8(item.modificationTime())
+                                          : QByteArrayView(missing);
+        row += " | ";
+        row += markdownCell(item.relativePathBytes(), options);
+        row += " |\n";
+        out << row;
+    }
+    return out.finish();
+}
+
+} // namespace
+
+QList<ListingFormat> allFormats()
+{
+    return {ListingFormat::txt, ListingFormat::csv, ListingFormat::tree,
+            ListingFormat::json, ListingFormat::markdown, ListingFormat::html};
+}
+
+QString rawValue(ListingFormat format)
+{
+    switch (format) {
+    case ListingFormat::txt: return u"txt"_s;
+    case ListingFormat::csv: return u"csv"_s;
+    case ListingFormat::tree: return u"tree"_s;
+    case ListingFormat::json: return u"json"_s;
+    case ListingFormat::markdown: return u"markdown"_s;
+    case ListingFormat::html: return u"html"_s;
+    }
+    return {};
+}
+
+std::optional<ListingFormat> formatFromRaw(QStringView raw)
+{
+    for (ListingFormat format : allFormats()) {
+        if (raw == rawValue(format))
+            return format;
+    }
+    return std::nullopt;
+}
+
+QString fileExtension(ListingFormat format)
+{
+    switch (format) {
+    case ListingFormat::txt: return u".txt"_s;
+    case ListingFormat::csv: return u".csv"_s;
+    case ListingFormat::tree: return u".txt"_s;
+    case ListingFormat::json: return u".json"_s;
+    case ListingFormat::markdown: return u".md"_s;
+    case ListingFormat::html: return u".html"_s;
+    }
+    return {};
+}
+
+QString countsText(qint64 folders, qint64 files, AppLanguage lang)
+{
+    return foldersText(folders, lang) + u", "_s + filesText(files, lang);
+}
+
+QString totalsText(const FolderTotals &totals, AppLanguage lang)
+{
+    return u'[' + filesText(totals.files, lang) + u", "_s + formatting::byteCount(totals.bytes) + u']';
+}
+
+bool writeHtml(const Listing &listing, const Options &options, const FileScanner::ByteSink &sink);
+
+bool write(ListingFormat format, const Listing &listing, const Options &options,
+           const FileScanner::ByteSink &sink)
+{
+    switch (format) {
+    case ListingFormat::txt:
+        return FileScanner::writePlainTextUtf8(listing.listed, options.pathMode, options.extensionMode, sink);
+    case ListingFormat::csv:
+        return FileScanner::writeCSVUtf8(listing.listed, options.pathMode, options.extensionMode, options.lang, sink);
+    case ListingFormat::tree: {
+        Out out(sink);
+        return writeTree(listing, options, out);
+    }
+    case ListingFormat::json: {
+        Out out(sink);
+        return writeJson(listing, options, out);
+    }
+    case ListingFormat::markdown: {
+        Out out(sink);
+        return writeMarkdown(listing, options, out);
+    }
+    case ListingFormat::html:
+        return writeHtml(listing, options, sink);
+    }
+    return false;
+}
+
+QByteArray generate(ListingFormat format, const Listing &listing, const Options &options)
+{
+    QByteArray all;
+    write(format, listing, options, [&all](QByteArrayView piece) {
+        all += piece;
+        return true;
+    });
+    return all;
+}
+
+} // namespace formats

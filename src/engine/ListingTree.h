@@ -1,0 +1,35 @@
+#pragma once
+
+// A listing arranged as the folder's tree: each folder's listed items below
+// it, in the listing's order, and the folders that lead to a listed item
+// drawn even when they are not listed themselves (files only, a search, a
+// visible file in a hidden folder).
+
+#include "Enums.h"
+#include "ScannedItem.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <cstdint>
+#include <vector>
+
+struct ListingTree
+{
+    // Depth first, each folder before its contents.
+    std::vector<const ScannedItem *> nodes;
+    std::vector<std::int32_t> parent; // index into nodes; -1 for the scanned folder
+    std::vector<std::uint32_t> depth; // 1 for the scanned folder's own entries
+    std::vector<bool> last;           // the last entry of its folder
+    qint64 folders = 0;
+    qint64 files = 0;
+    // The records of the folders added to lead to listed items, in the tree
+    // with the listed ones (nodes point into `listed` or here).
+    QList<ScannedItem> drawn;
+
+    // `folder` is the scanned folder's path, `scanned` every record of the
+    // scan (where the leading folders come from). The nodes point into
+    // `listed`, `scanned` or the tree itself, which must all outlive it.
+    static ListingTree build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
+                             QByteArrayView folder, SortOrder sortOrder);
+};

@@ -1,0 +1,252 @@
+#include "Fixture.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace fixture;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString &program, const QStringList &args, const QByteArray &input = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
+    environment.insert(u"TZ"_s, u"UTC"_s);
+    process.setProcessEnvironment(environment);
+    process.start(program, args);
+    if (!input.isNull()) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    Run result;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+Run list(const QStringList &args)
+{
+    return run(QStringLiteral(QUARVO_LIST_PATH), args);
+}
+
+QString tool(const QString &name)
+{
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        qWarning("%s is needed (build.sh installs it)", qPrintable(name));
+    return path;
+}
+
+// "N folders, M files" or tree's "N directories, M files" as two numbers.
+std::pair<int, int> counts(const QByteArray &summary)
+{
+    static const QRegularExpression re(u"^(\\d+) \\w+, (\\d+) \\w+$"_s);
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(summary));
+    return m.hasMatch() ? std::pair{m.captured(1).toInt(), m.captured(2).toInt()} : std::pair{-1, -1};
+}
+
+} // namespace
+
+class TestFormats : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+
+    QByteArray path(const QByteArray &relative) const { return QFile::encodeName(m_root) + '/' + relative; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_root = QFileInfo(m_dir.path()).canonicalFilePath() + u"/demo"_s;
+        QVERIFY(makeFolder(QFile::encodeName(m_root)));
+        for (const char *folder : {"alpha", "alpha/beta", "alpha/.dot", "empty", "zeta"})
+            QVERIFY(makeFolder(path(folder)));
+        const std::pair<const char *, QByteArray> files[] = {
+            {"alpha/beta/gamma.txt", "gamma"}, {"alpha/delta.md", "# delta\n"}, {"alpha/.dot/inner.txt", "in"},
+            {"epsilon.txt", QByteArray(1500, 'e')}, {".hidden", ""}, {"zeta/eta.log", "eta"},
+        };
+        for (const auto &[name, contents] : files)
+            QVERIFY(writeFile(path(name), contents));
+    }
+
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    void cleanupTestCase() { QVERIFY(removeContents(QFile::encodeName(m_dir.path()))); }
+
+    void treeAgreesWithTheTreeProgram_data()
+    {
+        QTest::addColumn<QStringList>("ours");
+        QTest::addColumn<QStringList>("theirs");
+        QTest::newRow("whole tree") << QStringList{u"--depth=recursive"_s, u"--visibility=all"_s}
+                                    << QStringList{u"-a"_s};
+        // Folders that lead to a listed file are drawn; others are not.
+        QTest::newRow("files only")
+            << QStringList{u"--depth=recursive"_s, u"--visibility=all"_s, u"--item-type=filesOnly"_s}
+            << QStringList{u"-a"_s, u"--prune"_s};
+        QTest::newRow("depth limit") << QStringList{u"--max-depth=2"_s, u"--visibility=all"_s}
+                                     << QStringList{u"-a"_s, u"-L"_s, u"2"_s};
+        QTest::newRow("shallow") << QStringList{} << QStringList{u"-L"_s, u"1"_s};
+    }
+
+    void treeAgreesWithTheTreeProgram()
+    {
+        QFETCH(QStringList, ours);
+        QFETCH(QStringList, theirs);
+        const QString treeProgram = tool(u"tree"_s);
+        QVERIFY(!treeProgram.isEmpty());
+        const Run mine = list(QStringList(ours) << u"--format=tree"_s << m_root);
+        const Run reference = run(treeProgram, QStringList(theirs) << u"--dirsfirst"_s << u"--charset=UTF-8"_s << m_root);
+        QCOMPARE(mine.exitCode, 0);
+        QCOMPARE(reference.exitCode, 0);
+        QByteArrayList mineLines = mine.out.split('\n');
+        // tree pads its vertical lines with no-break spaces; ours are plain.
+        QByteArrayList referenceLines = QByteArray(reference.out).replace("\xC2\xA0", " ").split('\n');
+        // Both end with a blank line, the counts and a line end; tree counts
+        // the folder it starts from too.
+        QVERIFY(mine.out.endsWith('\n'));
+        const auto [folders, files] = counts(mineLines.at(mineLines.size() - 2));
+        QCOMPARE(std::pair(folders + 1, files), counts(referenceLines.at(referenceLines.size() - 2)));
+        QCOMPARE(mineLines.mid(0, mineLines.size() - 3), referenceLines.mid(0, referenceLines.size() - 3));
+    }
+
+    void treeWithTotalsAndInOrder()
+    {
+        const Run en = list({u"--depth=recursive"_s, u"--format=tree"_s, u"--totals"_s, u"--sort=size"_s, m_root});
+        QCOMPARE(en.exitCode, 0);
+        QCOMPARE(en.out, QFile::encodeName(m_root) + "\n"
+                 "├── alpha  [3 files, 15 bytes]\n"
+                 "│   ├── .dot  [1 file, 2 bytes]\n" // hidden, but it leads to a visible file
+                 "│   │   └── inner.txt\n"
+                 "│   ├── beta  [1 file, 5 bytes]\n"
+                 "│   │   └── gamma.txt\n"
+                 "│   └── delta.md\n"
+                 "├── empty  [0 files, 0 bytes]\n"
+                 "├── zeta  [1 file, 3 bytes]\n"
+                 "│   └── eta.log\n"
+                 "└── epsilon.txt\n"
+                 "\n"
+                 "5 folders, 5 files\n");
+        const Run ru = list({u"--format=tree"_s, u"--lang=RU"_s, u"--extension-mode=withoutExt"_s,
+                             u"--search=eps"_s, m_root});
+        QCOMPARE(ru.out, QFile::encodeName(m_root) + "\n└── epsilon\n\n0 папок, 1 файл\n");
+        const Run folders = list({u"--max-depth=1"_s, u"--format=tree"_s, u"--totals"_s, u"--lang=RU"_s,
+                                  u"--item-type=foldersOnly"_s, m_root});
+        QCOMPARE(folders.out, QFile::encodeName(m_root) + "\n"
+                 "├── alpha  [0 файлов, 0 bytes]\n"
+                 "├── empty  [0 файлов, 0 bytes]\n"
+                 "└── zeta  [0 файлов, 0 bytes]\n"
+                 "\n"
+                 "3 папки, 0 файлов\n");
+    }
+
+    void jsonReadsBackWithJq()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + "/json";
+        QVERIFY(makeFolder(folder));
+        QVERIFY(makeFolder(folder + "/sub"));
+        QVERIFY(writeFile(folder + "/sub/bad\xff name.txt", "12345"));
+        QVERIFY(writeFile(folder + "/quote\"and\\back\tslash", "1"));
+        QVERIFY(makeLink("sub/bad\xff name.txt", folder + "/link"));
+        QVERIFY(::mkfifo((folder + "/pipe").constData(), 0644) == 0);
+        QVERIFY(setTime(folder + "/sub", 1700000000));
+        const QString jq = tool(u"jq"_s);
+        QVERIFY(!jq.isEmpty());
+
+        const QStringList args{u"--depth=recursive"_s, u"--sort=alphabetical"_s, u"--exclude=nothing"_s,
+                               QFile::decodeName(folder)};
+        const Run json = list(QStringList(args) << u"--format=json"_s);
+        QCOMPARE(json.exitCode, 0);
+        // jq reads it, and what it reads is what was written.
+        const Run compact = run(jq, {u"-c"_s, u"."_s}, json.out);
+        QCOMPARE(compact.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(compact.out), QJsonDocument::fromJson(json.out));
+        QVERIFY(!QJsonDocument::fromJson(json.out).isNull());
+        // The paths are the listing's, in its order.
+        const Run paths = run(jq, {u"-r"_s, u".items[].path"_s}, json.out);
+        const Run txt = list(QStringList(args) << u"--path-mode=fullPath"_s);
+        QCOMPARE(paths.out, QByteArray(txt.out).replace(QFile::encodeName(QFile::decodeName(folder)) + '/', ""));
+        const Run checks = run(jq, {u"-c"_s, u"[.count == (.items | length), .totals, .options.depth, "
+                                              ".options.exclusions, (.items | map(.type))]"_s},
+                               json.out);
+        QCOMPARE(checks.out, QByteArray("[true,{\"files\":4,\"folders\":1,\"bytes\":"
+                                        + QByteArray::number(5 + 1 + QByteArray("sub/bad\xff name.txt").size())
+                                        + "},\"recursive\",[\"nothing\"],[\"file\",\"symlink\",\"other\",\"file\",\"folder\"]]\n"));
+
+        const QJsonArray items = QJsonDocument::fromJson(json.out).object().value(u"items"_s).toArray();
+        // Alphabetical: the whole listing, not folder by folder.
+        const QJsonObject link = items.at(1).toObject();
+        QCOMPARE(link.value(u"target"_s).toString(), u"sub/bad\uFFFD name.txt"_s);
+        QCOMPARE(QByteArray::fromBase64(link.value(u"target_base64"_s).toString().toLatin1()),
+                 QByteArray("sub/bad\xff name.txt"));
+        QVERIFY(!link.contains(u"name_base64"_s));
+        const QJsonObject quoted = items.at(3).toObject();
+        QCOMPARE(quoted.value(u"name"_s).toString(), u"quote\"and\\back\tslash"_s);
+        const QJsonObject sub = items.at(4).toObject();
+        QCOMPARE(sub.value(u"modified"_s).toString(), u"2023-11-14T22:13:20+00:00"_s);
+        QCOMPARE(sub.value(u"totals"_s).toObject(),
+                 (QJsonObject{{u"files"_s, 1}, {u"folders"_s, 0}, {u"bytes"_s, 5}}));
+        QVERIFY(!sub.contains(u"size"_s));
+        const QJsonObject bad = items.at(0).toObject();
+        QCOMPARE(bad.value(u"name"_s).toString(), u"bad\uFFFD name.txt"_s);
+        QCOMPARE(QByteArray::fromBase64(bad.value(u"name_base64"_s).toString().toLatin1()), QByteArray("bad\xff name.txt"));
+        QCOMPARE(QByteArray::fromBase64(bad.value(u"path_base64"_s).toString().toLatin1()),
+                 QByteArray("sub/bad\xff name.txt"));
+        QCOMPARE(bad.value(u"size"_s).toInt(), 5);
+        QCOMPARE(bad.value(u"hidden"_s).toBool(true), false);
+    }
+
+    void markdownEscapesWhatMarkdownReads()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + "/md|*";
+        QVERIFY(makeFolder(folder));
+        const QByteArrayList names{"a|b.txt", "back\\slash_1.md", "<b>&amp;", "line\nfeed", "`code`"};
+        for (const QByteArray &name : names) {
+            QVERIFY(writeFile(folder + '/' + name, "xy"));
+            QVERIFY(setTime(folder + '/' + name, 1700000000));
+        }
+        const Run md = list({u"--format=markdown"_s, u"--sort=alphabetical"_s, QFile::decodeName(folder)});
+        QCOMPARE(md.exitCode, 0);
+        const QByteArray escapedFolder =
+            QByteArray(folder).replace("|", "\\|").replace("*", "\\*").replace("_", "\\_");
+        QCOMPARE(md.out, "# md\\|\\*\n\n" + escapedFolder + " \xE2\x80\x94 0 folders, 5 files, 10 bytes\n\n"
+                 "| Name | Type | Extension | Size | Modified | Path |\n"
+                 "| --- | --- | --- | ---: | --- | --- |\n"
+                 "| \\<b\\>\\&amp; | File |  | 2 bytes | 14 Nov 2023 22:13:20 | \\<b\\>\\&amp; |\n"
+                 "| \\`code\\` | File |  | 2 bytes | 14 Nov 2023 22:13:20 | \\`code\\` |\n"
+                 "| a\\|b.txt | File | txt | 2 bytes | 14 Nov 2023 22:13:20 | a\\|b.txt |\n"
+                 "| back\\\\slash\\_1.md | File | md | 2 bytes | 14 Nov 2023 22:13:20 | back\\\\slash\\_1.md |\n"
+                 "| line\xE2\x90\x8A""feed | File |  | 2 bytes | 14 Nov 2023 22:13:20 | line\xE2\x90\x8A""feed |\n");
+
+        // In a fenced block nothing is escaped, and the fence outlasts the
+        // backticks of any name.
+        const Run tree = list({u"--format=markdown"_s, u"--tree"_s, u"--sort=alphabetical"_s,
+                               u"--search=code"_s, QFile::decodeName(folder)});
+        QVERIFY2(tree.out.endsWith("\n\n```\n" + folder + "\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 `code`\n```\n"),
+                 tree.out.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFormats)
+#include "tst_formats.moc"
