@@ -22,7 +22,7 @@ _quarvo_list()
         --visibility) values='visibleOnly all hiddenOnly' ;;
         --sort) values='foldersFirst alphabetical size date' ;;
         --lang) values='EN RU' ;;
-        --format) values='txt csv tree json markdown' ;;
+        --format) values='txt csv tree json markdown html' ;;
         --exclude | --search | --max-depth)
             COMPREPLY=()
             return

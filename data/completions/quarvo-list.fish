@@ -9,7 +9,7 @@ complete -c quarvo-list -l extension-mode -x -a 'withExt withoutExt' -d 'Keep or
 complete -c quarvo-list -l visibility -x -a 'visibleOnly all hiddenOnly' -d 'Visible, all or hidden entries'
 complete -c quarvo-list -l sort -x -a 'foldersFirst alphabetical size date' -d 'Order of the listing'
 complete -c quarvo-list -l lang -x -a 'EN RU' -d 'Language of CSV headers and messages'
-complete -c quarvo-list -l format -x -a 'txt csv tree json markdown' -d 'Output format'
+complete -c quarvo-list -l format -x -a 'txt csv tree json markdown html' -d 'Output format'
 complete -c quarvo-list -l totals -d 'File count and size of each folder after its name'
 complete -c quarvo-list -l tree -d 'Markdown: the tree in a fenced block'
 complete -c quarvo-list -l enable-builtin -d 'Switch on all built-in exclusion rules'

@@ -39,7 +39,7 @@ constexpr int kExitUsage = 2;
 const char kUsage[] =
     "Usage: quarvo-list [options] FOLDER\n"
     "List the contents of FOLDER as text (one name per line), as a CSV table, as an\n"
-    "indented tree, as JSON or as Markdown.\n"
+    "indented tree, as JSON, as Markdown or as one searchable HTML page.\n"
     "\n"
     "Options:\n"
     "  --depth shallow|recursive                   default shallow\n"
@@ -51,7 +51,7 @@ const char kUsage[] =
     "  --visibility visibleOnly|all|hiddenOnly     default visibleOnly\n"
     "  --sort foldersFirst|alphabetical|size|date  default foldersFirst\n"
     "  --lang EN|RU                                default EN\n"
-    "  --format txt|csv|tree|json|markdown         default txt\n"
+    "  --format txt|csv|tree|json|markdown|html    default txt\n"
     "  --totals                each folder's file count and size after its name (tree,\n"
     "                          markdown)\n"
     "  --tree                  markdown: the tree in a fenced block instead of a table\n"
@@ -126,23 +126,15 @@ std::optional<QString> parseEnum(const QString &option, const QString &value, E 
     return u"invalid value '%1' for %2 (valid: %3)"_s.arg(value, option, validValues<E>());
 }
 
-// The formats quarvo-list offers, as its help lists them.
-QList<ListingFormat> offeredFormats()
-{
-    QList<ListingFormat> offered = formats::allFormats();
-    offered.removeAll(ListingFormat::html);
-    return offered;
-}
-
 std::optional<QString> parseFormat(const QString &value, ListingFormat &target)
 {
     const std::optional<ListingFormat> format = formats::formatFromRaw(value);
-    if (format && offeredFormats().contains(*format)) {
+    if (format) {
         target = *format;
         return std::nullopt;
     }
     QStringList valid;
-    for (ListingFormat f : offeredFormats())
+    for (ListingFormat f : formats::allFormats())
         valid << formats::rawValue(f);
     return u"invalid value '%1' for --format (valid: %2)"_s.arg(value, valid.join(u", "_s));
 }
@@ -257,7 +249,7 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
     else if (options.markdownTree && options.format != ListingFormat::markdown)
         error = u"--tree needs --format markdown"_s;
     else if (options.totals && (options.format == ListingFormat::txt || options.format == ListingFormat::csv))
-        error = u"--totals needs --format tree, json or markdown"_s;
+        error = u"--totals needs --format tree, json, markdown or html"_s;
     return Parse::run;
 }
 

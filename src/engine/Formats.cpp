@@ -562,6 +562,14 @@ bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
 
 } // namespace
 
+QByteArray jsonStringForScript(QByteArrayView utf8)
+{
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    appendJsonString(out, QUtf8StringView(utf8).isValidUtf8() ? utf8 : QByteArrayView(lossy(utf8)), true);
+    return out;
+}
+
 QList<ListingFormat> allFormats()
 {
     return {ListingFormat::txt, ListingFormat::csv, ListingFormat::tree,

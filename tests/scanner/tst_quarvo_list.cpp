@@ -319,11 +319,11 @@ private slots:
         QTest::newRow("value case matters")
             << QStringList{u"--lang"_s, u"en"_s, u"FOLDER"_s} << u"(valid: EN, RU)"_s;
         QTest::newRow("bad format")
-            << QStringList{u"--format"_s, u"xml"_s, u"FOLDER"_s} << u"(valid: txt, csv, tree, json, markdown)"_s;
+            << QStringList{u"--format"_s, u"xml"_s, u"FOLDER"_s} << u"(valid: txt, csv, tree, json, markdown, html)"_s;
         QTest::newRow("tree without markdown")
             << QStringList{u"--tree"_s, u"--format=json"_s, u"FOLDER"_s} << u"--tree needs --format markdown"_s;
         QTest::newRow("totals of a flat listing")
-            << QStringList{u"--totals"_s, u"FOLDER"_s} << u"--totals needs --format tree, json or markdown"_s;
+            << QStringList{u"--totals"_s, u"FOLDER"_s} << u"--totals needs --format tree, json, markdown or html"_s;
         QTest::newRow("depth limit below 1")
             << QStringList{u"--max-depth=0"_s, u"FOLDER"_s}
             << u"invalid value '0' for --max-depth (a whole number, at least 1)"_s;
