@@ -355,7 +355,7 @@ QByteArray optionsObject(const Options &options)
     out += "], \"gitignore\": ";
     out += options.gitignore ? "true" : "false";
     out += ", \"search\": ";
-    word(options.search);
+    word(text::trimmed(options.search)); // what the search used
     out += '}';
     return out;
 }

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Paths.h"
 #include "Text.h"
+#include "Totals.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -778,14 +779,23 @@ void AppState::removeCustomExclusion(const QString &pattern)
 
 QString AppState::exportFileName(ExportFormat format) const
 {
+    return exportFileNameWith(fileExtension(format));
+}
+
+QString AppState::exportFileName(ListingFormat format) const
+{
+    return exportFileNameWith(formats::fileExtension(format));
+}
+
+QString AppState::exportFileNameWith(const QString &extension) const
+{
     QString base;
     if (d->currentFolderURL)
         base = lastPathComponent(*d->currentFolderURL);
     // The root has no name that can be part of a file name.
     if (base.isEmpty() || base == u"/"_s)
         base = u"Folder"_s;
-    return base + u"_list_"_s + formatting::exportStamp(QDateTime::currentDateTime())
-           + fileExtension(format);
+    return base + u"_list_"_s + formatting::exportStamp(QDateTime::currentDateTime()) + extension;
 }
 
 void AppState::setFeedbackDelays(int copyMs, int exportMs)
@@ -820,7 +830,12 @@ void AppState::copyToClipboard()
 
 void AppState::writeListing(ExportFormat format, const QString &path, const QString &successMessage)
 {
-    const files::WriteResult written = services().writeFile(path, d->fileContents(format));
+    writeBytes(d->fileContents(format), path, successMessage);
+}
+
+void AppState::writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage)
+{
+    const files::WriteResult written = services().writeFile(path, contents);
     if (!written.ok) {
         setErrorMessage(messages::saveFailed(d->language, written));
         return;
@@ -846,28 +861,84 @@ void AppState::saveAs(ExportFormat format)
 {
     if (!canExport())
         return;
-    const QString name = exportFileName(format);
     const bool csv = format == ExportFormat::csv;
     const QString filter = csv ? pick(d->language, u"CSV files (*.csv)"_s, u"Файлы CSV (*.csv)"_s)
                                : pick(d->language, u"Text files (*.txt)"_s,
                                       u"Текстовые файлы (*.txt)"_s);
     const QString suffix = csv ? u"csv"_s : u"txt"_s;
+    askAndSave(exportFileName(format), filter, suffix,
+               [format](AppState &self) { return self.d->fileContents(format); });
+}
+
+void AppState::saveAs(ListingFormat format)
+{
+    if (!canExport())
+        return;
+    QString filter;
+    switch (format) {
+    case ListingFormat::txt:
+        return saveAs(ExportFormat::txt);
+    case ListingFormat::csv:
+        return saveAs(ExportFormat::csv);
+    case ListingFormat::tree:
+        filter = pick(d->language, u"Text files (*.txt)"_s, u"Текстовые файлы (*.txt)"_s);
+        break;
+    case ListingFormat::json:
+        filter = pick(d->language, u"JSON files (*.json)"_s, u"Файлы JSON (*.json)"_s);
+        break;
+    case ListingFormat::markdown:
+        filter = pick(d->language, u"Markdown files (*.md)"_s, u"Файлы Markdown (*.md)"_s);
+        break;
+    case ListingFormat::html:
+        filter = pick(d->language, u"Web pages (*.html)"_s, u"Веб-страницы (*.html)"_s);
+        break;
+    }
+    askAndSave(exportFileName(format), filter, formats::fileExtension(format).sliced(1),
+               [format](AppState &self) { return self.listingBytes(format); });
+}
+
+void AppState::askAndSave(const QString &name, const QString &filter, const QString &suffix,
+                          std::function<QByteArray(AppState &)> contents)
+{
     QPointer<AppState> self(this);
-    services().askSavePath(name, filter, suffix, [self, format](std::optional<QString> path) {
+    services().askSavePath(name, filter, suffix, [self, contents = std::move(contents)](std::optional<QString> path) {
         if (!self || !path || path->isEmpty())
             return;
         // The state at the moment of the answer decides contents and language;
         // a scan started since then is waited for, so the file holds its listing.
-        auto write = [self, format, path = *path] {
+        auto write = [self, contents, path = *path] {
             if (self)
-                self->writeListing(format, path,
-                                   messages::savedAs(self->d->language, QFileInfo(path).fileName()));
+                self->writeBytes(contents(*self), path,
+                                 messages::savedAs(self->d->language, QFileInfo(path).fileName()));
         };
         if (self->isScanning())
             self->d->feedback.afterScan.append(std::move(write));
         else
             write();
     });
+}
+
+QByteArray AppState::listingBytes(ListingFormat format) const
+{
+    const QList<ScannedItem> &listed = d->filteredCache().items;
+    formats::Options options;
+    options.depth = d->scanDepth;
+    options.itemType = d->itemTypeFilter;
+    options.pathMode = d->pathMode;
+    options.extensionMode = d->extensionMode;
+    options.visibility = d->visibilityFilter;
+    options.sortOrder = d->sortOrder;
+    options.lang = d->language;
+    options.exclusions = enabledPatterns(d->exclusions);
+    options.gitignore = d->gitignoreApplies();
+    options.search = d->searchQuery;
+    options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;
+    const bool counted = options.totals || format == ListingFormat::json || format == ListingFormat::html;
+    const ScanTotals totals = counted ? ScanTotals::compute(d->allScannedItems, d->visibilityFilter,
+                                                            d->exclusions, d->leftOut())
+                                      : ScanTotals();
+    const QByteArray folder = d->currentFolderURL ? localPathBytes(*d->currentFolderURL) : QByteArray();
+    return formats::generate(format, {folder, listed, d->allScannedItems, totals}, options);
 }
 
 void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)

@@ -11,6 +11,7 @@
 #include "Enums.h"
 #include "ExclusionItem.h"
 #include "FileScanner.h"
+#include "Formats.h"
 #include "ScannedItem.h"
 
 #include <QList>
@@ -161,11 +162,21 @@ public:
     void copyToClipboard();
     void exportToDownloads(ExportFormat format);
     void saveAs(ExportFormat format);
+    // Save As for the formats beyond .TXT and .CSV (tree, JSON, Markdown,
+    // HTML), through the same dialog service.
+    void saveAs(ListingFormat format);
     void revealInFinder(const QUrl &url);
+
+    // The current listing in `format`: the bytes quarvo-list writes for the
+    // same folder and options (tree and Markdown with --totals, which the
+    // window's files always carry).
+    QByteArray listingBytes(ListingFormat format) const;
 
     // The export file name for `format` at the current moment:
     // "<folder>_list_<yyyyMMdd_HHmmss>.txt|.csv" ("Folder" without a folder).
     QString exportFileName(ExportFormat format) const;
+    // The same with the format's own extension (".txt" for the tree).
+    QString exportFileName(ListingFormat format) const;
 
     // Feedback delays; the product uses 2500 and 5000 ms. Tests shorten them.
     void setFeedbackDelays(int copyMs, int exportMs);
@@ -189,6 +200,11 @@ Q_SIGNALS:
 
 private:
     void writeListing(ExportFormat format, const QString &path, const QString &successMessage);
+    void writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage);
+    QString exportFileNameWith(const QString &extension) const;
+    // Asks where to save, then writes what `contents` gives at that moment.
+    void askAndSave(const QString &name, const QString &filter, const QString &suffix,
+                    std::function<QByteArray(AppState &)> contents);
     void showExportFeedback(const QString &message, const QUrl &fileURL);
     void pollScanProgress();
 

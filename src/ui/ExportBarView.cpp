@@ -210,6 +210,27 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_saveAsTxt->setObjectName(u"saveAsTxtAction"_s);
     m_saveAsCsv = menu->addAction(pick(lang, u"Save As .CSV..."_s, u"Сохранить как .CSV..."_s));
     m_saveAsCsv->setObjectName(u"saveAsCsvAction"_s);
+    // The formats that keep the folder's shape, each saved like quarvo-list
+    // writes it. The actions live with the menu, which lives with this bar:
+    // a language switch builds a new bar rather than renaming these.
+    const struct
+    {
+        ListingFormat format;
+        QString en, ru, objectName;
+    } shaped[] = {
+        {ListingFormat::tree, u"Save As Tree (.txt)..."_s, u"Сохранить как дерево (.txt)..."_s, u"saveAsTreeAction"_s},
+        {ListingFormat::json, u"Save As JSON..."_s, u"Сохранить как JSON..."_s, u"saveAsJsonAction"_s},
+        {ListingFormat::markdown, u"Save As Markdown..."_s, u"Сохранить как Markdown..."_s, u"saveAsMarkdownAction"_s},
+        {ListingFormat::html, u"Save As HTML Page..."_s, u"Сохранить как HTML-страницу..."_s, u"saveAsHtmlAction"_s},
+    };
+    menu->addSeparator();
+    for (const auto &entry : shaped) {
+        QAction *action = menu->addAction(pick(lang, entry.en, entry.ru));
+        action->setObjectName(entry.objectName);
+        const ListingFormat format = entry.format;
+        connect(action, &QAction::triggered, this, [this, format] { m_state->saveAs(format); });
+        m_saveAsShaped << action;
+    }
     menu->addSeparator();
     QAction *openDownloads = menu->addAction(pick(lang, u"Open Downloads Folder"_s, u"Открыть папку Загрузки"_s));
     openDownloads->setObjectName(u"openDownloadsAction"_s);
@@ -285,6 +306,8 @@ void ExportBarView::refreshEnabled()
     style::setEnabledIfChanged(m_saveCsvButton, hasItems);
     m_saveAsTxt->setEnabled(hasItems);
     m_saveAsCsv->setEnabled(hasItems);
+    for (QAction *action : std::as_const(m_saveAsShaped))
+        action->setEnabled(hasItems);
 }
 
 void ExportBarView::updateCopyLook(bool feedback)

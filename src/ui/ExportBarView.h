@@ -5,6 +5,7 @@
 // menu). The work is AppState's; this panel shows the outcome and decides
 // what can be pressed.
 
+#include <QList>
 #include <QWidget>
 
 class AppState;
@@ -42,6 +43,7 @@ private:
     QToolButton *m_moreButton = nullptr;
     QAction *m_saveAsTxt = nullptr;
     QAction *m_saveAsCsv = nullptr;
+    QList<QAction *> m_saveAsShaped; // tree, JSON, Markdown, HTML
     RoundedPanel *m_incompleteBanner = nullptr;
     RoundedPanel *m_unreadableBanner = nullptr;
     ElidedLabel *m_unreadableText = nullptr;

@@ -1,7 +1,7 @@
 // Renders the real window in chosen states to PNG files, for looking at the
 // panels: `quarvo_panel_shots <out-dir> [folder]`. Writes, for each language,
 // the window with the exclusions editor closed, open (with a few custom
-// rules), with both banners and the copy feedback shown, and open at the
+// rules), with both banners and the copy feedback shown, its "..." menu, and open at the
 // smallest window size with more rules than the grid shows. Saves go to a
 // temporary HOME, never to the user's Downloads.
 
@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,16 @@ int main(int argc, char *argv[])
         if (!settle(state))
             return 1;
         shoot(window, out + u"/closed-"_s + tag + u".png"_s);
+
+        // The "..." menu with every Save As entry, open over the window.
+        if (auto *more = window.findChild<QToolButton *>(u"moreButton"_s)) {
+            if (auto *menu = more->findChild<QMenu *>(u"moreMenu"_s)) {
+                menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+                QTest::qWait(300);
+                shoot(*menu, out + u"/menu-"_s + tag + u".png"_s);
+                menu->hide();
+            }
+        }
 
         state.setCustomExclusionInput(u"build, dist, a_custom_pattern_that_is_far_too_long_for_its_cell.log"_s);
         state.addCustomExclusion();

@@ -117,10 +117,13 @@ void ExportBarTest::emptyListDisablesTheWaysOut()
     const auto waysOut = [&] {
         return QList<bool>{bar.find(u"copyButton"_s)->isEnabled(), bar.find(u"saveTxtButton"_s)->isEnabled(),
                            bar.find(u"saveCsvButton"_s)->isEnabled(), bar.action(u"saveAsTxtAction"_s)->isEnabled(),
-                           bar.action(u"saveAsCsvAction"_s)->isEnabled()};
+                           bar.action(u"saveAsCsvAction"_s)->isEnabled(), bar.action(u"saveAsTreeAction"_s)->isEnabled(),
+                           bar.action(u"saveAsJsonAction"_s)->isEnabled(),
+                           bar.action(u"saveAsMarkdownAction"_s)->isEnabled(),
+                           bar.action(u"saveAsHtmlAction"_s)->isEnabled()};
     };
-    const QList<bool> none{false, false, false, false, false};
-    const QList<bool> all{true, true, true, true, true};
+    const QList<bool> none(9, false);
+    const QList<bool> all(9, true);
 
     QCOMPARE(waysOut(), none);
     QVERIFY(bar.find(u"moreButton"_s)->isEnabled());
@@ -317,10 +320,15 @@ void ExportBarTest::saveAsThroughDialog_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("chosen"); // empty: the user cancels
     QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("format"); // of the formats beyond .TXT and .CSV
 
-    QTest::newRow("csv") << u"saveAsCsvAction"_s << u"chosen.csv"_s << u"csv"_s;
-    QTest::newRow("txt") << u"saveAsTxtAction"_s << u"chosen.txt"_s << u"txt"_s;
-    QTest::newRow("cancelled") << u"saveAsTxtAction"_s << QString() << u"txt"_s;
+    QTest::newRow("csv") << u"saveAsCsvAction"_s << u"chosen.csv"_s << u"csv"_s << QString();
+    QTest::newRow("txt") << u"saveAsTxtAction"_s << u"chosen.txt"_s << u"txt"_s << QString();
+    QTest::newRow("cancelled") << u"saveAsTxtAction"_s << QString() << u"txt"_s << QString();
+    QTest::newRow("tree") << u"saveAsTreeAction"_s << u"chosen.txt"_s << u"txt"_s << u"tree"_s;
+    QTest::newRow("json") << u"saveAsJsonAction"_s << u"chosen.json"_s << u"json"_s << u"json"_s;
+    QTest::newRow("markdown") << u"saveAsMarkdownAction"_s << u"chosen.md"_s << u"md"_s << u"markdown"_s;
+    QTest::newRow("html") << u"saveAsHtmlAction"_s << u"chosen.html"_s << u"html"_s << u"html"_s;
 }
 
 void ExportBarTest::saveAsThroughDialog()
@@ -328,6 +336,7 @@ void ExportBarTest::saveAsThroughDialog()
     QFETCH(QString, action);
     QFETCH(QString, chosen);
     QFETCH(QString, suffix);
+    QFETCH(QString, format);
 
     QTemporaryDir target;
     auto services = scripted(target.path());
@@ -353,7 +362,10 @@ void ExportBarTest::saveAsThroughDialog()
     }
     QTRY_VERIFY(bar.find(u"exportBanner"_s)->isVisible());
     QCOMPARE(bar.exportText(), u"Saved: "_s + chosen);
-    QCOMPARE(readTestFile(*services->saveAnswer), suffix == u"csv"_s ? engineCsv(state) : engineText(state));
+    if (!format.isEmpty())
+        QCOMPARE(readTestFile(*services->saveAnswer), state.listingBytes(*formats::formatFromRaw(format)));
+    else
+        QCOMPARE(readTestFile(*services->saveAnswer), suffix == u"csv"_s ? engineCsv(state) : engineText(state));
 }
 
 void ExportBarTest::openDownloadsFolder()
