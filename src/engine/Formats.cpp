@@ -4,12 +4,11 @@
 #include "ListingTree.h"
 #include "Text.h"
 
-#include <QDateTime>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <unordered_map>
+#include <ctime>
 
 #include <unistd.h>
 
@@ -267,35 +266,42 @@ void civilFromDays(qint64 days, qint64 &year, unsigned &month, unsigned &day)
 }
 
 // Local time with its offset, to the second: "2024-03-01T14:05:09+01:00".
-// Offsets are looked up once per quarter hour of the stamps met, since
-// looking one up is slow and stamps cluster.
+// The C library's conversion is quick and reads the same zone as every
+// other local time here; a stamp it cannot convert is written in UTC.
 class IsoDates
 {
 public:
     QByteArray format(qint64 seconds)
     {
-        const qint64 bucket = seconds >= 0 ? seconds / 900 : (seconds - 899) / 900;
-        auto found = m_offsets.find(bucket);
-        if (found == m_offsets.end())
-            found = m_offsets.emplace(bucket, QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc()).first;
-        const int offset = found->second;
-        const qint64 local = seconds + offset;
-        const qint64 days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
-        const qint64 inDay = local - days * 86400;
         qint64 year;
         unsigned month, day;
-        civilFromDays(days, year, month, day);
-        char buffer[48];
-        const int absOffset = offset < 0 ? -offset : offset;
-        const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02d:%02d",
-                                    static_cast<long long>(year), month, day, int(inDay / 3600),
-                                    int(inDay / 60 % 60), int(inDay % 60), offset < 0 ? '-' : '+',
-                                    absOffset / 3600, absOffset / 60 % 60);
+        int hour, minute, second;
+        long offset = 0;
+        const auto t = time_t(seconds);
+        struct tm local{};
+        if (qint64(t) == seconds && ::localtime_r(&t, &local)) {
+            year = qint64(local.tm_year) + 1900;
+            month = unsigned(local.tm_mon + 1);
+            day = unsigned(local.tm_mday);
+            hour = local.tm_hour;
+            minute = local.tm_min;
+            second = local.tm_sec;
+            offset = local.tm_gmtoff;
+        } else {
+            const qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+            const qint64 inDay = seconds - days * 86400;
+            civilFromDays(days, year, month, day);
+            hour = int(inDay / 3600);
+            minute = int(inDay / 60 % 60);
+            second = int(inDay % 60);
+        }
+        char buffer[64];
+        const long absOffset = offset < 0 ? -offset : offset;
+        const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02ld:%02ld",
+                                    static_cast<long long>(year), month, day, hour, minute, second,
+                                    offset < 0 ? '-' : '+', absOffset / 3600, absOffset / 60 % 60);
         return QByteArray(buffer, n);
     }
-
-private:
-    std::unordered_map<qint64, int> m_offsets;
 };
 
 QByteArray linkTarget(const QByteArray &path)

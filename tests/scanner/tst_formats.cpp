@@ -22,12 +22,13 @@ struct Run
     QByteArray err;
 };
 
-Run run(const QString &program, const QStringList &args, const QByteArray &input = {})
+Run run(const QString &program, const QStringList &args, const QByteArray &input = {},
+        const QString &zone = u"UTC"_s)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
-    environment.insert(u"TZ"_s, u"UTC"_s);
+    environment.insert(u"TZ"_s, zone);
     process.setProcessEnvironment(environment);
     process.start(program, args);
     if (!input.isNull()) {
@@ -205,6 +206,15 @@ private slots:
         QCOMPARE(quoted.value(u"name"_s).toString(), u"quote\"and\\back\tslash"_s);
         const QJsonObject sub = items.at(4).toObject();
         QCOMPARE(sub.value(u"modified"_s).toString(), u"2023-11-14T22:13:20+00:00"_s);
+        // Local time with its offset, on either side of UTC and off the hour.
+        for (const auto &[zone, stamp] : {std::pair{u"IST-5:30"_s, u"2023-11-15T03:43:20+05:30"_s},
+                                          std::pair{u"BRT+3"_s, u"2023-11-14T19:13:20-03:00"_s}}) {
+            const Run zoned = run(QStringLiteral(QUARVO_LIST_PATH),
+                                  {u"--format=json"_s, u"--search=sub"_s, u"--item-type=foldersOnly"_s,
+                                   QFile::decodeName(folder)}, {}, zone);
+            const QJsonObject item = QJsonDocument::fromJson(zoned.out).object().value(u"items"_s).toArray().at(0).toObject();
+            QCOMPARE(item.value(u"modified"_s).toString(), stamp);
+        }
         QCOMPARE(sub.value(u"totals"_s).toObject(),
                  (QJsonObject{{u"files"_s, 1}, {u"folders"_s, 0}, {u"bytes"_s, 5}}));
         QVERIFY(!sub.contains(u"size"_s));
