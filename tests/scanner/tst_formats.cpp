@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "Process.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -15,33 +16,13 @@ using namespace fixture;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 Run run(const QString &program, const QStringList &args, const QByteArray &input = {},
         const QString &zone = u"UTC"_s)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"LC_ALL"_s, u"C.UTF-8"_s);
     environment.insert(u"TZ"_s, zone);
-    process.setProcessEnvironment(environment);
-    process.start(program, args);
-    if (!input.isNull()) {
-        process.write(input);
-        process.closeWriteChannel();
-    }
-    Run result;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
+    return runProcess(program, args, input, environment);
 }
 
 Run list(const QStringList &args)

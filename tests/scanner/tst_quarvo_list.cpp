@@ -1,6 +1,7 @@
 #include "ScannedItem.h"
 
 #include "Fixture.h"
+#include "Process.h"
 #include "../common/Unprivileged.h"
 
 #include <QFileInfo>
@@ -20,24 +21,9 @@ using namespace fixture;
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 Run runList(const QStringList &args, const QString &program = QStringLiteral(QUARVO_LIST_PATH))
 {
-    QProcess process;
-    process.start(program, args);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return runProcess(program, args);
 }
 
 // quarvo-list run as an ordinary user: as nobody when the tests run as root,
