@@ -435,6 +435,14 @@ private slots:
         const QByteArray csv = runOnTerminal(QStringList{u"--format"_s, u"csv"_s} + args);
         QVERIFY2(csv.contains("\"b\\nnext\",\"File\""), csv.constData());
         QVERIFY(!csv.contains('\x1b'));
+        // The shaped formats too: the tree escapes as it writes, JSON and
+        // the page by their own escapes.
+        for (const QString &format : {u"tree"_s, u"markdown"_s, u"json"_s, u"html"_s}) {
+            const QByteArray shaped = runOnTerminal(QStringList{u"--format"_s, format} + args);
+            QVERIFY2(!shaped.contains('\x1b') && !shaped.contains("\xc2\x9b") && !shaped.contains('\x7f'),
+                     qPrintable(format));
+        }
+        QVERIFY(runOnTerminal(QStringList{u"--format=tree"_s} + args).contains("\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 b\\nnext\n"));
 
         const Run piped = runList(args);
         QCOMPARE(piped.exitCode, 0);
