@@ -47,51 +47,83 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
         }
     }
 
-    const QList<ScannedItem> *sequence = &listed;
-    if (!complete) {
-        // The listed items and the folders above them, put in the chosen
-        // order from scan order, so siblings that tie keep the order the
-        // listing gave them.
+    // The records in an order where each folder's entries follow each
+    // other as the tree shows them: the listing's own, except for the
+    // folders that gain a leading folder, whose entries are sorted again.
+    std::vector<const ScannedItem *> sequence;
+    sequence.reserve(std::size_t(listed.size()));
+    if (complete) {
+        for (const ScannedItem &item : listed)
+            sequence.push_back(&item);
+    } else {
         std::unordered_map<std::string_view, const ScannedItem *> scannedFolders;
         for (const ScannedItem &item : scanned) {
             if (item.isDirectory())
                 scannedFolders.emplace(viewOf(item.rawPath()), &item);
         }
-        std::unordered_set<std::string_view> wanted;
-        for (const ScannedItem &item : listed)
-            wanted.insert(viewOf(item.rawPath()));
+        // Folders above listed items that are not listed themselves, and
+        // the folders that hold them.
+        std::unordered_set<std::string_view> leading;
+        std::unordered_set<std::string_view> gaining;
         for (const ScannedItem &item : listed) {
             for (std::string_view parent = parentOf(viewOf(item.rawPath()));
-                 parent != root && parent.size() > root.size() && !wanted.contains(parent);
+                 parent != root && parent.size() > root.size() && !listedFolders.contains(parent)
+                 && !leading.contains(parent);
                  parent = parentOf(parent)) {
                 if (!scannedFolders.contains(parent))
                     break;
-                wanted.insert(parent);
+                leading.insert(parent);
+                gaining.insert(parentOf(parent));
             }
         }
-        QList<ScannedItem> inScanOrder;
-        inScanOrder.reserve(qsizetype(wanted.size()));
-        for (const ScannedItem &item : scanned) {
-            if (wanted.contains(viewOf(item.rawPath())))
-                inScanOrder.append(item);
+        // Siblings follow each other in both lists: a folder is looked up
+        // only when it changes.
+        std::string_view lastParent;
+        bool lastGains = false, haveLast = false;
+        auto gains = [&](const ScannedItem &item) {
+            const std::string_view parent = parentOf(viewOf(item.rawPath()));
+            if (!haveLast || parent != lastParent) {
+                lastGains = gaining.contains(parent);
+                lastParent = parent;
+                haveLast = true;
+            }
+            return lastGains;
+        };
+        // Their entries, in scan order so that ties keep the order the
+        // listing gave them, then in the chosen order.
+        std::unordered_set<std::string_view> listedThere;
+        for (const ScannedItem &item : listed) {
+            if (gains(item))
+                listedThere.insert(viewOf(item.rawPath()));
+            else
+                sequence.push_back(&item);
         }
-        tree.drawn = FileScanner::filterAndSort(inScanOrder, ItemTypeFilter::all, VisibilityFilter::all, {},
+        QList<ScannedItem> regrouped;
+        for (const ScannedItem &item : scanned) {
+            if (gains(item)) {
+                const std::string_view path = viewOf(item.rawPath());
+                if (leading.contains(path) || listedThere.contains(path))
+                    regrouped.append(item);
+            }
+        }
+        tree.drawn = FileScanner::filterAndSort(regrouped, ItemTypeFilter::all, VisibilityFilter::all, {},
                                                 sortOrder);
-        sequence = &tree.drawn;
+        for (const ScannedItem &item : std::as_const(tree.drawn))
+            sequence.push_back(&item);
         listedFolders.clear();
-        for (qsizetype i = 0; i < sequence->size(); ++i) {
-            if ((*sequence)[i].isDirectory())
-                listedFolders.emplace(viewOf((*sequence)[i].rawPath()), std::int32_t(i));
+        for (std::size_t i = 0; i < sequence.size(); ++i) {
+            if (sequence[i]->isDirectory())
+                listedFolders.emplace(viewOf(sequence[i]->rawPath()), std::int32_t(i));
         }
     }
 
     // Children of each folder in sequence order, by counting: slot 0 is the
     // scanned folder, slot i + 1 the record at i.
-    const std::size_t n = std::size_t(sequence->size());
+    const std::size_t n = sequence.size();
     std::vector<std::int32_t> parentIndex(n);
     std::vector<std::uint32_t> start(n + 2, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto found = listedFolders.find(parentOf(viewOf((*sequence)[qsizetype(i)].rawPath())));
+        const auto found = listedFolders.find(parentOf(viewOf(sequence[i]->rawPath())));
         parentIndex[i] = found == listedFolders.end() ? -1 : found->second;
         ++start[std::size_t(parentIndex[i] + 1) + 1];
     }
@@ -122,7 +154,7 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
             continue;
         }
         const std::uint32_t record = children[top.next++];
-        const ScannedItem &item = (*sequence)[qsizetype(record)];
+        const ScannedItem &item = *sequence[record];
         const auto node = std::int32_t(tree.nodes.size());
         tree.nodes.push_back(&item);
         tree.parent.push_back(top.node);

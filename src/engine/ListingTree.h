@@ -23,13 +23,14 @@ struct ListingTree
     std::vector<bool> last;           // the last entry of its folder
     qint64 folders = 0;
     qint64 files = 0;
-    // The records of the folders added to lead to listed items, in the tree
-    // with the listed ones (nodes point into `listed` or here).
+    // The entries of the folders that gain a leading folder (it and their
+    // listed entries), sorted again; nodes point into `listed` or here.
     QList<ScannedItem> drawn;
 
     // `folder` is the scanned folder's path, `scanned` every record of the
     // scan (where the leading folders come from). The nodes point into
-    // `listed`, `scanned` or the tree itself, which must all outlive it.
+    // `listed` or the tree itself: `listed` must outlive the tree, and the
+    // tree is moved, never copied.
     static ListingTree build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
                              QByteArrayView folder, SortOrder sortOrder);
 };
