@@ -17,7 +17,7 @@ PACKAGES=(
     librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
     qt6-translations-l10n
     git
-    tree jq chromium
+    tree jq chromium python3
 )
 
 install_missing() {
