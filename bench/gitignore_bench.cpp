@@ -14,13 +14,14 @@
 #include "GitIgnore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <time.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +34,25 @@ const char *const kPatterns[] = {
     "/dist\nnode_modules/\n**/__pycache__\n*.py[co]\n",
     "data*/\n!data_keep/\n[Dd]raft*\n",
     "notes?.txt\n/backup*\n**/cache/**\n.env\n",
+};
+
+// This thread's CPU time: on a machine shared with other work, wall time
+// mostly measures the others.
+class CpuTimer
+{
+public:
+    CpuTimer() { restart(); }
+    void restart() { m_start = now(); }
+    double elapsedMs() const { return (now() - m_start) / 1e6; }
+
+private:
+    static double now()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+    }
+    double m_start = 0;
 };
 
 double medianMs(std::vector<double> v)
@@ -84,33 +104,35 @@ int main(int argc, char **argv)
         ignoreFiles += !item.isDirectory() && item.nameBytes() == ".gitignore";
 
     const QList<ExclusionItem> rules = FileScanner::defaultExclusions();
-    std::vector<double> off, decide, filterOn;
+    std::vector<double> off, read, decide, filterOn;
     qsizetype keptOff = 0, keptOn = 0;
     for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
+        CpuTimer t;
         const QList<ScannedItem> a = FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
                                                                 rules, SortOrder::foldersFirst);
-        off.push_back(double(t.nsecsElapsed()) / 1e6);
+        off.push_back(t.elapsedMs());
         keptOff = a.size();
 
         t.restart();
-        const std::vector<bool> ignored = gitignore::Rules::load(root, scan.items)->ignored(scan.items);
-        decide.push_back(double(t.nsecsElapsed()) / 1e6);
+        const std::shared_ptr<const gitignore::Rules> loaded = gitignore::Rules::load(root, scan.items);
+        read.push_back(t.elapsedMs());
+        const std::vector<bool> ignored = loaded->ignored(scan.items);
+        decide.push_back(t.elapsedMs());
 
         t.restart();
         const QList<ScannedItem> b = FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
                                                                 rules, SortOrder::foldersFirst, ignored);
-        filterOn.push_back(double(t.nsecsElapsed()) / 1e6);
+        filterOn.push_back(t.elapsedMs());
         keptOn = b.size();
     }
     const double o = medianMs(off), d = medianMs(decide), f = medianMs(filterOn);
-    std::printf("%lld records, %lld folders, %lld .gitignore files (%lld written now); %d runs, medians\n",
+    std::printf("%lld records, %lld folders, %lld .gitignore files (%lld written now); %d runs, medians of CPU time\n",
                 static_cast<long long>(scan.items.size()), static_cast<long long>(folders),
                 static_cast<long long>(ignoreFiles), static_cast<long long>(written), runs);
     std::printf("filter + sort, option off:                      %8.1f ms  (%lld kept)\n", o,
                 static_cast<long long>(keptOff));
-    std::printf("read ignore files + decide every record:        %8.1f ms\n", d);
+    std::printf("read ignore files + decide every record:        %8.1f ms  (reading %.1f ms)\n", d,
+                medianMs(read));
     std::printf("filter + sort with the decisions:               %8.1f ms  (%lld kept)\n", f,
                 static_cast<long long>(keptOn));
     std::printf("option on (decide + filter) over off:           %8.1f %%  (target <= 30 %%)\n",

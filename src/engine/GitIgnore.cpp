@@ -230,6 +230,62 @@ qsizetype literalLength(QByteArrayView p)
     return p.size();
 }
 
+// The longest run of bytes that a text matching `p` must hold as it
+// stands: literal bytes between wildcards, bracket expressions and slashes
+// (a slash may belong to "**/", which can match nothing). Empty when there
+// is none worth testing.
+QByteArray requiredLiteral(QByteArrayView p)
+{
+    QByteArray best, run;
+    auto endRun = [&] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const char c = p[i];
+        if (c == '\\') {
+            if (++i == p.size())
+                return {};
+            if (p[i] == '/')
+                endRun();
+            else
+                run.append(p[i]);
+        } else if (c == '[') {
+            endRun();
+            // Skip the expression: "]" right after "[", "[!" or "[^" is a
+            // member; class names hold "]" of their own, so give up there.
+            qsizetype j = i + 1;
+            if (j < p.size() && (p[j] == '!' || p[j] == '^'))
+                ++j;
+            if (j < p.size() && p[j] == ']')
+                ++j;
+            for (; j < p.size() && p[j] != ']'; ++j) {
+                if (p[j] == '\\')
+                    ++j;
+                else if (p[j] == '[' && j + 1 < p.size() && p[j + 1] == ':')
+                    return best.size() > 1 ? best : QByteArray();
+            }
+            if (j >= p.size())
+                return {}; // never closed: git's matcher fails it anyway
+            i = j;
+        } else if (c == '*' || c == '?' || c == '/') {
+            endRun();
+        } else {
+            run.append(c);
+        }
+    }
+    endRun();
+    return best.size() > 1 ? best : QByteArray();
+}
+
+bool holds(QByteArrayView text, const QByteArray &literal)
+{
+    return std::string_view(text.data(), std::size_t(text.size()))
+               .find(std::string_view(literal.constData(), std::size_t(literal.size())))
+           != std::string_view::npos;
+}
+
 // Removes trailing spaces that no backslash protects.
 QByteArrayView trimTrailingSpaces(QByteArrayView line)
 {
@@ -264,7 +320,8 @@ QByteArray readFile(const QByteArray &path, bool noFollow)
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         char buffer[65536];
-        for (;;) {
+        // A short file is read in one call: no second read to find its end.
+        while (st.st_size <= 0 || out.size() < st.st_size) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
@@ -511,9 +568,17 @@ void PatternList::add(QByteArrayView line)
     p.nameOnly = !line.contains('/');
     if (!p.nameOnly && line.startsWith('/'))
         line = line.sliced(1);
+    // "**/NAME" matches NAME in this folder and in any below it, which is
+    // what a pattern without a slash does, with a test of the name alone.
+    while (!p.nameOnly && line.startsWith("**/") && !line.sliced(3).contains('/'))
+        p.nameOnly = true, line = line.sliced(3);
+    if (line.isEmpty())
+        return;
     p.text = line.toByteArray();
     p.literalLength = literalLength(line);
     p.endsWith = p.nameOnly && line.startsWith('*') && literalLength(line.sliced(1)) == line.size() - 1;
+    if (p.literalLength < line.size())
+        p.required = requiredLiteral(line);
     m_patterns.push_back(std::move(p));
 }
 
@@ -525,6 +590,8 @@ bool PatternList::matches(const Pattern &p, QByteArrayView path, qsizetype nameS
             return name == QByteArrayView(p.text);
         if (p.endsWith)
             return name.endsWith(QByteArrayView(p.text).sliced(1));
+        if (!p.required.isEmpty() && !holds(name, p.required))
+            return false;
         return wildmatch(p.text, name, false);
     }
     const QByteArrayView below = path.sliced(m_base.size());
@@ -534,6 +601,8 @@ bool PatternList::matches(const Pattern &p, QByteArrayView path, qsizetype nameS
         if (p.literalLength == p.text.size())
             return below.size() == p.literalLength;
     }
+    if (!p.required.isEmpty() && !holds(below, p.required))
+        return false;
     return wildmatch(p.text, below, true);
 }
 
@@ -733,6 +802,12 @@ std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
     std::string_view lastParent;
     const FolderState *lastState = nullptr;
     for (qsizetype i = 0; i < items.size(); ++i) {
+#if defined(__GNUC__) || defined(__clang__)
+        // Each record's path lives in a block of its own: asking for the
+        // next ones early hides most of the wait for them.
+        if (i + 8 < items.size())
+            __builtin_prefetch(items.at(i + 8).rawPath().constData());
+#endif
         const ScannedItem &item = items.at(i);
         const QByteArrayView relBytes = item.relativePathBytes();
         const std::string_view rel(relBytes.data(), std::size_t(relBytes.size()));
@@ -755,11 +830,14 @@ std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
             out[std::size_t(i)] = true;
             continue;
         }
-        path.resize(prefix);
-        path.append(rel);
-        out[std::size_t(i)] = decideByChain(nodes, lastState->childChain,
-                                            QByteArrayView(path.data(), qsizetype(path.size())),
-                                            qsizetype(prefix + nameStart), false);
+        // Below the work tree's top the relative path is the path git sees.
+        QByteArrayView fromTop = relBytes;
+        if (prefix != 0) {
+            path.resize(prefix);
+            path.append(rel);
+            fromTop = QByteArrayView(path.data(), qsizetype(path.size()));
+        }
+        out[std::size_t(i)] = decideByChain(nodes, lastState->childChain, fromTop, qsizetype(prefix + nameStart), false);
     }
     return out;
 }

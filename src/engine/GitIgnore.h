@@ -70,6 +70,9 @@ private:
         bool directoryOnly = false;
         bool nameOnly = false;  // no "/": matched against the last component
         bool endsWith = false;  // "*" followed by a literal: a suffix test
+        // Literal bytes every match contains: most names fail on this
+        // substring test without running the matcher.
+        QByteArray required;
     };
     bool matches(const Pattern &p, QByteArrayView path, qsizetype nameStart) const;
 
