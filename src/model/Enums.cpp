@@ -45,9 +45,10 @@ constexpr std::array<Case<SortOrder>, 4> kSortOrders{{
     {SortOrder::size, u"size", u"Size", u"По размеру"},
     {SortOrder::date, u"date", u"Date modified", u"По дате"},
 }};
-constexpr std::array<Case<PreviewMode>, 2> kPreviewModes{{
+constexpr std::array<Case<PreviewMode>, 3> kPreviewModes{{
     {PreviewMode::text, u"text", u"Text", u"Текст"},
     {PreviewMode::table, u"table", u"Table", u"Таблица"},
+    {PreviewMode::tree, u"tree", u"Tree", u"Дерево"},
 }};
 
 template <typename E, std::size_t N>

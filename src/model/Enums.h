@@ -17,7 +17,7 @@ enum class ExtensionMode { withExtension, withoutExtension };
 enum class VisibilityFilter { visibleOnly, all, hiddenOnly };
 enum class ScanDepth { shallow, recursive };
 enum class SortOrder { foldersFirst, alphabetical, size, date };
-enum class PreviewMode { text, table };
+enum class PreviewMode { text, table, tree };
 enum class ExportFormat { txt, csv };
 
 // Raw value ("text key") of a case; also its id in lists and pickers.

@@ -4,10 +4,12 @@
 #include "Formatting.h"
 #include "Icons.h"
 #include "ItemTableModel.h"
+#include "ItemTreeModel.h"
 #include "SegmentedControl.h"
 #include "SelectableTextView.h"
 #include "SingleLineLabel.h"
 #include "Style.h"
+#include "Text.h"
 
 #include <QApplication>
 #include <QBasicTimer>
@@ -25,9 +27,11 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <array>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -179,6 +183,64 @@ constexpr std::array<ColumnWidth, ItemTableModel::ColumnCount> columnWidths{{
     {110, 130}, // Modified
 }};
 
+constexpr std::array<ColumnWidth, ItemTreeModel::ColumnCount> treeColumnWidths{{
+    {220, 300}, // Name
+    {80, 100},  // Size
+    {60, 80},   // Items
+    {110, 130}, // Modified
+}};
+
+// The short columns get what their widest usual text needs (`widest`, per
+// column), never less than their ideal: measuring a million rows is not an
+// option, and a cut date is useless. The first column takes what the others
+// leave.
+void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const ColumnWidth> widths,
+                 std::span<const QString> widest)
+{
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setSectionsClickable(false);
+    columns->setSortIndicatorShown(false);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(false);
+    int smallest = widths.front().minimum;
+    for (const ColumnWidth &w : widths)
+        smallest = qMin(smallest, w.minimum);
+    columns->setMinimumSectionSize(smallest);
+    const QFontMetrics cellMetrics(view->font());
+    const QFontMetrics headMetrics(columns->font());
+    const int padding = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 12;
+    for (int c = 0; c < int(widths.size()); ++c) {
+        columns->setSectionResizeMode(c, QHeaderView::Interactive);
+        const QString head = view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = qMax(cellMetrics.horizontalAdvance(widest[std::size_t(c)]), headMetrics.horizontalAdvance(head))
+                           + padding;
+        columns->resizeSection(c, qMax(widths[std::size_t(c)].ideal, needed));
+    }
+    columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    QObject::connect(columns, &QHeaderView::sectionResized, view, [columns, widths](int section, int, int size) {
+        if (section >= 0 && section < int(widths.size()) && size < widths[std::size_t(section)].minimum
+            && columns->sectionResizeMode(section) == QHeaderView::Interactive)
+            columns->resizeSection(section, widths[std::size_t(section)].minimum);
+    });
+}
+
+// Every row is one line high, so the views never measure rows.
+int rowHeight(const QWidget *view)
+{
+    return qMax(QFontMetrics(style::monospace(12)).height(), view->fontMetrics().height()) + 6;
+}
+
+// A date with two-digit day and hour in this locale, a size in the longest
+// unit word.
+QString widestDate()
+{
+    return formatting::shortDateTime(QDateTime(QDate(2026, 12, 28), QTime(23, 58, 58)));
+}
+QString widestSize()
+{
+    return formatting::byteCount(999'999'999'999) + u"9"_s;
+}
+
 } // namespace
 
 PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
@@ -270,7 +332,8 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     for (PreviewMode mode : allCases<PreviewMode>())
         modeTitles.append(title(mode, lang));
     m_mode->setSegments(modeTitles);
-    m_mode->setFixedWidth(140);
+    // 140 wide, unless the titles need more.
+    m_mode->setFixedWidth(qMax(140, m_mode->sizeHint().width()));
     header->addWidget(m_mode);
     column->addWidget(m_header);
 
@@ -346,7 +409,12 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
         return Content::scanFailed;
     if (m_state->filteredItems().isEmpty())
         return Content::noMatch;
-    return m_state->previewMode() == PreviewMode::text ? Content::text : Content::table;
+    switch (m_state->previewMode()) {
+    case PreviewMode::text: return Content::text;
+    case PreviewMode::table: return Content::table;
+    case PreviewMode::tree: return Content::tree;
+    }
+    return Content::text;
 }
 
 void PreviewAreaView::refresh()
@@ -393,6 +461,8 @@ void PreviewAreaView::refreshListing()
         m_textView->setText(m_state->plainTextOutput());
     } else if (m_content == Content::table) {
         m_model->setContents(m_state->filteredItems(), m_state->pathMode(), m_state->extensionMode(), lang);
+    } else if (m_content == Content::tree) {
+        refreshTree();
     }
 }
 
@@ -434,6 +504,9 @@ void PreviewAreaView::showContent(Content content)
     case Content::table:
         next = makeTable();
         break;
+    case Content::tree:
+        next = makeTree();
+        break;
     }
 
     // The old content goes at once: a text view or table left behind would
@@ -455,6 +528,10 @@ void PreviewAreaView::showContent(Content content)
     if (content != Content::table) {
         m_table = nullptr;
         m_model = nullptr;
+    }
+    if (content != Content::tree) {
+        m_tree = nullptr;
+        m_treeModel = nullptr;
     }
     m_contentWidget = next;
     m_content = content;
@@ -594,47 +671,79 @@ QWidget *PreviewAreaView::makeTable()
     m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_table->setIconSize(QSize(14, 14));
 
-    // Every row is one line high, so the view never measures rows.
     QHeaderView *rows = m_table->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    const int rowHeight = qMax(QFontMetrics(style::monospace(12)).height(), m_table->fontMetrics().height()) + 6;
-    rows->setDefaultSectionSize(rowHeight);
-    rows->setMinimumSectionSize(rowHeight);
+    rows->setDefaultSectionSize(rowHeight(m_table));
+    rows->setMinimumSectionSize(rowHeight(m_table));
 
-    QHeaderView *columns = m_table->horizontalHeader();
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setSectionsClickable(false);
-    columns->setSortIndicatorShown(false);
-    columns->setHighlightSections(false);
-    columns->setStretchLastSection(false);
-    int smallest = columnWidths.front().minimum;
-    for (const ColumnWidth &w : columnWidths)
-        smallest = qMin(smallest, w.minimum);
-    columns->setMinimumSectionSize(smallest);
-    // The short columns get what their widest usual text needs (a date with
-    // two-digit day and hour in this locale, a size in the longest unit
-    // word), never less than their ideal: measuring a million rows is not an
-    // option, and a cut date is useless.
-    const QFontMetrics cellMetrics(m_table->font());
-    const QFontMetrics headMetrics(columns->font());
-    const int padding = 2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1) + 12;
-    const QDateTime wideDate(QDate(2026, 12, 28), QTime(23, 58, 58));
     const std::array<QString, ItemTableModel::ColumnCount> widest{
-        QString(), pick(m_state->language(), u"Folder"_s, u"Папка"_s), u"WWWWWW"_s,
-        formatting::byteCount(999'999'999'999) + u"9"_s, formatting::shortDateTime(wideDate)};
-    for (int c = 0; c < ItemTableModel::ColumnCount; ++c) {
-        columns->setSectionResizeMode(c, QHeaderView::Interactive);
-        const QString head = m_model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int needed = qMax(cellMetrics.horizontalAdvance(widest.at(c)), headMetrics.horizontalAdvance(head)) + padding;
-        columns->resizeSection(c, qMax(columnWidths.at(c).ideal, needed));
-    }
-    // The Name column takes what the others leave.
-    columns->setSectionResizeMode(ItemTableModel::NameColumn, QHeaderView::Stretch);
-    connect(columns, &QHeaderView::sectionResized, m_table, [columns](int section, int, int size) {
-        if (section >= 0 && section < int(columnWidths.size()) && size < columnWidths.at(section).minimum
-            && columns->sectionResizeMode(section) == QHeaderView::Interactive)
-            columns->resizeSection(section, columnWidths.at(section).minimum);
-    });
+        QString(), pick(m_state->language(), u"Folder"_s, u"Папка"_s), u"WWWWWW"_s, widestSize(), widestDate()};
+    sizeColumns(m_table, m_table->horizontalHeader(), columnWidths, widest);
     return m_table;
+}
+
+QWidget *PreviewAreaView::makeTree()
+{
+    m_tree = new QTreeView;
+    m_tree->setObjectName(u"itemTree"_s);
+    m_treeModel = new ItemTreeModel(m_tree);
+    m_tree->setModel(m_treeModel);
+    m_tree->setItemDelegate(new NoFocusDelegate(m_tree));
+    m_tree->setFrameShape(QFrame::NoFrame);
+    m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    m_tree->setSortingEnabled(false);
+    m_tree->setAlternatingRowColors(true);
+    m_tree->setWordWrap(false);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_tree->setIconSize(QSize(14, 14));
+    // One height for every row: a folder of 100,000 entries opens without
+    // measuring them.
+    m_tree->setUniformRowHeights(true);
+    m_tree->setAnimated(false);
+    m_tree->setExpandsOnDoubleClick(true);
+
+    const std::array<QString, ItemTreeModel::ColumnCount> widest{QString(), widestSize(), u"9999999"_s,
+                                                                 widestDate()};
+    sizeColumns(m_tree, m_tree->header(), treeColumnWidths, widest);
+
+    connect(m_tree, &QTreeView::expanded, m_tree, [this](const QModelIndex &index) {
+        if (!m_expandingTree)
+            m_treeModel->noteExpanded(index, true);
+    });
+    connect(m_tree, &QTreeView::collapsed, m_tree, [this](const QModelIndex &index) {
+        if (!m_expandingTree)
+            m_treeModel->noteExpanded(index, false);
+    });
+    return m_tree;
+}
+
+void PreviewAreaView::refreshTree()
+{
+    ItemTreeModel::Contents contents;
+    contents.scanned = m_state->allScannedItems();
+    contents.listed = m_state->filteredItems();
+    if (const std::optional<QUrl> folder = m_state->currentFolderURL())
+        contents.folder = QByteArray::fromPercentEncoding(folder->path(QUrl::FullyEncoded).toLatin1());
+    contents.sortOrder = m_state->sortOrder();
+    contents.extensionMode = m_state->extensionMode();
+    contents.language = m_state->language();
+    if (!m_treeModel->setContents(std::move(contents)))
+        return;
+
+    // Opened one level at first; folders the user opened stay open while
+    // only options change; a search opens the way to its matches, as far as
+    // a screenful or so of rows goes.
+    constexpr qsizetype searchRowBudget = 2000;
+    m_expandingTree = true;
+    m_tree->expand(m_treeModel->folderIndex());
+    for (const QModelIndex &index : m_treeModel->rememberedExpanded())
+        m_tree->expand(index);
+    if (!text::trimmed(m_state->searchQuery()).isEmpty()) {
+        for (const QModelIndex &index : m_treeModel->foldersLeadingToListed(searchRowBudget))
+            m_tree->expand(index);
+    }
+    m_expandingTree = false;
 }

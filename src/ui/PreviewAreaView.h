@@ -1,18 +1,21 @@
 #pragma once
 
-// The listing panel: counts, search and the Text/Table switch in a header,
-// and below it a state message (scanning, no folder, nothing matches), the
-// text preview or the item table. It reads everything from the window's
-// AppState and writes only the search text and the preview mode.
+// The listing panel: counts, search and the Text/Table/Tree switch in a
+// header, and below it a state message (scanning, no folder, nothing
+// matches), the text preview, the item table or the folder tree. It reads
+// everything from the window's AppState and writes only the search text and
+// the preview mode.
 
 #include <QWidget>
 
 class AppState;
 class SingleLineLabel;
 class ItemTableModel;
+class ItemTreeModel;
 class QLabel;
 class QLineEdit;
 class QTableView;
+class QTreeView;
 class QToolButton;
 class QVBoxLayout;
 class SegmentedControl;
@@ -26,7 +29,7 @@ public:
     explicit PreviewAreaView(AppState *state, QWidget *parent = nullptr);
 
     // What the content area shows, in the order the conditions are tested.
-    enum class Content { none, scanning, noFolder, scanFailed, noMatch, text, table };
+    enum class Content { none, scanning, noFolder, scanFailed, noMatch, text, table, tree };
     Content content() const { return m_content; }
 
 protected:
@@ -45,6 +48,8 @@ private:
     void refreshProgress();
     QWidget *makeTextPreview();
     QWidget *makeTable();
+    QWidget *makeTree();
+    void refreshTree();
 
     AppState *m_state;
 
@@ -63,6 +68,9 @@ private:
     SelectableTextView *m_textView = nullptr;
     QTableView *m_table = nullptr;
     ItemTableModel *m_model = nullptr;
+    QTreeView *m_tree = nullptr;
+    ItemTreeModel *m_treeModel = nullptr;
+    bool m_expandingTree = false; // the view opens folders itself: not the user's choice
     bool m_listingPending = false;
     QLabel *m_progressCount = nullptr; // in the scanning state
     SingleLineLabel *m_progressFolder = nullptr;

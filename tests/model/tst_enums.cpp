@@ -59,7 +59,8 @@ private slots:
                                {u"size"_s, u"Size"_s, u"По размеру"_s},
                                {u"date"_s, u"Date modified"_s, u"По дате"_s}});
         checkTable<PreviewMode>({{u"text"_s, u"Text"_s, u"Текст"_s},
-                                 {u"table"_s, u"Table"_s, u"Таблица"_s}});
+                                 {u"table"_s, u"Table"_s, u"Таблица"_s},
+                                 {u"tree"_s, u"Tree"_s, u"Дерево"_s}});
     }
 
     void exportFormat()

@@ -621,7 +621,7 @@ void TestWindow::textAndTableShowSameRows()
     const QString total = labelText(w.view, u"totalCountLabel"_s);
 
     auto *mode = find<SegmentedControl>(w.view, u"previewModeControl"_s);
-    QCOMPARE(mode->segments(), (QStringList{u"Text"_s, u"Table"_s}));
+    QCOMPARE(mode->segments(), (QStringList{u"Text"_s, u"Table"_s, u"Tree"_s}));
     QTest::mouseClick(mode->segmentButton(1), Qt::LeftButton);
     QCOMPARE(w.state->previewMode(), PreviewMode::table);
     QVERIFY(!w.view.content()->findChild<SelectableTextView *>(u"textPreview"_s));

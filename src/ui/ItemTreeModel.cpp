@@ -1,0 +1,440 @@
+#include "ItemTreeModel.h"
+
+#include "FileScanner.h"
+#include "Formatting.h"
+#include "Icons.h"
+#include "Paths.h"
+#include "Style.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <bit>
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string_view viewOf(QByteArrayView bytes)
+{
+    return {bytes.data(), std::size_t(bytes.size())};
+}
+
+std::size_t bufferSlot(const char *key, std::size_t mask)
+{
+    return std::size_t((std::uint64_t(std::uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
+} // namespace
+
+ItemTreeModel::ItemTreeModel(QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_folderIcon(icons::symbol(u"folder.fill"_s, style::blue()))
+    , m_fileIcon(icons::symbol(u"doc.fill"_s, style::secondaryText()))
+    , m_nameFont(style::monospace(12))
+    , m_secondary(style::secondaryText())
+{
+}
+
+bool ItemTreeModel::setContents(Contents contents)
+{
+    auto same = [](const QList<ScannedItem> &a, const QList<ScannedItem> &b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    const bool sameScan = m_hasContents && same(contents.scanned, m_contents.scanned)
+                          && contents.folder == m_contents.folder;
+    const bool sameRows = sameScan && same(contents.listed, m_contents.listed)
+                          && contents.sortOrder == m_contents.sortOrder;
+    if (sameRows) {
+        const bool sameTexts = contents.extensionMode == m_contents.extensionMode
+                               && contents.language == m_contents.language
+                               && contents.totalsIdentity == m_contents.totalsIdentity;
+        if (sameTexts)
+            return false;
+        // The rows stay, and with them what the view has opened.
+        const bool languageChanged = contents.language != m_contents.language;
+        Q_EMIT layoutAboutToBeChanged();
+        m_contents.extensionMode = contents.extensionMode;
+        m_contents.language = contents.language;
+        m_contents.totals = std::move(contents.totals);
+        m_contents.totalsIdentity = contents.totalsIdentity;
+        Q_EMIT layoutChanged();
+        if (languageChanged)
+            Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+        return false;
+    }
+
+    beginResetModel();
+    m_contents = std::move(contents);
+    m_hasContents = true;
+    if (!sameScan) {
+        m_remembered.clear();
+        buildStructure();
+    }
+    buildRows();
+    endResetModel();
+    return true;
+}
+
+void ItemTreeModel::buildStructure()
+{
+    const QList<ScannedItem> &items = m_contents.scanned;
+    const std::size_t n = std::size_t(items.size());
+    m_byPath.clear();
+
+    const QByteArray folder = paths::withoutTrailingSlashes(m_contents.folder);
+    const QByteArrayView last = QByteArrayView(folder).sliced(folder.lastIndexOf('/') + 1);
+    m_rootName = last.isEmpty() ? QFile::decodeName(folder) : QFile::decodeName(last.toByteArray());
+
+    // Folders by path; records of one folder mostly follow each other, so
+    // the last answer is tried first.
+    std::unordered_map<std::string_view, std::int32_t> folders;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (items[qsizetype(i)].isDirectory())
+            folders.emplace(viewOf(items[qsizetype(i)].rawPath()), std::int32_t(i));
+    }
+    m_parent.assign(n, -1);
+    std::string_view lastFolder;
+    std::int32_t lastIndex = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const ScannedItem &item = items[qsizetype(i)];
+        const qsizetype length = item.rawPath().size() - item.nameBytes().size() - 1;
+        if (length <= 0)
+            continue;
+        const std::string_view parent(item.rawPath().constData(), std::size_t(length));
+        if (parent != lastFolder || lastIndex < 0) {
+            const auto it = folders.find(parent);
+            lastIndex = it == folders.end() ? -1 : it->second;
+            lastFolder = parent;
+        }
+        m_parent[i] = lastIndex;
+    }
+
+    // Buffer address to position, open addressing.
+    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, n * 2));
+    m_byBuffer.assign(capacity, -1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char *key = items[qsizetype(i)].rawPath().constData();
+        if (items[qsizetype(i)].rawPath().isEmpty())
+            continue;
+        std::size_t s = bufferSlot(key, capacity - 1);
+        while (m_byBuffer[s] >= 0 && items[m_byBuffer[s]].rawPath().constData() != key)
+            s = (s + 1) & (capacity - 1);
+        if (m_byBuffer[s] < 0)
+            m_byBuffer[s] = std::int32_t(i);
+    }
+}
+
+qsizetype ItemTreeModel::recordOf(const ScannedItem &item) const
+{
+    const QList<ScannedItem> &items = m_contents.scanned;
+    if (!item.rawPath().isEmpty() && !m_byBuffer.empty()) {
+        const char *key = item.rawPath().constData();
+        const std::size_t mask = m_byBuffer.size() - 1;
+        for (std::size_t s = bufferSlot(key, mask); m_byBuffer[s] >= 0; s = (s + 1) & mask) {
+            const ScannedItem &candidate = items[m_byBuffer[s]];
+            if (candidate.rawPath().constData() == key)
+                return candidate.id() == item.id() ? m_byBuffer[s] : -1;
+        }
+    }
+    // A record that shares no buffer with the scan (made elsewhere): by
+    // path, which costs a table of every path the first time.
+    if (m_byPath.empty()) {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            m_byPath.emplace(viewOf(items[i].rawPath()), std::int32_t(i));
+    }
+    const auto it = m_byPath.find(viewOf(item.rawPath()));
+    return it == m_byPath.end() ? -1 : it->second;
+}
+
+std::int32_t ItemTreeModel::parentSlot(std::int32_t record) const
+{
+    const std::int32_t p = m_parent[std::size_t(record)];
+    return p < 0 ? rootSlot() : p;
+}
+
+void ItemTreeModel::buildRows()
+{
+    const std::size_t n = std::size_t(m_contents.scanned.size());
+    const std::size_t slotCount = n + 1;
+    m_flags.assign(slotCount, 0);
+    m_row.assign(n, -1);
+
+    // Listed records in listing order, and the folders above each.
+    std::vector<std::int32_t> listedRecords;
+    listedRecords.reserve(std::size_t(m_contents.listed.size()));
+    for (const ScannedItem &item : std::as_const(m_contents.listed)) {
+        const qsizetype r = recordOf(item);
+        if (r < 0 || (m_flags[std::size_t(r)] & Listed))
+            continue;
+        m_flags[std::size_t(r)] |= Listed | Shown;
+        listedRecords.push_back(std::int32_t(r));
+        for (std::int32_t p = m_parent[std::size_t(r)]; p >= 0 && !(m_flags[std::size_t(p)] & LeadsToListed);
+             p = m_parent[std::size_t(p)])
+            m_flags[std::size_t(p)] |= LeadsToListed | Shown;
+    }
+    if (!listedRecords.empty())
+        m_flags[slotCount - 1] |= LeadsToListed | Shown;
+
+    // Rows grouped by folder: counted, then placed, listed ones first in
+    // listing order, then the folders shown only on the way to them (their
+    // folder's rows get sorted when first asked for).
+    m_childStart.assign(slotCount + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (m_flags[i] & Shown)
+            ++m_childStart[std::size_t(parentSlot(std::int32_t(i))) + 1];
+    }
+    for (std::size_t s = 0; s < slotCount; ++s)
+        m_childStart[s + 1] += m_childStart[s];
+    m_children.assign(std::size_t(m_childStart[slotCount]), -1);
+    std::vector<std::int32_t> fill(m_childStart.begin(), m_childStart.end() - 1);
+    for (std::int32_t r : listedRecords) {
+        const std::int32_t s = parentSlot(r);
+        m_row[std::size_t(r)] = fill[std::size_t(s)] - m_childStart[std::size_t(s)];
+        m_children[std::size_t(fill[std::size_t(s)]++)] = r;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((m_flags[i] & (Shown | Listed)) != Shown)
+            continue;
+        const std::int32_t s = parentSlot(std::int32_t(i));
+        m_flags[std::size_t(s)] |= NeedsOrder;
+        m_children[std::size_t(fill[std::size_t(s)]++)] = std::int32_t(i);
+    }
+}
+
+void ItemTreeModel::order(std::int32_t slot) const
+{
+    std::uint8_t &f = m_flags[std::size_t(slot)];
+    if ((f & (NeedsOrder | Ordered)) != NeedsOrder)
+        return;
+    f |= Ordered;
+    // The engine's sort of these records in scan order is the listing's
+    // order among them: same keys, ties by scan order.
+    const auto first = m_children.begin() + m_childStart[std::size_t(slot)];
+    const auto last = m_children.begin() + m_childStart[std::size_t(slot) + 1];
+    std::sort(first, last);
+    QList<ScannedItem> rows;
+    rows.reserve(last - first);
+    for (auto it = first; it != last; ++it)
+        rows.append(m_contents.scanned.at(*it));
+    const QList<ScannedItem> sorted = FileScanner::filterAndSort(rows, ItemTypeFilter::all, VisibilityFilter::all,
+                                                                 {}, m_contents.sortOrder);
+    std::vector<std::int32_t> placed;
+    placed.reserve(std::size_t(sorted.size()));
+    for (const ScannedItem &item : sorted)
+        placed.push_back(std::int32_t(recordOf(item)));
+    if (qsizetype(placed.size()) == rows.size() && std::find(placed.begin(), placed.end(), -1) == placed.end())
+        std::copy(placed.begin(), placed.end(), first);
+    for (auto it = first; it != last; ++it)
+        m_row[std::size_t(*it)] = std::int32_t(it - first);
+}
+
+std::int32_t ItemTreeModel::slotOf(const QModelIndex &index) const
+{
+    return index.internalId() == 0 ? rootSlot() : std::int32_t(index.internalId() - 1);
+}
+
+QModelIndex ItemTreeModel::indexOfSlot(std::int32_t slot) const
+{
+    if (slot == rootSlot())
+        return createIndex(0, 0, quintptr(0));
+    order(parentSlot(slot));
+    return createIndex(m_row[std::size_t(slot)], 0, quintptr(slot) + 1);
+}
+
+QModelIndex ItemTreeModel::folderIndex() const
+{
+    return m_hasContents ? createIndex(0, 0, quintptr(0)) : QModelIndex();
+}
+
+const ScannedItem *ItemTreeModel::record(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || index.internalId() == 0)
+        return nullptr;
+    return &m_contents.scanned.at(qsizetype(index.internalId() - 1));
+}
+
+bool ItemTreeModel::isListed(const QModelIndex &index) const
+{
+    return index.isValid() && index.model() == this && (m_flags[std::size_t(slotOf(index))] & Listed);
+}
+
+QModelIndexList ItemTreeModel::foldersLeadingToListed(qsizetype rowBudget) const
+{
+    QModelIndexList out;
+    if (!m_hasContents || !(m_flags[std::size_t(rootSlot())] & LeadsToListed))
+        return out;
+    // Breadth first: the folders nearest the top open first.
+    std::deque<std::int32_t> queue{rootSlot()};
+    qsizetype rows = 0;
+    while (!queue.empty()) {
+        const std::int32_t slot = queue.front();
+        queue.pop_front();
+        rows += childCount(slot);
+        if (rows > rowBudget && !out.isEmpty())
+            break;
+        out.append(indexOfSlot(slot));
+        order(slot);
+        for (std::int32_t i = m_childStart[std::size_t(slot)]; i < m_childStart[std::size_t(slot) + 1]; ++i) {
+            const std::int32_t child = m_children[std::size_t(i)];
+            if (m_flags[std::size_t(child)] & LeadsToListed)
+                queue.push_back(child);
+        }
+    }
+    return out;
+}
+
+void ItemTreeModel::noteExpanded(const QModelIndex &index, bool expanded)
+{
+    if (!index.isValid() || index.model() != this || index.internalId() == 0)
+        return;
+    const std::int32_t record = slotOf(index);
+    const auto it = std::find(m_remembered.begin(), m_remembered.end(), record);
+    if (expanded && it == m_remembered.end())
+        m_remembered.push_back(record);
+    else if (!expanded && it != m_remembered.end())
+        m_remembered.erase(it);
+}
+
+QModelIndexList ItemTreeModel::rememberedExpanded() const
+{
+    QModelIndexList out;
+    for (std::int32_t record : m_remembered) {
+        // Only where the way down is still shown.
+        bool shown = true;
+        for (std::int32_t p = record; p >= 0 && shown; p = m_parent[std::size_t(p)])
+            shown = m_flags[std::size_t(p)] & Shown;
+        if (shown && childCount(record) > 0)
+            out.append(indexOfSlot(record));
+    }
+    return out;
+}
+
+QModelIndex ItemTreeModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (!m_hasContents || row < 0 || column < 0 || column >= ColumnCount)
+        return {};
+    if (!parent.isValid())
+        return row == 0 ? createIndex(0, column, quintptr(0)) : QModelIndex();
+    if (parent.column() != 0)
+        return {};
+    const std::int32_t slot = slotOf(parent);
+    if (row >= childCount(slot))
+        return {};
+    order(slot);
+    const std::int32_t record = m_children[std::size_t(m_childStart[std::size_t(slot)] + row)];
+    return createIndex(row, column, quintptr(record) + 1);
+}
+
+QModelIndex ItemTreeModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid() || child.internalId() == 0)
+        return {};
+    return indexOfSlot(parentSlot(slotOf(child)));
+}
+
+int ItemTreeModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_hasContents)
+        return 0;
+    if (!parent.isValid())
+        return 1;
+    return parent.column() == 0 ? childCount(slotOf(parent)) : 0;
+}
+
+int ItemTreeModel::columnCount(const QModelIndex &) const
+{
+    return ColumnCount;
+}
+
+bool ItemTreeModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+std::optional<ItemTreeModel::FolderTotals> ItemTreeModel::totalsOf(std::int32_t slot) const
+{
+    if (!m_contents.totals)
+        return std::nullopt;
+    return m_contents.totals(slot == rootSlot() ? -1 : slot);
+}
+
+QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const std::int32_t slot = slotOf(index);
+    const ScannedItem *item = record(index);
+    const bool folder = !item || item->isDirectory();
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (column) {
+        case NameColumn:
+            return item ? item->displayName(PathMode::nameOnly, m_contents.extensionMode) : m_rootName;
+        case SizeColumn:
+            if (!folder)
+                return item->formattedSize();
+            if (const std::optional<FolderTotals> totals = totalsOf(slot))
+                return formatting::byteCount(totals->bytes);
+            return formatting::missingMark();
+        case ItemsColumn:
+            if (!folder)
+                return QString();
+            if (const std::optional<FolderTotals> totals = totalsOf(slot))
+                return QString::number(totals->entries);
+            return formatting::missingMark();
+        case ModifiedColumn:
+            return item ? item->formattedDate() : QString();
+        default:
+            return {};
+        }
+    case Qt::DecorationRole:
+        if (column == NameColumn)
+            return folder ? m_folderIcon : m_fileIcon;
+        return {};
+    case Qt::FontRole:
+        if (column == NameColumn)
+            return m_nameFont;
+        return {};
+    case Qt::ForegroundRole:
+        // A folder that is only the way to listed entries is told apart.
+        if (column != NameColumn || (item && !(m_flags[std::size_t(slot)] & Listed)))
+            return m_secondary;
+        return {};
+    case Qt::ToolTipRole:
+        if (column == NameColumn)
+            return item ? item->fullPath() : QFile::decodeName(m_contents.folder);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ItemTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractItemModel::headerData(section, orientation, role);
+    const AppLanguage lang = m_contents.language;
+    switch (section) {
+    case NameColumn:
+        return pick(lang, u"Name"_s, u"Имя"_s);
+    case SizeColumn:
+        return pick(lang, u"Size"_s, u"Размер"_s);
+    case ItemsColumn:
+        return pick(lang, u"Items"_s, u"Элементы"_s);
+    case ModifiedColumn:
+        return pick(lang, u"Modified"_s, u"Дата"_s);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags ItemTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const ScannedItem *item = record(index);
+    return item && !item->isDirectory() ? Qt::ItemIsEnabled | Qt::ItemNeverHasChildren : Qt::ItemIsEnabled;
+}

@@ -1,0 +1,255 @@
+// The folder tree's model over listings made the way the window makes them
+// (the engine's filter and sort, then the search): which rows show under
+// every option, their order within each folder, the way to search matches,
+// the totals columns, and Qt's own consistency checks.
+
+#include "FileScanner.h"
+#include "Formatting.h"
+#include "ItemTreeModel.h"
+#include "Listing.h"
+
+#include <QAbstractItemModelTester>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Entry
+{
+    const char *path; // below /p; a trailing "/" makes a folder
+    qint64 size;
+    int day;          // of December 2025
+};
+
+// Scan order: each folder before what it holds.
+const Entry kTree[] = {
+    {"src/", 0, 3},         {"src/main.cpp", 500, 9},   {"src/File10.h", 20, 4},
+    {"src/file2.h", 30, 5}, {"src/util/", 0, 2},        {"src/util/report.txt", 10, 1},
+    {"docs/", 0, 8},        {"docs/report.md", 1000, 7}, {"docs/Notes.txt", 5, 6},
+    {".git/", 0, 10},       {".git/config", 7, 11},     {"zeta.txt", 2000, 12},
+    {"alpha.log", 1, 13},   {"empty/", 0, 14},
+};
+
+QList<ScannedItem> scanned()
+{
+    QList<ScannedItem> items;
+    for (const Entry &e : kTree) {
+        QString rel = QString::fromUtf8(e.path);
+        const bool folder = rel.endsWith(u'/');
+        if (folder)
+            rel.chop(1);
+        const bool hidden = rel.section(u'/', -1).startsWith(u'.');
+        items.append(ScannedItem::fromPaths(u"/p/"_s + rel, u"/p"_s, folder, hidden, e.size,
+                                            QDateTime(QDate(2025, 12, e.day), QTime(12, 0))));
+    }
+    return items;
+}
+
+struct Options
+{
+    SortOrder sort = SortOrder::foldersFirst;
+    ItemTypeFilter type = ItemTypeFilter::all;
+    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+    QString search;
+};
+
+ItemTreeModel::Contents contentsFor(const QList<ScannedItem> &all, const Options &o)
+{
+    ItemTreeModel::Contents c;
+    c.scanned = all;
+    c.listed = listing::applySearch(FileScanner::filterAndSort(all, o.type, o.visibility, {}, o.sort), o.search);
+    c.folder = "/p";
+    c.sortOrder = o.sort;
+    return c;
+}
+
+// Every row, indented by depth; a folder that is only the way to listed
+// entries in parentheses.
+void render(const ItemTreeModel &model, const QModelIndex &parent, int depth, QStringList &out)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const ScannedItem *item = model.record(index);
+        QString name = index.data().toString() + (!item || item->isDirectory() ? u"/"_s : QString());
+        if (item && !model.isListed(index))
+            name = u'(' + name + u')';
+        out.append(QString(depth * 2, u' ') + name);
+        render(model, index, depth + 1, out);
+    }
+}
+
+QStringList render(const ItemTreeModel &model)
+{
+    QStringList out;
+    render(model, {}, 0, out);
+    return out;
+}
+
+} // namespace
+
+class TestItemTreeModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rowsFollowTheListing_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("folders first, natural order in each folder")
+            << Options{}
+            << QStringList{u"p/"_s,           u"  (.git/)"_s,      u"    config"_s, u"  docs/"_s,
+                           u"    Notes.txt"_s, u"    report.md"_s,  u"  empty/"_s, u"  src/"_s,
+                           u"    util/"_s,     u"      report.txt"_s, u"    file2.h"_s, u"    File10.h"_s,
+                           u"    main.cpp"_s,  u"  alpha.log"_s,    u"  zeta.txt"_s};
+        QTest::newRow("size: folders first, then the largest file")
+            << Options{SortOrder::size, ItemTypeFilter::all, VisibilityFilter::all, {}}
+            << QStringList{u"p/"_s,         u"  .git/"_s,          u"    config"_s,   u"  docs/"_s,
+                           u"    report.md"_s, u"    Notes.txt"_s, u"  empty/"_s,     u"  src/"_s,
+                           u"    util/"_s,  u"      report.txt"_s, u"    main.cpp"_s, u"    file2.h"_s,
+                           u"    File10.h"_s, u"  zeta.txt"_s,     u"  alpha.log"_s};
+        // Folders kept only as the way to files take their place in the
+        // order among the files: newest first, not grouped.
+        QTest::newRow("files only by date: folders on the way sorted with them")
+            << Options{SortOrder::date, ItemTypeFilter::filesOnly, VisibilityFilter::visibleOnly, {}}
+            << QStringList{u"p/"_s,          u"  alpha.log"_s,   u"  zeta.txt"_s,     u"  (.git/)"_s,
+                           u"    config"_s,  u"  (docs/)"_s,     u"    report.md"_s,  u"    Notes.txt"_s,
+                           u"  (src/)"_s,    u"    main.cpp"_s,  u"    file2.h"_s,    u"    File10.h"_s,
+                           u"    (util/)"_s, u"      report.txt"_s};
+        QTest::newRow("search keeps the folders that lead to a match")
+            << Options{SortOrder::alphabetical, ItemTypeFilter::all, VisibilityFilter::visibleOnly, u"REPORT"_s}
+            << QStringList{u"p/"_s, u"  (docs/)"_s, u"    report.md"_s, u"  (src/)"_s, u"    (util/)"_s,
+                           u"      report.txt"_s};
+        QTest::newRow("a folder that matches keeps only matches beneath")
+            << Options{SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::visibleOnly, u"util"_s}
+            << QStringList{u"p/"_s, u"  (src/)"_s, u"    util/"_s, u"      report.txt"_s};
+        QTest::newRow("folders only: no file rows")
+            << Options{SortOrder::foldersFirst, ItemTypeFilter::foldersOnly, VisibilityFilter::visibleOnly, {}}
+            << QStringList{u"p/"_s, u"  docs/"_s, u"  empty/"_s, u"  src/"_s, u"    util/"_s};
+        QTest::newRow("hidden only: a hidden folder without its visible file")
+            << Options{SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::hiddenOnly, {}}
+            << QStringList{u"p/"_s, u"  .git/"_s};
+    }
+
+    void rowsFollowTheListing()
+    {
+        QFETCH(Options, options);
+        QFETCH(QStringList, rows);
+        ItemTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(model.setContents(contentsFor(scanned(), options)));
+        QCOMPARE(render(model), rows);
+    }
+
+    // One model through a series of listings of one scan and of another,
+    // every row visited after each, under Qt's consistency checks; folders
+    // the user opened stay remembered while they still show.
+    void staysConsistentAcrossListings()
+    {
+        ItemTreeModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QList<ScannedItem> all = scanned();
+        QVERIFY(model.setContents(contentsFor(all, {})));
+        const QModelIndex src = model.index(3, 0, model.folderIndex());
+        QCOMPARE(src.data().toString(), u"src"_s);
+        model.noteExpanded(src, true);
+        model.noteExpanded(model.index(0, 0, src), true); // util
+
+        QVERIFY(model.setContents(contentsFor(all, {SortOrder::date, ItemTypeFilter::filesOnly, {}, {}})));
+        QCOMPARE(render(model).size(), 14);
+        QStringList remembered;
+        for (const QModelIndex &index : model.rememberedExpanded())
+            remembered.append(index.data().toString());
+        QCOMPARE(remembered, (QStringList{u"src"_s, u"util"_s}));
+
+        QVERIFY(model.setContents(contentsFor(all, {SortOrder::foldersFirst, {}, {}, u"zzz"_s})));
+        QCOMPARE(render(model), QStringList{u"p/"_s});
+        QVERIFY(model.rememberedExpanded().isEmpty());
+
+        // Only texts change: no reset, same rows.
+        ItemTreeModel::Contents same = contentsFor(all, {});
+        QVERIFY(model.setContents(same));
+        same.language = AppLanguage::ru;
+        same.extensionMode = ExtensionMode::withoutExtension;
+        QVERIFY(!model.setContents(same));
+        QCOMPARE(model.headerData(ItemTreeModel::ItemsColumn, Qt::Horizontal).toString(), u"Элементы"_s);
+        QCOMPARE(model.index(1, 0, model.index(3, 0, model.folderIndex())).data().toString(), u"file2"_s);
+
+        // Another scan forgets what was opened.
+        QVERIFY(model.setContents(contentsFor(scanned(), {})));
+        QVERIFY(model.rememberedExpanded().isEmpty());
+        QCOMPARE(render(model).size(), 15);
+    }
+
+    // Listing copies that share no bytes with the scan's records still find
+    // their place.
+    void recordsMadeElsewhereFindTheirFolder()
+    {
+        ItemTreeModel model;
+        ItemTreeModel::Contents c = contentsFor(scanned(), {});
+        c.listed = {ScannedItem::fromPaths(u"/p/src/util/report.txt"_s, u"/p"_s, false, false, 10, std::nullopt)};
+        model.setContents(c);
+        QCOMPARE(render(model), (QStringList{u"p/"_s, u"  (src/)"_s, u"    (util/)"_s, u"      report.txt"_s}));
+    }
+
+    void searchOpensTheWayToMatchesWithinABudget()
+    {
+        ItemTreeModel model;
+        model.setContents(contentsFor(scanned(), {SortOrder::foldersFirst, {}, {}, u"report"_s}));
+        auto names = [](const QModelIndexList &list) {
+            QStringList out;
+            for (const QModelIndex &index : list)
+                out.append(index.data().toString());
+            return out;
+        };
+        // Nearest the top first.
+        QCOMPARE(names(model.foldersLeadingToListed(100)), (QStringList{u"p"_s, u"docs"_s, u"src"_s, u"util"_s}));
+        QCOMPARE(names(model.foldersLeadingToListed(3)), (QStringList{u"p"_s, u"docs"_s}));
+        QCOMPARE(names(model.foldersLeadingToListed(0)), QStringList{u"p"_s});
+    }
+
+    void totalsColumns()
+    {
+        const QList<ScannedItem> all = scanned();
+        ItemTreeModel model;
+        ItemTreeModel::Contents c = contentsFor(all, {});
+        model.setContents(c);
+        const QModelIndex root = model.folderIndex();
+        const QModelIndex docs = model.index(1, 0, root);
+        const QModelIndex notes = model.index(0, 0, docs);
+        QCOMPARE(notes.data().toString(), u"Notes.txt"_s);
+        auto cell = [&](const QModelIndex &row, int column) { return row.siblingAtColumn(column).data().toString(); };
+
+        // Not known yet.
+        QCOMPARE(cell(docs, ItemTreeModel::SizeColumn), formatting::missingMark());
+        QCOMPARE(cell(docs, ItemTreeModel::ItemsColumn), formatting::missingMark());
+
+        // Counted beneath each folder, whatever the listing shows.
+        c.totals = [&all](qsizetype record) -> std::optional<ItemTreeModel::FolderTotals> {
+            const QString folder = record < 0 ? u"/p"_s : all.at(record).fullPath();
+            ItemTreeModel::FolderTotals t;
+            for (const ScannedItem &item : all) {
+                if (item.fullPath().startsWith(folder + u'/')) {
+                    t.bytes += item.size();
+                    ++t.entries;
+                }
+            }
+            return t;
+        };
+        c.totalsIdentity = 1;
+        QVERIFY(!model.setContents(c));
+        QCOMPARE(cell(root, ItemTreeModel::SizeColumn), formatting::byteCount(3573));
+        QCOMPARE(cell(root, ItemTreeModel::ItemsColumn), u"14"_s);
+        QCOMPARE(cell(docs, ItemTreeModel::SizeColumn), formatting::byteCount(1005));
+        QCOMPARE(cell(docs, ItemTreeModel::ItemsColumn), u"2"_s);
+        QCOMPARE(cell(notes, ItemTreeModel::SizeColumn), formatting::byteCount(5));
+        QCOMPARE(cell(notes, ItemTreeModel::ItemsColumn), QString());
+        QCOMPARE(cell(notes, ItemTreeModel::ModifiedColumn), all.at(8).formattedDate());
+        QCOMPARE(cell(docs, ItemTreeModel::ModifiedColumn), all.at(6).formattedDate());
+    }
+};
+
+QTEST_MAIN(TestItemTreeModel)
+#include "tst_item_tree_model.moc"
