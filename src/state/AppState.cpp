@@ -760,6 +760,7 @@ void AppState::addCustomExclusion()
 }
 
 bool AppState::respectsGitignore() const { return d->respectGitignore; }
+const std::vector<bool> &AppState::gitignoreDecisions() const { return d->leftOut(); }
 void AppState::setRespectsGitignore(bool v)
 {
     d->respectGitignore = v;

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class AppStateServices; // desktop services; see AppStateServices.h
 
@@ -158,6 +159,9 @@ public:
     // scans again unless the last scan already made the decisions.
     bool respectsGitignore() const;
     void setRespectsGitignore(bool v);
+    // The .gitignore decisions the listing applies now, one flag per record
+    // of allScannedItems() (as filterAndSort takes them); empty when none do.
+    const std::vector<bool> &gitignoreDecisions() const;
 
     void copyToClipboard();
     void exportToDownloads(ExportFormat format);

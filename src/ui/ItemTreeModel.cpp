@@ -37,6 +37,20 @@ ItemTreeModel::ItemTreeModel(QObject *parent)
 {
 }
 
+bool ItemTreeModel::countsAlike(const Contents &other) const
+{
+    auto enabled = [](const QList<ExclusionItem> &rules) {
+        QStringList patterns;
+        for (const ExclusionItem &rule : rules) {
+            if (rule.isEnabled)
+                patterns.append(rule.pattern);
+        }
+        return patterns;
+    };
+    return other.visibility == m_contents.visibility && other.leftOut == m_contents.leftOut
+           && enabled(other.exclusions) == enabled(m_contents.exclusions);
+}
+
 bool ItemTreeModel::setContents(Contents contents)
 {
     auto same = [](const QList<ScannedItem> &a, const QList<ScannedItem> &b) {
@@ -44,21 +58,25 @@ bool ItemTreeModel::setContents(Contents contents)
     };
     const bool sameScan = m_hasContents && same(contents.scanned, m_contents.scanned)
                           && contents.folder == m_contents.folder;
+    const bool sameTotals = sameScan && countsAlike(contents);
     const bool sameRows = sameScan && same(contents.listed, m_contents.listed)
                           && contents.sortOrder == m_contents.sortOrder;
     if (sameRows) {
-        const bool sameTexts = contents.extensionMode == m_contents.extensionMode
-                               && contents.language == m_contents.language
-                               && contents.totalsIdentity == m_contents.totalsIdentity;
-        if (sameTexts)
+        if (sameTotals && contents.extensionMode == m_contents.extensionMode
+            && contents.language == m_contents.language)
             return false;
         // The rows stay, and with them what the view has opened.
         const bool languageChanged = contents.language != m_contents.language;
         Q_EMIT layoutAboutToBeChanged();
         m_contents.extensionMode = contents.extensionMode;
         m_contents.language = contents.language;
-        m_contents.totals = std::move(contents.totals);
-        m_contents.totalsIdentity = contents.totalsIdentity;
+        if (!sameTotals) {
+            m_contents.visibility = contents.visibility;
+            m_contents.exclusions = std::move(contents.exclusions);
+            m_contents.leftOut = std::move(contents.leftOut);
+            m_totals = ScanTotals::compute(m_contents.scanned, m_contents.visibility, m_contents.exclusions,
+                                           m_contents.leftOut);
+        }
         Q_EMIT layoutChanged();
         if (languageChanged)
             Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
@@ -72,6 +90,9 @@ bool ItemTreeModel::setContents(Contents contents)
         m_remembered.clear();
         buildStructure();
     }
+    if (!sameTotals)
+        m_totals = ScanTotals::compute(m_contents.scanned, m_contents.visibility, m_contents.exclusions,
+                                       m_contents.leftOut);
     buildRows();
     endResetModel();
     return true;
@@ -353,11 +374,9 @@ bool ItemTreeModel::hasChildren(const QModelIndex &parent) const
     return rowCount(parent) > 0;
 }
 
-std::optional<ItemTreeModel::FolderTotals> ItemTreeModel::totalsOf(std::int32_t slot) const
+const FolderTotals *ItemTreeModel::totalsOf(std::int32_t slot) const
 {
-    if (!m_contents.totals)
-        return std::nullopt;
-    return m_contents.totals(slot == rootSlot() ? -1 : slot);
+    return slot == rootSlot() ? &m_totals.grand() : m_totals.atRecord(slot);
 }
 
 QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
@@ -376,14 +395,14 @@ QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
         case SizeColumn:
             if (!folder)
                 return item->formattedSize();
-            if (const std::optional<FolderTotals> totals = totalsOf(slot))
+            if (const FolderTotals *totals = totalsOf(slot))
                 return formatting::byteCount(totals->bytes);
             return formatting::missingMark();
         case ItemsColumn:
             if (!folder)
                 return QString();
-            if (const std::optional<FolderTotals> totals = totalsOf(slot))
-                return QString::number(totals->entries);
+            if (const FolderTotals *totals = totalsOf(slot))
+                return QString::number(totals->files + totals->folders);
             return formatting::missingMark();
         case ModifiedColumn:
             return item ? item->formattedDate() : QString();

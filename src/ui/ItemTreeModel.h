@@ -12,7 +12,9 @@
 // within a folder come in the listing's sort order.
 
 #include "Enums.h"
+#include "ExclusionItem.h"
 #include "ScannedItem.h"
+#include "Totals.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>
@@ -21,10 +23,8 @@
 #include <QList>
 
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <unordered_map>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class ItemTreeModel : public QAbstractItemModel
@@ -34,16 +34,6 @@ class ItemTreeModel : public QAbstractItemModel
 public:
     enum Column { NameColumn, SizeColumn, ItemsColumn, ModifiedColumn, ColumnCount };
 
-    // What lies beneath a folder, as the Size and Items columns show it.
-    struct FolderTotals
-    {
-        qint64 bytes = 0;
-        qint64 entries = 0; // files and folders
-    };
-    // Totals by record position in `scanned`, or of the scanned folder for
-    // -1; nothing where they are unknown.
-    using TotalsLookup = std::function<std::optional<FolderTotals>(qsizetype record)>;
-
     struct Contents
     {
         QList<ScannedItem> scanned; // the scan's records, in scan order
@@ -52,16 +42,20 @@ public:
         SortOrder sortOrder = SortOrder::foldersFirst;
         ExtensionMode extensionMode = ExtensionMode::withExtension;
         AppLanguage language = AppLanguage::en;
-        TotalsLookup totals;
-        // Tells a new set of totals from the previous one (0: none).
-        quint64 totalsIdentity = 0;
+        // What folder totals count: what passes these, whatever the item
+        // type and the search (one flag per record in `leftOut`, like the
+        // engine's filter).
+        VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+        QList<ExclusionItem> exclusions;
+        std::vector<bool> leftOut;
     };
 
     explicit ItemTreeModel(QObject *parent = nullptr);
 
     // Resets the model when the rows change (another scan, another listing,
-    // another order); when only texts change, the rows and the view's
-    // expanded folders stay. Returns whether it reset.
+    // another order); when only texts or totals change, the rows and the
+    // view's expanded folders stay. Totals are counted again only when what
+    // they count changed. Returns whether it reset.
     bool setContents(Contents contents);
 
     // The scanned folder's row, the only top-level row (none without a scan).
@@ -111,7 +105,8 @@ private:
     void order(std::int32_t slot) const;
     int childCount(std::int32_t slot) const { return m_childStart[std::size_t(slot) + 1] - m_childStart[std::size_t(slot)]; }
     QModelIndex indexOfSlot(std::int32_t slot) const;
-    std::optional<FolderTotals> totalsOf(std::int32_t slot) const;
+    const FolderTotals *totalsOf(std::int32_t slot) const;
+    bool countsAlike(const Contents &other) const;
 
     Contents m_contents;
     bool m_hasContents = false;
@@ -130,6 +125,7 @@ private:
     mutable std::vector<std::int32_t> m_row;        // per record: row within its folder
 
     std::vector<std::int32_t> m_remembered; // expanded folders, by record
+    ScanTotals m_totals;
 
     QString m_rootName;
     QIcon m_folderIcon;

@@ -730,6 +730,9 @@ void PreviewAreaView::refreshTree()
     contents.sortOrder = m_state->sortOrder();
     contents.extensionMode = m_state->extensionMode();
     contents.language = m_state->language();
+    contents.visibility = m_state->visibilityFilter();
+    contents.exclusions = m_state->exclusions();
+    contents.leftOut = m_state->gitignoreDecisions();
     if (!m_treeModel->setContents(std::move(contents)))
         return;
 

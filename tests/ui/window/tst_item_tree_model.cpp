@@ -48,19 +48,32 @@ QList<ScannedItem> scanned()
 
 struct Options
 {
-    SortOrder sort = SortOrder::foldersFirst;
-    ItemTypeFilter type = ItemTypeFilter::all;
-    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+    Options(SortOrder sort = {}, ItemTypeFilter type = {}, VisibilityFilter visibility = {}, QString search = {},
+            QStringList rules = {}, std::vector<bool> leftOut = {})
+        : sort(sort), type(type), visibility(visibility), search(std::move(search)), rules(std::move(rules)),
+          leftOut(std::move(leftOut))
+    {
+    }
+    SortOrder sort;
+    ItemTypeFilter type;
+    VisibilityFilter visibility;
     QString search;
+    QStringList rules; // enabled exclusion patterns
+    std::vector<bool> leftOut;
 };
 
 ItemTreeModel::Contents contentsFor(const QList<ScannedItem> &all, const Options &o)
 {
     ItemTreeModel::Contents c;
     c.scanned = all;
-    c.listed = listing::applySearch(FileScanner::filterAndSort(all, o.type, o.visibility, {}, o.sort), o.search);
+    for (const QString &pattern : o.rules)
+        c.exclusions.append(ExclusionItem(pattern, true, true, {}, {}));
+    c.listed = listing::applySearch(
+        FileScanner::filterAndSort(all, o.type, o.visibility, c.exclusions, o.sort, o.leftOut), o.search);
     c.folder = "/p";
     c.sortOrder = o.sort;
+    c.visibility = o.visibility;
+    c.leftOut = o.leftOut;
     return c;
 }
 
@@ -105,7 +118,7 @@ private Q_SLOTS:
                            u"    util/"_s,     u"      report.txt"_s, u"    file2.h"_s, u"    File10.h"_s,
                            u"    main.cpp"_s,  u"  alpha.log"_s,    u"  zeta.txt"_s};
         QTest::newRow("size: folders first, then the largest file")
-            << Options{SortOrder::size, ItemTypeFilter::all, VisibilityFilter::all, {}}
+            << Options{SortOrder::size, ItemTypeFilter::all, VisibilityFilter::all}
             << QStringList{u"p/"_s,         u"  .git/"_s,          u"    config"_s,   u"  docs/"_s,
                            u"    report.md"_s, u"    Notes.txt"_s, u"  empty/"_s,     u"  src/"_s,
                            u"    util/"_s,  u"      report.txt"_s, u"    main.cpp"_s, u"    file2.h"_s,
@@ -113,7 +126,7 @@ private Q_SLOTS:
         // Folders kept only as the way to files take their place in the
         // order among the files: newest first, not grouped.
         QTest::newRow("files only by date: folders on the way sorted with them")
-            << Options{SortOrder::date, ItemTypeFilter::filesOnly, VisibilityFilter::visibleOnly, {}}
+            << Options{SortOrder::date, ItemTypeFilter::filesOnly, VisibilityFilter::visibleOnly}
             << QStringList{u"p/"_s,          u"  alpha.log"_s,   u"  zeta.txt"_s,     u"  (.git/)"_s,
                            u"    config"_s,  u"  (docs/)"_s,     u"    report.md"_s,  u"    Notes.txt"_s,
                            u"  (src/)"_s,    u"    main.cpp"_s,  u"    file2.h"_s,    u"    File10.h"_s,
@@ -126,10 +139,10 @@ private Q_SLOTS:
             << Options{SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::visibleOnly, u"util"_s}
             << QStringList{u"p/"_s, u"  (src/)"_s, u"    util/"_s, u"      report.txt"_s};
         QTest::newRow("folders only: no file rows")
-            << Options{SortOrder::foldersFirst, ItemTypeFilter::foldersOnly, VisibilityFilter::visibleOnly, {}}
+            << Options{SortOrder::foldersFirst, ItemTypeFilter::foldersOnly, VisibilityFilter::visibleOnly}
             << QStringList{u"p/"_s, u"  docs/"_s, u"  empty/"_s, u"  src/"_s, u"    util/"_s};
         QTest::newRow("hidden only: a hidden folder without its visible file")
-            << Options{SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::hiddenOnly, {}}
+            << Options{SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::hiddenOnly}
             << QStringList{u"p/"_s, u"  .git/"_s};
     }
 
@@ -157,14 +170,14 @@ private Q_SLOTS:
         model.noteExpanded(src, true);
         model.noteExpanded(model.index(0, 0, src), true); // util
 
-        QVERIFY(model.setContents(contentsFor(all, {SortOrder::date, ItemTypeFilter::filesOnly, {}, {}})));
+        QVERIFY(model.setContents(contentsFor(all, {SortOrder::date, ItemTypeFilter::filesOnly})));
         QCOMPARE(render(model).size(), 14);
         QStringList remembered;
         for (const QModelIndex &index : model.rememberedExpanded())
             remembered.append(index.data().toString());
         QCOMPARE(remembered, (QStringList{u"src"_s, u"util"_s}));
 
-        QVERIFY(model.setContents(contentsFor(all, {SortOrder::foldersFirst, {}, {}, u"zzz"_s})));
+        QVERIFY(model.setContents(contentsFor(all, {{}, {}, {}, u"zzz"_s})));
         QCOMPARE(render(model), QStringList{u"p/"_s});
         QVERIFY(model.rememberedExpanded().isEmpty());
 
@@ -210,44 +223,82 @@ private Q_SLOTS:
         QCOMPARE(names(model.foldersLeadingToListed(0)), QStringList{u"p"_s});
     }
 
+    // Folder totals count what passes visibility, the rules and the ignore
+    // decisions, whatever the item type or the search leave in the rows.
+    void totalsColumns_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<qint64>("rootBytes");
+        QTest::addColumn<QString>("rootItems");
+        QTest::addColumn<qint64>("srcBytes");
+        QTest::addColumn<QString>("srcItems");
+
+        // Visible: everything but the .git folder itself (its visible file counts).
+        QTest::newRow("visible") << Options{} << qint64(3573) << u"13"_s << qint64(560) << u"5"_s;
+        QTest::newRow("files only, searched: same totals")
+            << Options{SortOrder::size, ItemTypeFilter::filesOnly, {}, u"main"_s} << qint64(3573) << u"13"_s
+            << qint64(560) << u"5"_s;
+        QTest::newRow("a rule leaves a folder out with what it holds")
+            << Options{{}, {}, VisibilityFilter::all, {}, {u"util"_s}} << qint64(3563) << u"12"_s << qint64(550)
+            << u"3"_s;
+        std::vector<bool> ignored(std::size(kTree), false);
+        ignored[1] = true; // src/main.cpp
+        QTest::newRow("ignore decisions")
+            << Options{{}, {}, VisibilityFilter::all, {}, {}, ignored} << qint64(3073) << u"13"_s << qint64(60)
+            << u"4"_s;
+    }
+
     void totalsColumns()
+    {
+        QFETCH(Options, options);
+        QFETCH(qint64, rootBytes);
+        QFETCH(QString, rootItems);
+        QFETCH(qint64, srcBytes);
+        QFETCH(QString, srcItems);
+        const QList<ScannedItem> all = scanned();
+        ItemTreeModel model;
+        model.setContents(contentsFor(all, options));
+        auto cell = [](const QModelIndex &row, int column) { return row.siblingAtColumn(column).data().toString(); };
+        auto child = [&](const QModelIndex &parent, const QString &name) {
+            for (int row = 0; row < model.rowCount(parent); ++row) {
+                if (model.index(row, 0, parent).data().toString() == name)
+                    return model.index(row, 0, parent);
+            }
+            return QModelIndex();
+        };
+        const QModelIndex root = model.folderIndex();
+        const QModelIndex src = child(root, u"src"_s);
+        QVERIFY(src.isValid());
+        QCOMPARE(cell(root, ItemTreeModel::SizeColumn), formatting::byteCount(rootBytes));
+        QCOMPARE(cell(root, ItemTreeModel::ItemsColumn), rootItems);
+        QCOMPARE(cell(src, ItemTreeModel::SizeColumn), formatting::byteCount(srcBytes));
+        QCOMPARE(cell(src, ItemTreeModel::ItemsColumn), srcItems);
+        QCOMPARE(cell(src, ItemTreeModel::ModifiedColumn), all.at(0).formattedDate());
+        QCOMPARE(cell(root, ItemTreeModel::ModifiedColumn), QString());
+
+        // A file shows its own size and no count.
+        const QModelIndex main = child(src, u"main.cpp"_s);
+        if (main.isValid()) {
+            QCOMPARE(cell(main, ItemTreeModel::SizeColumn), all.at(1).formattedSize());
+            QCOMPARE(cell(main, ItemTreeModel::ItemsColumn), QString());
+        }
+    }
+
+    // Switching a rule changes the totals without a reset: what the view
+    // opened stays open.
+    void totalsFollowRulesWithoutReset()
     {
         const QList<ScannedItem> all = scanned();
         ItemTreeModel model;
-        ItemTreeModel::Contents c = contentsFor(all, {});
-        model.setContents(c);
-        const QModelIndex root = model.folderIndex();
-        const QModelIndex docs = model.index(1, 0, root);
-        const QModelIndex notes = model.index(0, 0, docs);
-        QCOMPARE(notes.data().toString(), u"Notes.txt"_s);
-        auto cell = [&](const QModelIndex &row, int column) { return row.siblingAtColumn(column).data().toString(); };
-
-        // Not known yet.
-        QCOMPARE(cell(docs, ItemTreeModel::SizeColumn), formatting::missingMark());
-        QCOMPARE(cell(docs, ItemTreeModel::ItemsColumn), formatting::missingMark());
-
-        // Counted beneath each folder, whatever the listing shows.
-        c.totals = [&all](qsizetype record) -> std::optional<ItemTreeModel::FolderTotals> {
-            const QString folder = record < 0 ? u"/p"_s : all.at(record).fullPath();
-            ItemTreeModel::FolderTotals t;
-            for (const ScannedItem &item : all) {
-                if (item.fullPath().startsWith(folder + u'/')) {
-                    t.bytes += item.size();
-                    ++t.entries;
-                }
-            }
-            return t;
-        };
-        c.totalsIdentity = 1;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const Options options{{}, ItemTypeFilter::filesOnly, {}, u"main"_s};
+        ItemTreeModel::Contents c = contentsFor(all, options);
+        QVERIFY(model.setContents(c));
+        QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"13"_s);
+        // The same listing (no .md file matches anyway), one more rule.
+        c.exclusions.append(ExclusionItem(u"*.md"_s, true, true, {}, {}));
         QVERIFY(!model.setContents(c));
-        QCOMPARE(cell(root, ItemTreeModel::SizeColumn), formatting::byteCount(3573));
-        QCOMPARE(cell(root, ItemTreeModel::ItemsColumn), u"14"_s);
-        QCOMPARE(cell(docs, ItemTreeModel::SizeColumn), formatting::byteCount(1005));
-        QCOMPARE(cell(docs, ItemTreeModel::ItemsColumn), u"2"_s);
-        QCOMPARE(cell(notes, ItemTreeModel::SizeColumn), formatting::byteCount(5));
-        QCOMPARE(cell(notes, ItemTreeModel::ItemsColumn), QString());
-        QCOMPARE(cell(notes, ItemTreeModel::ModifiedColumn), all.at(8).formattedDate());
-        QCOMPARE(cell(docs, ItemTreeModel::ModifiedColumn), all.at(6).formattedDate());
+        QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"12"_s);
     }
 };
 

@@ -8,7 +8,9 @@
 #include "FileScanner.h"
 #include "FolderDialog.h"
 #include "FolderNotification.h"
+#include "Formatting.h"
 #include "ItemTableModel.h"
+#include "ItemTreeModel.h"
 #include "Messages.h"
 #include "SingleLineLabel.h"
 #include "PreviewAreaView.h"
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTreeView>
 
 #include <atomic>
 #include <memory>
@@ -185,6 +188,7 @@ private Q_SLOTS:
     void languageSwitchRebuildsEveryText();
     void searchNarrowsAndClears();
     void textAndTableShowSameRows();
+    void treeShowsFoldersTotalsAndSearch();
     void ctrlCInTextPreview();
 };
 
@@ -652,6 +656,64 @@ void TestWindow::textAndTableShowSameRows()
     QCOMPARE(w.state->previewMode(), PreviewMode::text);
     QVERIFY(!w.view.content()->findChild<QTableView *>(u"itemTable"_s));
     QCOMPARE(find<SelectableTextView>(w.view, u"textPreview"_s)->text(), w.state->plainTextOutput());
+}
+
+void TestWindow::treeShowsFoldersTotalsAndSearch()
+{
+    Fixture fx;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    w.state->setScanDepth(ScanDepth::recursive);
+    w.state->selectFolder(fx.url());
+    QVERIFY(waitForScan(w.state));
+    auto *mode = find<SegmentedControl>(w.view, u"previewModeControl"_s);
+    QTest::mouseClick(mode->segmentButton(2), Qt::LeftButton);
+    QCOMPARE(w.state->previewMode(), PreviewMode::tree);
+    QCOMPARE(find<PreviewAreaView>(w.view, u"previewArea"_s)->content(), PreviewAreaView::Content::tree);
+    auto *tree = find<QTreeView>(w.view, u"itemTree"_s);
+    QVERIFY(tree);
+    QAbstractItemModel *model = tree->model();
+    auto children = [model](const QModelIndex &parent) {
+        QStringList names;
+        for (int row = 0; row < model->rowCount(parent); ++row)
+            names.append(model->index(row, 0, parent).data().toString());
+        return names;
+    };
+    auto rootRow = [model] { return model->index(0, 0); };
+    auto alphaRow = [model, rootRow] { return model->index(0, 0, rootRow()); };
+
+    // The scanned folder, open one level; its totals count the visible entries.
+    QCOMPARE(rootRow().data().toString(), u"Sample Folder"_s);
+    QVERIFY(tree->isExpanded(rootRow()));
+    QCOMPARE(children(rootRow()),
+             (QStringList{u"alpha"_s, u"beta"_s, u"Makefile"_s, u"notes.txt"_s, u"README.md"_s}));
+    QVERIFY(!tree->isExpanded(alphaRow()));
+    QCOMPARE(rootRow().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"6"_s);
+    QCOMPARE(rootRow().siblingAtColumn(ItemTreeModel::SizeColumn).data().toString(), formatting::byteCount(3));
+
+    // A search keeps the way to its match, opened.
+    auto *search = find<QLineEdit>(w.view, u"searchField"_s);
+    search->setFocus();
+    QTest::keyClicks(search, u"inner"_s);
+    QTRY_COMPARE(children(rootRow()), QStringList{u"alpha"_s});
+    QVERIFY(tree->isExpanded(alphaRow()));
+    QCOMPARE(children(alphaRow()), QStringList{u"inner"_s});
+    QCOMPARE(labelText(w.view, u"totalCountLabel"_s), u"(Total: 1)"_s);
+
+    // What the user opens stays open when an option changes; what the
+    // search opened closes with it.
+    w.state->setSearchQuery(QString());
+    QTRY_COMPARE(children(rootRow()).size(), 5);
+    QVERIFY(!tree->isExpanded(alphaRow()));
+    tree->expand(alphaRow());
+    w.state->setSortOrder(SortOrder::size);
+    QTRY_COMPARE(w.state->sortOrder(), SortOrder::size);
+    QCOMPARE(alphaRow().data().toString(), u"alpha"_s);
+    QVERIFY(tree->isExpanded(alphaRow()));
+
+    QTest::mouseClick(mode->segmentButton(0), Qt::LeftButton);
+    QCOMPARE(w.state->previewMode(), PreviewMode::text);
+    QVERIFY(!w.view.content()->findChild<QTreeView *>(u"itemTree"_s));
 }
 
 void TestWindow::ctrlCInTextPreview()
