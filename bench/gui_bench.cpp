@@ -3,20 +3,25 @@
 //   - the longest stall of the event loop while the tree is scanned, and
 //     while the result is handed over and first shown (a 5 ms timer notes
 //     every gap between its ticks);
-//   - the time from a search keystroke, a sort change and a Text/Table switch
-//     to the finished repaint (events drained, then the window repainted
-//     synchronously);
+//   - the time from a search keystroke, a sort change and a Text/Table/Tree
+//     switch to the finished repaint (events drained, then the window
+//     repainted synchronously), and a search keystroke in the Tree mode;
+//   - with --flat, a folder of many entries in the Tree mode: opening it,
+//     and the longest step of scrolling through it page by page;
 //   - the resident memory of the process holding the listing.
 //
-//   quarvo_gui_bench TREE [--runs N]
+//   quarvo_gui_bench TREE [--runs N] [--flat FOLDER]
 //
-// bench/run-inprocess passes the 1M tree of bench/make-tree.
+// bench/run-inprocess passes the 1M tree and the folder of 100k entries of
+// bench/make-tree.
 
 #include "AppState.h"
 #include "ContentView.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -125,16 +130,19 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
 
     QString tree;
+    QString flat;
     int runs = 3;
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--runs" && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
+        else if (args[i] == u"--flat" && i + 1 < args.size())
+            flat = args[++i];
         else
             tree = args[i];
     }
     if (tree.isEmpty()) {
-        std::fprintf(stderr, "usage: quarvo_gui_bench TREE [--runs N]\n");
+        std::fprintf(stderr, "usage: quarvo_gui_bench TREE [--runs N] [--flat FOLDER]\n");
         return 2;
     }
 
@@ -259,6 +267,23 @@ int main(int argc, char **argv)
         settleAndRepaint(view, clock, s, c, toText);
     }
 
+    // ---- the Tree mode: switching to it, and a search keystroke in it ----
+    Stats toTree, treeSearch;
+    for (int r = 0; r < runs; ++r) {
+        qint64 s = clock.nsecsElapsed();
+        double c = threadCpuMs();
+        state->setPreviewMode(PreviewMode::tree);
+        settleAndRepaint(view, clock, s, c, toTree);
+        for (const QString &query : {u"r"_s, u"re"_s, u"rep"_s, u"re"_s, u"r"_s, QString()}) {
+            s = clock.nsecsElapsed();
+            c = threadCpuMs();
+            state->setSearchQuery(query);
+            settleAndRepaint(view, clock, s, c, treeSearch);
+        }
+        state->setPreviewMode(PreviewMode::text);
+        QCoreApplication::processEvents();
+    }
+
     // ---- language switch: the whole content is rebuilt over the same listing ----
     Stats language;
     for (int r = 0; r < runs; ++r) {
@@ -271,7 +296,48 @@ int main(int argc, char **argv)
     }
     const double peak = statusMB("VmHWM:");
 
-    const std::vector<Row> rows{
+    // ---- a folder of many entries in the Tree mode ----
+    Stats openFlat, scrollFlat;
+    qsizetype flatRows = 0;
+    if (!flat.isEmpty()) {
+        state->setScanDepth(ScanDepth::shallow);
+        state->setPreviewMode(PreviewMode::tree);
+        state->selectFolder(QUrl::fromLocalFile(flat));
+        while (state->isScanning())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        Stats shownFlat;
+        settleAndRepaint(view, clock, clock.nsecsElapsed(), threadCpuMs(), shownFlat);
+        auto *treeView = view.findChild<QTreeView *>(u"itemTree"_s);
+        if (treeView != nullptr) {
+            const QModelIndex folder = treeView->model()->index(0, 0);
+            flatRows = treeView->model()->rowCount(folder);
+            for (int r = 0; r < runs; ++r) {
+                treeView->collapse(folder);
+                settleAndRepaint(view, clock, clock.nsecsElapsed(), threadCpuMs(), shownFlat);
+                const qint64 s = clock.nsecsElapsed();
+                const double c = threadCpuMs();
+                treeView->expand(folder);
+                settleAndRepaint(view, clock, s, c, openFlat);
+                // Page by page through the first tenth, then in long jumps
+                // to the end and back to the top.
+                QScrollBar *bar = treeView->verticalScrollBar();
+                std::vector<int> steps;
+                for (int v = 0; v < bar->maximum() / 10; v += bar->pageStep())
+                    steps.push_back(v);
+                for (int k = 1; k <= 20; ++k)
+                    steps.push_back(int(qint64(bar->maximum()) * k / 20));
+                steps.push_back(0);
+                for (int v : steps) {
+                    const qint64 ss = clock.nsecsElapsed();
+                    const double cc = threadCpuMs();
+                    bar->setValue(v);
+                    settleAndRepaint(view, clock, ss, cc, scrollFlat);
+                }
+            }
+        }
+    }
+
+    std::vector<Row> rows{
         {"longest event-loop stall while scanning", maxScanGap, 100, "ms"},
         {"longest stall while the result is handed over and shown", maxHandoverGap, 100, "ms"},
         {"repaint right after the hand-over", first.max(), -1, "ms", first.cpuMax()},
@@ -283,10 +349,18 @@ int main(int argc, char **argv)
         {"sort change (max)", sort.max(), 1000, "ms", sort.cpuMax()},
         {"Text -> Table (max)", toTable.max(), 1000, "ms", toTable.cpuMax()},
         {"Table -> Text (max)", toText.max(), 1000, "ms", toText.cpuMax()},
+        {"Text -> Tree (max)", toTree.max(), 1000, "ms", toTree.cpuMax()},
+        {"Tree: search keystroke (max)", treeSearch.max(), 200, "ms", treeSearch.cpuMax()},
         {"language switch, content rebuilt (max)", language.max(), -1, "ms", language.cpuMax()},
         {"resident memory holding the listing", rssLoaded, 600, "MB"},
         {"peak resident memory", peak, 600, "MB"},
     };
+    if (!flat.isEmpty()) {
+        rows.push_back({"Tree, one folder: opening it (max)", openFlat.max(), 100, "ms", openFlat.cpuMax()});
+        rows.push_back({"Tree, one folder: longest scroll step", scrollFlat.max(), 100, "ms", scrollFlat.cpuMax()});
+        std::printf("folder of %lld entries opened in the Tree mode, %zu scroll steps\n",
+                    static_cast<long long>(flatRows), scrollFlat.ms.size());
+    }
     std::printf("\nWindow with %lld entries shown (%s search field; %d runs; resident before the scan %.0f MB)\n",
                 static_cast<long long>(shown), search ? "real" : "no", runs, rssBefore);
     std::printf("%-58s %11s %11s %11s %8s\n", "measure", "wall", "main CPU", "target", "");

@@ -94,22 +94,28 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    switch (section) {
+    return columnTitle(Column(section), m_language);
+}
+
+QString ItemTableModel::columnTitle(Column column, AppLanguage language)
+{
+    switch (column) {
     case NameColumn:
-        return pick(m_language, u"Name"_s, u"Имя"_s);
+        return pick(language, u"Name"_s, u"Имя"_s);
     case TypeColumn:
-        return pick(m_language, u"Type"_s, u"Тип"_s);
+        return pick(language, u"Type"_s, u"Тип"_s);
     case ExtColumn:
-        return pick(m_language, u"Ext"_s, u"Расш."_s);
+        return pick(language, u"Ext"_s, u"Расш."_s);
     case SizeColumn:
-        return pick(m_language, u"Size"_s, u"Размер"_s);
+        return pick(language, u"Size"_s, u"Размер"_s);
     case ModifiedColumn:
-        return pick(m_language, u"Modified"_s, u"Дата"_s);
-    default:
-        return {};
+        return pick(language, u"Modified"_s, u"Дата"_s);
+    case ColumnCount:
+        break;
     }
+    return {};
 }
 
 Qt::ItemFlags ItemTableModel::flags(const QModelIndex &index) const

@@ -35,6 +35,8 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The column's title; the tree preview's columns of the same kind share it.
+    static QString columnTitle(Column column, AppLanguage language);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:

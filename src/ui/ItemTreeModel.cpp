@@ -3,6 +3,7 @@
 #include "FileScanner.h"
 #include "Formatting.h"
 #include "Icons.h"
+#include "ItemTableModel.h"
 #include "Paths.h"
 #include "Style.h"
 
@@ -438,13 +439,13 @@ QVariant ItemTreeModel::headerData(int section, Qt::Orientation orientation, int
     const AppLanguage lang = m_contents.language;
     switch (section) {
     case NameColumn:
-        return pick(lang, u"Name"_s, u"Имя"_s);
+        return ItemTableModel::columnTitle(ItemTableModel::NameColumn, lang);
     case SizeColumn:
-        return pick(lang, u"Size"_s, u"Размер"_s);
+        return ItemTableModel::columnTitle(ItemTableModel::SizeColumn, lang);
     case ItemsColumn:
         return pick(lang, u"Items"_s, u"Элементы"_s);
     case ModifiedColumn:
-        return pick(lang, u"Modified"_s, u"Дата"_s);
+        return ItemTableModel::columnTitle(ItemTableModel::ModifiedColumn, lang);
     default:
         return {};
     }

@@ -224,6 +224,23 @@ void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const 
     });
 }
 
+// The table and the tree show, they do not edit or pick.
+void setUpListingView(QAbstractItemView *view)
+{
+    view->setItemDelegate(new NoFocusDelegate(view));
+    view->setFrameShape(QFrame::NoFrame);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setAlternatingRowColors(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setIconSize(QSize(14, 14));
+    if (auto *table = qobject_cast<QTableView *>(view))
+        table->setWordWrap(false);
+    else if (auto *tree = qobject_cast<QTreeView *>(view))
+        tree->setWordWrap(false);
+}
+
 // Every row is one line high, so the views never measure rows.
 int rowHeight(const QWidget *view)
 {
@@ -659,17 +676,9 @@ QWidget *PreviewAreaView::makeTable()
     m_table->setObjectName(u"itemTable"_s);
     m_model = new ItemTableModel(m_table);
     m_table->setModel(m_model);
-    m_table->setItemDelegate(new NoFocusDelegate(m_table));
-    m_table->setFrameShape(QFrame::NoFrame);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    setUpListingView(m_table);
     m_table->setSortingEnabled(false);
     m_table->setShowGrid(false);
-    m_table->setAlternatingRowColors(true);
-    m_table->setWordWrap(false);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_table->setIconSize(QSize(14, 14));
 
     QHeaderView *rows = m_table->verticalHeader();
     rows->hide();
@@ -689,16 +698,8 @@ QWidget *PreviewAreaView::makeTree()
     m_tree->setObjectName(u"itemTree"_s);
     m_treeModel = new ItemTreeModel(m_tree);
     m_tree->setModel(m_treeModel);
-    m_tree->setItemDelegate(new NoFocusDelegate(m_tree));
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setSelectionMode(QAbstractItemView::NoSelection);
+    setUpListingView(m_tree);
     m_tree->setSortingEnabled(false);
-    m_tree->setAlternatingRowColors(true);
-    m_tree->setWordWrap(false);
-    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_tree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_tree->setIconSize(QSize(14, 14));
     // One height for every row: a folder of 100,000 entries opens without
     // measuring them.
     m_tree->setUniformRowHeights(true);

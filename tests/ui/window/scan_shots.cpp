@@ -4,7 +4,8 @@
 // the sizes 820x640 and 1000x820 it writes the scanning state with its
 // progress, the stopped listing, the unreadable-folder notice and its list,
 // a failed scan, a long error under a folder with underscores, the table,
-// and the keyboard focus on a few controls. Saves go to a temporary HOME.
+// the folder tree (opened one level, and opened by a search), and the
+// keyboard focus on a few controls. Saves go to a temporary HOME.
 
 #include "AppState.h"
 #include "ContentView.h"
@@ -24,6 +25,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <initializer_list>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -74,6 +77,20 @@ int main(int argc, char *argv[])
     for (const QString &name : {u"module_a.cpython-311.pyc"_s, u"module_b.cpython-311.pyc"_s,
                                 u"__init__.cpython-311.pyc"_s, u"README.md"_s})
         (void)QFile(folder + u"/"_s + name).open(QIODevice::WriteOnly);
+
+    // A small project for the tree.
+    const QString project = tmp.path() + u"/project"_s;
+    for (const QString &sub : {u"src/util"_s, u"docs/images"_s, u"build"_s, u"tests"_s})
+        QDir().mkpath(project + u'/' + sub);
+    for (const auto &[name, bytes] : std::initializer_list<std::pair<QString, int>>{
+             {u"README.md"_s, 2400},       {u"CMakeLists.txt"_s, 900},     {u"src/main.cpp"_s, 5200},
+             {u"src/report.cpp"_s, 12000}, {u"src/report.h"_s, 800},      {u"src/util/strings.cpp"_s, 3100},
+             {u"docs/guide.md"_s, 45000},  {u"docs/images/shot.png"_s, 250000}, {u"build/quarvo"_s, 2300000},
+             {u"tests/report_test.cpp"_s, 7000}}) {
+        QFile f(project + u'/' + name);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray(bytes, 'x'));
+    }
 
     for (const QSize size : {QSize(820, 640), QSize(1000, 820)}) {
         for (const AppLanguage lang : {AppLanguage::en, AppLanguage::ru}) {
@@ -155,6 +172,21 @@ int main(int argc, char *argv[])
             state.setErrorMessage(std::nullopt);
             state.setPreviewMode(PreviewMode::text);
             state.setFolderPathInput(folder);
+            settle(state);
+
+            // The folder tree of a whole project, then narrowed by a search.
+            state.setScanDepth(ScanDepth::recursive);
+            state.selectFolder(QUrl::fromLocalFile(project));
+            state.setPreviewMode(PreviewMode::tree);
+            settle(state);
+            shoot(window, out + u"/tree-"_s + tag + u".png"_s);
+            state.setSearchQuery(u"report"_s);
+            settle(state);
+            shoot(window, out + u"/tree-search-"_s + tag + u".png"_s);
+            state.setSearchQuery(QString());
+            state.setPreviewMode(PreviewMode::text);
+            state.setScanDepth(ScanDepth::shallow);
+            state.selectFolder(QUrl::fromLocalFile(folder));
             settle(state);
 
             // Keyboard focus on controls whose look hid it.
