@@ -135,16 +135,16 @@ void ItemTreeModel::buildStructure()
 
     // Buffer address to position, open addressing.
     const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, n * 2));
-    m_byBuffer.assign(capacity, -1);
+    m_byBuffer.assign(capacity, {});
     for (std::size_t i = 0; i < n; ++i) {
         const char *key = items[qsizetype(i)].rawPath().constData();
         if (items[qsizetype(i)].rawPath().isEmpty())
             continue;
         std::size_t s = bufferSlot(key, capacity - 1);
-        while (m_byBuffer[s] >= 0 && items[m_byBuffer[s]].rawPath().constData() != key)
+        while (m_byBuffer[s].key != nullptr && m_byBuffer[s].key != key)
             s = (s + 1) & (capacity - 1);
-        if (m_byBuffer[s] < 0)
-            m_byBuffer[s] = std::int32_t(i);
+        if (m_byBuffer[s].key == nullptr)
+            m_byBuffer[s] = {key, std::int32_t(i)};
     }
 }
 
@@ -154,10 +154,9 @@ qsizetype ItemTreeModel::recordOf(const ScannedItem &item) const
     if (!item.rawPath().isEmpty() && !m_byBuffer.empty()) {
         const char *key = item.rawPath().constData();
         const std::size_t mask = m_byBuffer.size() - 1;
-        for (std::size_t s = bufferSlot(key, mask); m_byBuffer[s] >= 0; s = (s + 1) & mask) {
-            const ScannedItem &candidate = items[m_byBuffer[s]];
-            if (candidate.rawPath().constData() == key)
-                return candidate.id() == item.id() ? m_byBuffer[s] : -1;
+        for (std::size_t s = bufferSlot(key, mask); m_byBuffer[s].key != nullptr; s = (s + 1) & mask) {
+            if (m_byBuffer[s].key == key)
+                return m_byBuffer[s].record;
         }
     }
     // A record that shares no buffer with the scan (made elsewhere): by

@@ -115,7 +115,12 @@ private:
     // from a record's path buffer to its position (the listing's records
     // are copies that share the buffers).
     std::vector<std::int32_t> m_parent;
-    std::vector<std::int32_t> m_byBuffer;
+    struct BufferSlot
+    {
+        const char *key = nullptr; // the key is kept so a probe never touches the records
+        std::int32_t record = -1;
+    };
+    std::vector<BufferSlot> m_byBuffer;
     mutable std::unordered_map<std::string_view, std::int32_t> m_byPath; // made only when needed
 
     // Per listing.
