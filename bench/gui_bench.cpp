@@ -10,10 +10,11 @@
 //     and the longest step of scrolling through it page by page;
 //   - the resident memory of the process holding the listing.
 //
-//   quarvo_gui_bench TREE [--runs N] [--flat FOLDER]
+//   quarvo_gui_bench TREE [--runs N] [--flat FOLDER] [--quarvo-list BIN]
 //
 // bench/run-inprocess passes the 1M tree and the folder of 100k entries of
-// bench/make-tree.
+// bench/make-tree. With --quarvo-list, the command line's run over the same
+// tree is timed after the window's, and the ratio of the two is printed.
 
 #include "AppState.h"
 #include "ContentView.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -112,6 +114,22 @@ void settleAndRepaint(QWidget &window, QElapsedTimer &clock, qint64 startNs, dou
     into.cpuMs.push_back(threadCpuMs() - startCpuMs);
 }
 
+// Wall seconds of quarvo-list listing `tree` the way the window does (whole
+// tree, hidden entries too, full paths), output discarded; -1 on failure.
+double timeCommandLine(const QString &quarvoList, const QString &tree)
+{
+    QProcess cli;
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    cli.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    cli.start(quarvoList, {u"--depth"_s, u"recursive"_s, u"--visibility"_s, u"all"_s, u"--path-mode"_s,
+                           u"fullPath"_s, tree});
+    if (!cli.waitForFinished(600'000) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0)
+        return -1;
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
 struct Row
 {
     const char *what;
@@ -132,17 +150,20 @@ int main(int argc, char **argv)
     QString tree;
     QString flat;
     int runs = 3;
+    QString quarvoList; // timed on the same tree, for the ratio
     const QStringList args = QCoreApplication::arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == u"--runs" && i + 1 < args.size())
             runs = std::max(1, args[++i].toInt());
         else if (args[i] == u"--flat" && i + 1 < args.size())
             flat = args[++i];
+        else if (args[i] == u"--quarvo-list" && i + 1 < args.size())
+            quarvoList = args[++i];
         else
             tree = args[i];
     }
     if (tree.isEmpty()) {
-        std::fprintf(stderr, "usage: quarvo_gui_bench TREE [--runs N] [--flat FOLDER]\n");
+        std::fprintf(stderr, "usage: quarvo_gui_bench TREE [--runs N] [--flat FOLDER] [--quarvo-list BIN]\n");
         return 2;
     }
 
@@ -193,6 +214,18 @@ int main(int argc, char **argv)
         }
         if (now > 600'000'000'000LL)
             loop.quit();
+    });
+    // The listing counts as shown once the hand-over's own work (posted
+    // behind the change that ends the scan) is done and the window painted.
+    qint64 shownNs = 0;
+    QObject::connect(state, &AppState::changed, &loop, [&] {
+        if (shownNs != 0 || state->isScanning() || state->allScannedItems().isEmpty())
+            return;
+        shownNs = -1;
+        QTimer::singleShot(0, &loop, [&] {
+            view.repaint();
+            shownNs = clock.nsecsElapsed();
+        });
     });
     const qint64 startNs = clock.nsecsElapsed();
     last = startNs;
@@ -379,6 +412,19 @@ int main(int argc, char **argv)
                     met ? "met" : "MISSED");
     }
     std::printf("scan from selectFolder to the listing: %.2f s\n", scanSeconds);
+    const double shownSeconds = double(shownNs - startNs) / 1e9;
+    std::printf("selectFolder to the listing shown (hand-over done, window painted): %.2f s\n", shownSeconds);
+    if (!quarvoList.isEmpty()) {
+        // The same listing from the command line, timed in this run: the
+        // machine's load falls on both figures alike.
+        const double cli = timeCommandLine(quarvoList, tree);
+        if (cli > 0) {
+            const bool met = shownSeconds <= 1.2 * cli;
+            allMet = allMet && met;
+            std::printf("quarvo-list on the same tree: %.2f s; window / quarvo-list %.2f (target <= 1.20: %s)\n",
+                        cli, shownSeconds / cli, met ? "met" : "MISSED");
+        }
+    }
     std::fflush(stdout);
     return allMet ? 0 : 1;
 }

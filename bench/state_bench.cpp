@@ -13,8 +13,9 @@
 #include "AppState.h"
 #include "AppStateServices.h"
 
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
@@ -44,15 +45,18 @@ public:
 // Returns false when it did not arrive within the time limit.
 bool scanInto(AppState &state, const QByteArray &path)
 {
+    // Woken by the state's own signal: a polling loop would take CPU from
+    // the scan it measures.
+    QEventLoop loop;
+    QObject::connect(&state, &AppState::changed, &loop, [&] {
+        if (!state.isScanning())
+            loop.quit();
+    });
+    QTimer::singleShot(600'000, &loop, &QEventLoop::quit);
     state.selectFolder(QUrl::fromLocalFile(QString::fromUtf8(path)));
-    QElapsedTimer t;
-    t.start();
-    while (state.isScanning() || state.allScannedItems().isEmpty()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        if (t.elapsed() > 600'000)
-            return false;
-    }
-    return true;
+    if (state.isScanning())
+        loop.exec();
+    return !state.isScanning() && !state.allScannedItems().isEmpty();
 }
 
 std::unique_ptr<AppState> makeState()
