@@ -234,7 +234,7 @@ int main(int argc, char **argv)
     loop.exec();
     ticker.stop();
     const double scanSeconds = double(scanEndNs - startNs) / 1e9;
-    const qsizetype shown = state->filteredItems().size();
+    const qsizetype shown = state->listing().size();
     std::printf("scanned %lld entries, %lld shown, in %.2f s (%d timer ticks)\n",
                 static_cast<long long>(state->allScannedItems().size()), static_cast<long long>(shown),
                 scanSeconds, ticks);

@@ -34,7 +34,7 @@ class QuietServices : public AppStateServices
 public:
     void setClipboardText(const QString &) override {}
     std::optional<QString> downloadsFolder() override { return std::nullopt; }
-    std::optional<QString> writeFile(const QString &, const QByteArray &) override { return std::nullopt; }
+    files::WriteResult writeFile(const QString &, const QByteArray &) override { return {}; }
     void revealFile(const QString &) override {}
     void askSavePath(const QString &, const QString &, const QString &,
                      std::function<void(std::optional<QString>)> done) override
@@ -114,13 +114,19 @@ int main(int argc, char **argv)
     state.selectFolder(QUrl::fromLocalFile(tree));
     if (state.isScanning())
         loop.exec();
-    // What a window reads to show the listing for the first time.
-    const qsizetype shown = state.filteredItems().size();
+    // What a window reads to show the listing for the first time: the
+    // listing and its counts, and in Text mode the lines of the first
+    // screen, which the text view makes from the listing.
+    const ListingView &listing = state.listing();
+    const qsizetype shown = listing.size();
     const qsizetype folders = state.folderCount();
     const qsizetype files = state.fileCount();
     qsizetype textSize = 0;
-    if (mode == PreviewMode::text)
-        textSize = state.plainTextOutput().size();
+    if (mode == PreviewMode::text) {
+        constexpr qsizetype firstScreen = 60;
+        for (qsizetype i = 0; i < qMin(firstScreen, shown); ++i)
+            textSize += FileScanner::plainTextLine(listing.at(i), pathMode, ExtensionMode::withExtension).size() + 1;
+    }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (state.errorMessage() || state.allScannedItems().isEmpty()) {
         std::fprintf(stderr, "quarvo_scan_path: the scan gave no listing\n");

@@ -32,7 +32,7 @@ class QuietServices : public AppStateServices
 public:
     void setClipboardText(const QString &) override {}
     std::optional<QString> downloadsFolder() override { return std::nullopt; }
-    std::optional<QString> writeFile(const QString &, const QByteArray &) override { return std::nullopt; }
+    files::WriteResult writeFile(const QString &, const QByteArray &) override { return {}; }
     void revealFile(const QString &) override {}
     void askSavePath(const QString &, const QString &, const QString &,
                      std::function<void(std::optional<QString>)> done) override
@@ -85,7 +85,7 @@ AppState *loaded(long n)
     state->setCustomExclusionInput(bench::customPatternInput());
     state->addCustomExclusion();
     state->setAllExclusions(false);
-    state->filteredItems();
+    state->listing();
     return states.emplace(n, std::move(state)).first->second.get();
 }
 
@@ -129,7 +129,7 @@ void registerAll()
                     st.SkipWithError("the scan gave no result");
                     break;
                 }
-                shown = state->filteredItems().size();
+                shown = state->listing().size();
                 st.PauseTiming();
                 state.reset();
                 st.ResumeTiming();
@@ -149,29 +149,29 @@ void registerAll()
         int i = 0;
         for (auto _ : st) {
             state.setSearchQuery(i++ % 2 ? u"rep"_s : u"re"_s);
-            benchmark::DoNotOptimize(state.filteredItems().size());
+            benchmark::DoNotOptimize(state.listing().size());
         }
         state.setSearchQuery(QString());
-        state.filteredItems();
+        state.listing();
     });
 
     registerSizedState("state/sortChange size<->date", [](benchmark::State &st, AppState &state) {
         int i = 0;
         for (auto _ : st) {
             state.setSortOrder(i++ % 2 ? SortOrder::date : SortOrder::size);
-            benchmark::DoNotOptimize(state.filteredItems().size());
+            benchmark::DoNotOptimize(state.listing().size());
         }
         state.setSortOrder(SortOrder::foldersFirst);
-        state.filteredItems();
+        state.listing();
     });
 
     registerSizedState("state/enable15rules", [](benchmark::State &st, AppState &state) {
         for (auto _ : st) {
             state.setAllExclusions(true);
-            benchmark::DoNotOptimize(state.filteredItems().size());
+            benchmark::DoNotOptimize(state.listing().size());
             st.PauseTiming();
             state.setAllExclusions(false);
-            state.filteredItems();
+            state.listing();
             st.ResumeTiming();
         }
     });

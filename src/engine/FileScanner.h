@@ -5,6 +5,7 @@
 
 #include "Enums.h"
 #include "ExclusionItem.h"
+#include "ListingView.h"
 #include "ScannedItem.h"
 
 #include <QByteArray>
@@ -129,6 +130,21 @@ public:
                                             SortOrder sortOrder,
                                             const std::vector<bool> &leftOut);
 
+    // The same steps as positions into `items`, so that no record is
+    // copied: the positions of the records that pass item type, visibility,
+    // the rules with these patterns and `leftOut`, in scan order (`folders`,
+    // when given, receives how many of them are folders) ...
+    static QList<quint32> filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                                        VisibilityFilter visibility, const QStringList &patterns,
+                                        const std::vector<bool> &leftOut, qsizetype *folders = nullptr);
+    // ... and such positions (in scan order) in the chosen order.
+    static QList<quint32> sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
+                                      SortOrder sortOrder);
+
+    // One line of the plain text: the record's display name as the text
+    // output writes it.
+    static QString plainTextLine(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode);
+
     // One display name per line, "\n" between lines, none after the last.
     static QString generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
                                      ExtensionMode extensionMode);
@@ -154,4 +170,11 @@ public:
                                    ExtensionMode extensionMode, const ByteSink &sink);
     static bool writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
                              ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink);
+
+    // The same texts of a listing view's records, in its order.
+    static QString listingPlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);
+    static QString listingCSV(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
+    static QByteArray listingPlainTextUtf8(const ListingView &items, PathMode pathMode,
+                                           ExtensionMode extensionMode);
+    static QByteArray listingCSVUtf8(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
 };

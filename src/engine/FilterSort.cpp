@@ -1,4 +1,5 @@
 #include "FileScanner.h"
+#include "ListingView.h"
 #include "PatternMatcher.h"
 
 #include "Text.h"
@@ -331,11 +332,18 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
                                                            const QList<ExclusionItem> &exclusions,
                                                            const std::vector<bool> &leftOut)
 {
+    return keptRecords(items, itemType, visibility, ListingOptions::enabledPatterns(exclusions), leftOut);
+}
+
+std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedItem> &items,
+                                                           ItemTypeFilter itemType,
+                                                           VisibilityFilter visibility,
+                                                           const QStringList &patterns,
+                                                           const std::vector<bool> &leftOut)
+{
     std::vector<engine_detail::CompiledPattern> rules;
-    for (const ExclusionItem &rule : exclusions) {
-        if (rule.isEnabled)
-            rules.emplace_back(rule.pattern);
-    }
+    for (const QString &pattern : patterns)
+        rules.emplace_back(pattern);
 
     std::vector<const ScannedItem *> kept;
     kept.reserve(std::size_t(items.size()));
@@ -434,5 +442,55 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
             QUARVO_PREFETCH_WRITE(pathHeader(*order[i + ahead]));
         out.append(*order[i]);
     }
+    return out;
+}
+
+QList<quint32> FileScanner::filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                                          VisibilityFilter visibility, const QStringList &patterns,
+                                          const std::vector<bool> &leftOut, qsizetype *folders)
+{
+    const std::vector<const ScannedItem *> passed =
+        engine_detail::keptRecords(items, itemType, visibility, patterns, leftOut);
+    QList<quint32> out(qsizetype(passed.size()));
+    const ScannedItem *first = items.constData();
+    qsizetype folderCount = 0;
+    quint32 *at = out.data();
+    for (const ScannedItem *item : passed) {
+        *at++ = quint32(item - first);
+        folderCount += item->isDirectory() ? 1 : 0;
+    }
+    if (folders)
+        *folders = folderCount;
+    return out;
+}
+
+QList<quint32> FileScanner::sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
+                                        SortOrder sortOrder)
+{
+    const ScannedItem *first = items.constData();
+    std::vector<const ScannedItem *> records(std::size_t(kept.size()));
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        records[std::size_t(i)] = first + kept[i];
+    const std::vector<const ScannedItem *> order = sorted(records, sortOrder);
+    QList<quint32> out(qsizetype(order.size()));
+    quint32 *at = out.data();
+    for (const ScannedItem *item : order)
+        *at++ = quint32(item - first);
+    return out;
+}
+
+QList<ScannedItem> ListingView::toList() const
+{
+    if (m_order.size() == m_records.size()) {
+        bool identity = true;
+        for (qsizetype i = 0; i < m_order.size() && identity; ++i)
+            identity = m_order[i] == quint32(i);
+        if (identity)
+            return m_records; // shared, not copied
+    }
+    QList<ScannedItem> out;
+    out.reserve(m_order.size());
+    for (quint32 i : m_order)
+        out.append(m_records.constData()[i]);
     return out;
 }

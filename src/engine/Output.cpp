@@ -79,7 +79,28 @@ QByteArrayView asText(QByteArrayView bytes, bool valid, QByteArray &scratch)
 // ahead keeps several of those trips in flight at once.
 constexpr qsizetype kPrefetchAhead = 16;
 
-inline void prefetchPath(const ScannedItem *items, qsizetype i, qsizetype n)
+// The records to write, in order: a list of records, or positions into one.
+class Rows
+{
+public:
+    explicit Rows(const QList<ScannedItem> &items)
+        : m_records(items.constData()), m_size(items.size())
+    {
+    }
+    explicit Rows(const ListingView &view)
+        : m_records(view.records().constData()), m_order(view.order().constData()), m_size(view.size())
+    {
+    }
+    qsizetype size() const { return m_size; }
+    const ScannedItem &operator[](qsizetype i) const { return m_records[m_order ? m_order[i] : i]; }
+
+private:
+    const ScannedItem *m_records;
+    const quint32 *m_order = nullptr;
+    qsizetype m_size;
+};
+
+inline void prefetchPath(const Rows &items, qsizetype i, qsizetype n)
 {
     if (i + kPrefetchAhead < n)
         QUARVO_PREFETCH(items[i + kPrefetchAhead].rawPath().constData());
@@ -183,11 +204,9 @@ char *writeQuoted(char *out, QByteArrayView field)
     return out;
 }
 
-void writePlainText(const QList<ScannedItem> &items, PathMode pathMode, ExtensionMode extensionMode,
-                    ByteWriter &writer)
+void writePlainText(const Rows &data, PathMode pathMode, ExtensionMode extensionMode, ByteWriter &writer)
 {
-    const ScannedItem *data = items.constData();
-    const qsizetype n = items.size();
+    const qsizetype n = data.size();
     QByteArray scratch;
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         prefetchPath(data, i, n);
@@ -201,8 +220,7 @@ void writePlainText(const QList<ScannedItem> &items, PathMode pathMode, Extensio
     }
 }
 
-void writeCSV(const QList<ScannedItem> &items, ExtensionMode extensionMode, AppLanguage lang,
-              ByteWriter &writer)
+void writeCSV(const Rows &data, ExtensionMode extensionMode, AppLanguage lang, ByteWriter &writer)
 {
     const bool en = lang == AppLanguage::en;
     const QStringList headers = en
@@ -223,8 +241,7 @@ void writeCSV(const QList<ScannedItem> &items, ExtensionMode extensionMode, AppL
         writer.advance(writeQuoted(out, header));
     }
 
-    const ScannedItem *data = items.constData();
-    const qsizetype n = items.size();
+    const qsizetype n = data.size();
     QByteArray nameScratch, extScratch, pathScratch;
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         prefetchPath(data, i, n);
@@ -306,58 +323,114 @@ QString finished(QString &out)
     return std::move(out);
 }
 
+template <typename Items>
+QByteArray plainTextUtf8(const Items &items, PathMode pathMode, ExtensionMode extensionMode)
+{
+    ByteWriter writer(nullptr, items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
+    writePlainText(Rows(items), pathMode, extensionMode, writer);
+    return writer.take();
+}
+
+template <typename Items>
+QString plainText(const Items &items, PathMode pathMode, ExtensionMode extensionMode)
+{
+    QString out;
+    out.reserve(items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
+    DecodeInto decode(out);
+    const FileScanner::ByteSink sink = decode.sink();
+    ByteWriter writer(&sink, 0);
+    writePlainText(Rows(items), pathMode, extensionMode, writer);
+    writer.finish();
+    return finished(out);
+}
+
+template <typename Items>
+QByteArray csvUtf8(const Items &items, ExtensionMode extensionMode, AppLanguage lang)
+{
+    ByteWriter writer(nullptr, 256 + items.size() * 192);
+    writeCSV(Rows(items), extensionMode, lang, writer);
+    return writer.take();
+}
+
+template <typename Items>
+QString csv(const Items &items, ExtensionMode extensionMode, AppLanguage lang)
+{
+    QString out;
+    out.reserve(256 + items.size() * 192);
+    DecodeInto decode(out);
+    const FileScanner::ByteSink sink = decode.sink();
+    ByteWriter writer(&sink, 0);
+    writeCSV(Rows(items), extensionMode, lang, writer);
+    writer.finish();
+    return finished(out);
+}
+
 } // namespace
+
+QString FileScanner::plainTextLine(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode)
+{
+    return text::fromUtf8(displayBytes(item, pathMode, extensionMode));
+}
 
 QByteArray FileScanner::generatePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
                                               ExtensionMode extensionMode)
 {
-    ByteWriter writer(nullptr, items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
-    writePlainText(items, pathMode, extensionMode, writer);
-    return writer.take();
+    return plainTextUtf8(items, pathMode, extensionMode);
+}
+
+QByteArray FileScanner::listingPlainTextUtf8(const ListingView &items, PathMode pathMode,
+                                             ExtensionMode extensionMode)
+{
+    return plainTextUtf8(items, pathMode, extensionMode);
 }
 
 bool FileScanner::writePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
                                      ExtensionMode extensionMode, const ByteSink &sink)
 {
     ByteWriter writer(&sink, 0);
-    writePlainText(items, pathMode, extensionMode, writer);
+    writePlainText(Rows(items), pathMode, extensionMode, writer);
     return writer.finish();
 }
 
 QString FileScanner::generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
                                        ExtensionMode extensionMode)
 {
-    QString out;
-    out.reserve(items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
-    DecodeInto decode(out);
-    writePlainTextUtf8(items, pathMode, extensionMode, decode.sink());
-    return finished(out);
+    return plainText(items, pathMode, extensionMode);
 }
 
-QByteArray FileScanner::generateCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+QString FileScanner::listingPlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode)
+{
+    return plainText(items, pathMode, extensionMode);
+}
+
+// Column 1 is always the name form and column 7 the path form: the path
+// mode has no effect on the CSV.
+QByteArray FileScanner::generateCSVUtf8(const QList<ScannedItem> &items, PathMode,
                                         ExtensionMode extensionMode, AppLanguage lang)
 {
-    Q_UNUSED(pathMode); // column 1 is always the name form, column 7 the path form
-    ByteWriter writer(nullptr, 256 + items.size() * 192);
-    writeCSV(items, extensionMode, lang, writer);
-    return writer.take();
+    return csvUtf8(items, extensionMode, lang);
 }
 
-bool FileScanner::writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                               ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink)
+QByteArray FileScanner::listingCSVUtf8(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang)
 {
-    Q_UNUSED(pathMode);
+    return csvUtf8(items, extensionMode, lang);
+}
+
+bool FileScanner::writeCSVUtf8(const QList<ScannedItem> &items, PathMode, ExtensionMode extensionMode,
+                               AppLanguage lang, const ByteSink &sink)
+{
     ByteWriter writer(&sink, 0);
-    writeCSV(items, extensionMode, lang, writer);
+    writeCSV(Rows(items), extensionMode, lang, writer);
     return writer.finish();
 }
 
-QString FileScanner::generateCSV(const QList<ScannedItem> &items, PathMode pathMode,
-                                 ExtensionMode extensionMode, AppLanguage lang)
+QString FileScanner::generateCSV(const QList<ScannedItem> &items, PathMode, ExtensionMode extensionMode,
+                                 AppLanguage lang)
 {
-    QString out;
-    out.reserve(256 + items.size() * 192);
-    DecodeInto decode(out);
-    writeCSVUtf8(items, pathMode, extensionMode, lang, decode.sink());
-    return finished(out);
+    return csv(items, extensionMode, lang);
+}
+
+QString FileScanner::listingCSV(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang)
+{
+    return csv(items, extensionMode, lang);
 }

@@ -178,5 +178,9 @@ std::vector<const ScannedItem *> keptRecords(const QList<ScannedItem> &items, It
                                              VisibilityFilter visibility,
                                              const QList<ExclusionItem> &exclusions,
                                              const std::vector<bool> &leftOut);
+// The same with the enabled rules' patterns.
+std::vector<const ScannedItem *> keptRecords(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                                             VisibilityFilter visibility, const QStringList &patterns,
+                                             const std::vector<bool> &leftOut);
 
 } // namespace engine_detail

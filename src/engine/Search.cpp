@@ -256,15 +256,13 @@ private:
 
 } // namespace
 
-QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query)
-{
-    // Composed and decomposed spellings of a letter are the same text to the
-    // user: both sides are compared in their composed form. A composed
-    // letter is one character, so "e" does not find "é" however it is stored.
-    const QString q = text::composed(text::trimmed(query));
-    if (q.isEmpty())
-        return items;
+namespace {
 
+// Positions (0 to n - 1) of the records `at` gives that contain the query;
+// `q` is the trimmed, composed query, not empty.
+template <typename At>
+std::vector<std::uint32_t> searched(qsizetype n, const At &at, const QString &q)
+{
     const Utf8CaselessSearch search(q);
     // An ASCII query takes the byte test on every path, as before: checking
     // each path for decomposed letters would cost more than the search
@@ -275,16 +273,14 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
     // one takes far less than a trip to memory: fetching well ahead keeps
     // many of those trips in flight at once.
     constexpr qsizetype ahead = 24;
-    const qsizetype n = items.size();
-    const ScannedItem *data = items.constData();
     std::vector<std::uint32_t> kept;
     for (qsizetype i = 0; i < n; ++i) {
         if (i + ahead < n) {
-            const char *path = data[i + ahead].rawPath().constData();
+            const char *path = at(i + ahead).rawPath().constData();
             QUARVO_PREFETCH(path);
             QUARVO_PREFETCH(path + 64);
         }
-        const ScannedItem &item = data[i];
+        const ScannedItem &item = at(i);
         bool keep;
         if (item.isValidUtf8()) {
             // The name is the tail of the full path, so one test covers both
@@ -299,17 +295,49 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
         if (keep)
             kept.push_back(std::uint32_t(i));
     }
+    return kept;
+}
+
+} // namespace
+
+QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query)
+{
+    // Composed and decomposed spellings of a letter are the same text to the
+    // user: both sides are compared in their composed form. A composed
+    // letter is one character, so "e" does not find "é" however it is stored.
+    const QString q = text::composed(text::trimmed(query));
+    if (q.isEmpty())
+        return items;
+    const ScannedItem *data = items.constData();
+    const std::vector<std::uint32_t> kept =
+        searched(items.size(), [data](qsizetype i) -> const ScannedItem & { return data[i]; }, q);
 
     // A query that every record contains (the scanned folder's path, a
     // common letter) keeps the list as it is: sharing it costs nothing,
     // copying a million records does.
-    if (qsizetype(kept.size()) == n)
+    if (qsizetype(kept.size()) == items.size())
         return items;
     QList<ScannedItem> out;
     out.reserve(qsizetype(kept.size()));
     for (std::uint32_t i : kept)
         out.append(data[i]);
     return out;
+}
+
+ListingView applySearch(const ListingView &view, const QString &query)
+{
+    const QString q = text::composed(text::trimmed(query));
+    if (q.isEmpty())
+        return view;
+    const std::vector<std::uint32_t> kept =
+        searched(view.size(), [&view](qsizetype i) -> const ScannedItem & { return view.at(i); }, q);
+    if (qsizetype(kept.size()) == view.size())
+        return view;
+    QList<quint32> order(qsizetype(kept.size()));
+    const quint32 *from = view.order().constData();
+    for (std::size_t i = 0; i < kept.size(); ++i)
+        order[qsizetype(i)] = from[kept[i]];
+    return ListingView(view.records(), std::move(order));
 }
 
 } // namespace listing

@@ -1,6 +1,7 @@
 #include "AppState.h"
 
 #include "AppStateServices.h"
+#include "DerivedListing.h"
 #include "FileScanner.h"
 #include "GitIgnore.h"
 #include "Formatting.h"
@@ -56,105 +57,13 @@ QUrl folderLocation(const QByteArray &path)
     return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
-QStringList enabledPatterns(const QList<ExclusionItem> &rules)
-{
-    QStringList patterns;
-    for (const ExclusionItem &rule : rules) {
-        if (rule.isEnabled)
-            patterns.append(rule.pattern);
-    }
-    return patterns;
-}
-
-qsizetype countFolders(const QList<ScannedItem> &items)
-{
-    qsizetype n = 0;
-    for (const ScannedItem &item : items)
-        n += item.isDirectory() ? 1 : 0;
-    return n;
-}
-
-// The records of `all` that a filtered, reordered result holds, in scan
-// order, so that another order can be had without filtering again. The
-// engine's results are copies of the records it was given, and a copy shares
-// its path buffer with the original: the buffer's address names the
-// original. Returns nothing where that cannot be relied on: an empty path, a
-// copy that is no record of `all`, or one buffer shared by records that were
-// not all kept alike.
-std::optional<QList<ScannedItem>> inScanOrder(const QList<ScannedItem> &all,
-                                              const QList<ScannedItem> &subset)
-{
-    if (subset.size() == all.size())
-        return all; // the engine only ever removes records
-    if (subset.isEmpty())
-        return QList<ScannedItem>();
-
-    struct Slot
-    {
-        const char *key = nullptr;
-        qsizetype expected = 0; // copies in the subset
-        qsizetype seen = 0;     // originals in `all`
-    };
-    const std::size_t capacity = std::bit_ceil(std::size_t(subset.size()) * 2);
-    const int shift = 64 - std::countr_zero(capacity);
-    std::vector<Slot> table(capacity);
-    auto find = [&](const char *key) -> Slot & {
-        std::size_t i = std::size_t((std::uint64_t(std::uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> shift);
-        while (table[i].key != nullptr && table[i].key != key)
-            i = (i + 1) & (capacity - 1);
-        return table[i];
-    };
-
-    for (const ScannedItem &item : subset) {
-        if (item.rawPath().isEmpty())
-            return std::nullopt; // empty buffers may all be one shared block
-        Slot &slot = find(item.rawPath().constData());
-        slot.key = item.rawPath().constData();
-        ++slot.expected;
-    }
-    QList<ScannedItem> kept;
-    kept.reserve(subset.size());
-    for (const ScannedItem &item : all) {
-        if (item.rawPath().isEmpty())
-            continue;
-        Slot &slot = find(item.rawPath().constData());
-        if (slot.key == nullptr)
-            continue;
-        ++slot.seen;
-        kept.append(item);
-    }
-    for (const Slot &slot : table) {
-        if (slot.expected != slot.seen)
-            return std::nullopt;
-    }
-    return kept;
-}
-
-// The options a scan's worker derives the displayed list for, so that the
-// main thread finds it ready when the scan is handed over.
-struct DeriveOptions
-{
-    ItemTypeFilter itemType = ItemTypeFilter::all;
-    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
-    QList<ExclusionItem> exclusions;
-    SortOrder sortOrder = SortOrder::foldersFirst;
-    bool gitignore = false;
-    QString query; // trimmed
-    bool wantText = false;
-    PathMode pathMode = PathMode::nameOnly;
-    ExtensionMode extensionMode = ExtensionMode::withExtension;
-};
-
+// What a scan's worker hands to the window's thread: the outcome and the
+// listing it derived for the options current when the scan started, so that
+// the first paint finds it made.
 struct Handover
 {
-    ScanResult result;
-    std::optional<std::vector<bool>> gitIgnored; // made when the option was on
-    bool prepared = false;
-    QList<ScannedItem> sorted;   // filtered and sorted
-    QList<ScannedItem> searched; // then searched
-    qsizetype folderCount = 0;
-    bool hasText = false;
-    QString text;
+    ScanResult result; // its records are in `listing`
+    DerivedListing listing;
 };
 
 } // namespace
@@ -170,7 +79,6 @@ struct AppState::Private
     QString folderPathInput;
     bool isScanning = false;
     std::optional<QString> errorMessage;
-    QList<ScannedItem> allScannedItems;
     ItemTypeFilter itemTypeFilter = ItemTypeFilter::all;
     PathMode pathMode = PathMode::nameOnly;
     ExtensionMode extensionMode = ExtensionMode::withExtension;
@@ -187,10 +95,10 @@ struct AppState::Private
     bool isExclusionsExpanded = false;
     bool respectGitignore = false;
 
-    // The .gitignore decisions for allScannedItems, made by the scan when the
-    // option was on; kept when it is switched off, so switching it back on
-    // costs no scan.
-    std::optional<std::vector<bool>> gitIgnored;
+    // The last scan's records and what is derived from them. The .gitignore
+    // decisions made by a scan with the option on are kept when it is
+    // switched off, so switching it back on costs no scan.
+    DerivedListing listing;
 
     int copyDelayMs = 2500;
     int exportDelayMs = 5000;
@@ -213,14 +121,14 @@ struct AppState::Private
     };
     ScanFeedback feedback;
 
-    void noteScanOutcome(const ScanResult &result, const QByteArray &folder)
+    void noteScanOutcome(const ScanResult &result, qsizetype found, const QByteArray &folder)
     {
         feedback.incomplete = result.stopped;
         feedback.unreadable = result.unreadable;
         feedback.noticeShown = !result.unreadable.isEmpty();
         if (result.failed()) {
             feedback.failure = *result.error;
-        } else if (result.items.isEmpty() && result.unreadable.size() == 1
+        } else if (found == 0 && result.unreadable.size() == 1
                    && result.unreadable.front().path == paths::withoutTrailingSlashes(folder)) {
             // A whole-tree walk does not fail, but one that could not even
             // open its folder found nothing because of that, not the filters.
@@ -230,189 +138,64 @@ struct AppState::Private
         }
     }
 
-    // Every assignment of allScannedItems gets a new identity, so a cache
-    // never mistakes a new scan result for the old one.
-    quint64 itemsIdentity = 0;
-
-    // Level 1a: the filter. The engine filters and sorts in one pass, so
-    // the result comes in the order current at that moment; the kept records
-    // in scan order are recovered from it only when another order is asked
-    // for, and a sort change then sorts them without filtering again.
-    struct FilterCache
+    ListingOptions listingOptions() const
     {
-        bool valid = false;
-        quint64 itemsIdentity = 0;
-        ItemTypeFilter itemType = ItemTypeFilter::all;
-        VisibilityFilter visibility = VisibilityFilter::visibleOnly;
-        QStringList patterns; // only enabled rules matter, in order
-        bool gitignore = false;
-        quint64 identity = 0;
-        bool scanOrderTried = false;
-        std::optional<QList<ScannedItem>> scanOrder;
-    };
-    FilterCache filter;
+        ListingOptions o;
+        o.itemType = itemTypeFilter;
+        o.visibility = visibilityFilter;
+        o.patterns = ListingOptions::enabledPatterns(exclusions);
+        o.gitignore = respectGitignore;
+        o.sortOrder = sortOrder;
+        o.query = searchQuery;
+        o.pathMode = pathMode;
+        o.extensionMode = extensionMode;
+        return o;
+    }
 
-    // Level 1b: the sort of the filter's result.
-    struct SortedCache
+    const ListingView &shown() { return listing.view(listingOptions()); }
+
+    // The shown listing as records of their own and as plain text, made
+    // only when asked for (tests, Copy) and kept while the listing is the same.
+    struct Copies
     {
-        bool valid = false;
-        quint64 filterIdentity = 0;
-        SortOrder sortOrder = SortOrder::foldersFirst;
-        quint64 identity = 0;
+        ListingView of;
         QList<ScannedItem> items;
-    };
-    SortedCache sorted;
-
-    // Level 2: the search over level 1; what every reader sees.
-    struct FilteredCache
-    {
-        bool valid = false;
-        quint64 sortedIdentity = 0;
-        QString query; // trimmed
-        quint64 identity = 0;
-        QList<ScannedItem> items;
-        qsizetype folderCount = 0;
-    };
-    FilteredCache filtered;
-
-    struct TextCache
-    {
-        bool valid = false;
-        quint64 filteredIdentity = 0;
+        ListingView textOf;
         PathMode pathMode = PathMode::nameOnly;
         ExtensionMode extensionMode = ExtensionMode::withExtension;
         QString text;
     };
-    TextCache plainText;
+    Copies copies;
 
-    quint64 nextIdentity = 0;
-
-    bool filterMatches(const FilterCache &cache, const QStringList &patterns) const
+    const QList<ScannedItem> &shownItems()
     {
-        return cache.valid && cache.itemsIdentity == itemsIdentity && cache.itemType == itemTypeFilter
-               && cache.visibility == visibilityFilter && cache.patterns == patterns
-               && cache.gitignore == gitignoreApplies();
-    }
-
-    bool gitignoreApplies() const { return respectGitignore && gitIgnored.has_value(); }
-    const std::vector<bool> &leftOut() const
-    {
-        static const std::vector<bool> none;
-        return gitignoreApplies() ? *gitIgnored : none;
-    }
-
-    // Sets level 1a for the current options, and level 1b with `sortedItems`,
-    // their result in `order`.
-    void storeFilter(QStringList patterns, SortOrder order, QList<ScannedItem> sortedItems)
-    {
-        filter.valid = true;
-        filter.itemsIdentity = itemsIdentity;
-        filter.itemType = itemTypeFilter;
-        filter.visibility = visibilityFilter;
-        filter.patterns = std::move(patterns);
-        filter.gitignore = gitignoreApplies();
-        filter.identity = ++nextIdentity;
-        filter.scanOrderTried = false;
-        filter.scanOrder.reset();
-        sorted.valid = true;
-        sorted.filterIdentity = filter.identity;
-        sorted.sortOrder = order;
-        sorted.identity = ++nextIdentity;
-        sorted.items = std::move(sortedItems);
-    }
-
-    const QList<ScannedItem> &sortedItems()
-    {
-        QStringList patterns = enabledPatterns(exclusions);
-        if (!filterMatches(filter, patterns)) {
-            storeFilter(std::move(patterns), sortOrder,
-                        FileScanner::filterAndSort(allScannedItems, itemTypeFilter, visibilityFilter,
-                                                   exclusions, sortOrder, leftOut()));
-            return sorted.items;
+        const ListingView &view = shown();
+        if (!copies.of.isSharedWith(view)) {
+            copies.items = view.toList();
+            copies.of = view;
         }
-        if (sorted.valid && sorted.filterIdentity == filter.identity && sorted.sortOrder == sortOrder)
-            return sorted.items;
-
-        if (!filter.scanOrderTried && sorted.valid && sorted.filterIdentity == filter.identity) {
-            // `sorted` still holds this filter's result in another order.
-            filter.scanOrder = inScanOrder(allScannedItems, sorted.items);
-            filter.scanOrderTried = true;
-        }
-        // Every kept record passes type, visibility and rules again, so the
-        // engine only sorts them, in the order it would have met them.
-        sorted.items = filter.scanOrder
-                           ? FileScanner::filterAndSort(*filter.scanOrder, ItemTypeFilter::all,
-                                                        VisibilityFilter::all, {}, sortOrder)
-                           : FileScanner::filterAndSort(allScannedItems, itemTypeFilter,
-                                                        visibilityFilter, exclusions, sortOrder, leftOut());
-        sorted.filterIdentity = filter.identity;
-        sorted.sortOrder = sortOrder;
-        sorted.identity = ++nextIdentity;
-        sorted.valid = true;
-        return sorted.items;
-    }
-
-    // Takes what a scan's worker derived, for each level whose options are
-    // still the current ones.
-    void seed(Handover &h, const DeriveOptions &options)
-    {
-        QStringList patterns = enabledPatterns(exclusions);
-        if (!h.prepared || itemTypeFilter != options.itemType || visibilityFilter != options.visibility
-            || patterns != enabledPatterns(options.exclusions) || gitignoreApplies() != options.gitignore)
-            return;
-        storeFilter(std::move(patterns), options.sortOrder, std::move(h.sorted));
-        if (sortOrder != options.sortOrder || text::trimmed(searchQuery) != options.query)
-            return;
-        filtered.valid = true;
-        filtered.sortedIdentity = sorted.identity;
-        filtered.query = options.query;
-        filtered.identity = ++nextIdentity;
-        filtered.items = std::move(h.searched);
-        filtered.folderCount = h.folderCount;
-        if (!h.hasText || pathMode != options.pathMode || extensionMode != options.extensionMode)
-            return;
-        plainText.valid = true;
-        plainText.filteredIdentity = filtered.identity;
-        plainText.pathMode = pathMode;
-        plainText.extensionMode = extensionMode;
-        plainText.text = std::move(h.text);
-    }
-
-    const FilteredCache &filteredCache()
-    {
-        const QList<ScannedItem> &base = sortedItems();
-        QString query = text::trimmed(searchQuery);
-        if (!filtered.valid || filtered.sortedIdentity != sorted.identity || filtered.query != query) {
-            filtered.items = query.isEmpty() ? base : listing::applySearch(base, query);
-            filtered.folderCount = countFolders(filtered.items);
-            filtered.sortedIdentity = sorted.identity;
-            filtered.query = std::move(query);
-            filtered.identity = ++nextIdentity;
-            filtered.valid = true;
-        }
-        return filtered;
+        return copies.items;
     }
 
     const QString &plainTextOutput()
     {
-        const FilteredCache &list = filteredCache();
-        if (!plainText.valid || plainText.filteredIdentity != list.identity
-            || plainText.pathMode != pathMode || plainText.extensionMode != extensionMode) {
-            plainText.text = FileScanner::generatePlainText(list.items, pathMode, extensionMode);
-            plainText.filteredIdentity = list.identity;
-            plainText.pathMode = pathMode;
-            plainText.extensionMode = extensionMode;
-            plainText.valid = true;
+        const ListingView &view = shown();
+        if (!copies.textOf.isSharedWith(view) || copies.pathMode != pathMode
+            || copies.extensionMode != extensionMode) {
+            copies.text = FileScanner::listingPlainText(view, pathMode, extensionMode);
+            copies.textOf = view;
+            copies.pathMode = pathMode;
+            copies.extensionMode = extensionMode;
         }
-        return plainText.text;
+        return copies.text;
     }
 
     QByteArray fileContents(ExportFormat format)
     {
-        const QList<ScannedItem> &items = filteredCache().items;
+        const ListingView &items = shown();
         return format == ExportFormat::csv
-                   ? FileScanner::generateCSVUtf8(items, pathMode, extensionMode, language)
-                   : FileScanner::generatePlainTextUtf8(items, pathMode, extensionMode);
+                   ? FileScanner::listingCSVUtf8(items, extensionMode, language)
+                   : FileScanner::listingPlainTextUtf8(items, pathMode, extensionMode);
     }
 };
 
@@ -464,7 +247,7 @@ void AppState::setErrorMessage(const std::optional<QString> &v)
     Q_EMIT changed();
 }
 
-const QList<ScannedItem> &AppState::allScannedItems() const { return d->allScannedItems; }
+const QList<ScannedItem> &AppState::allScannedItems() const { return d->listing.records(); }
 
 ItemTypeFilter AppState::itemTypeFilter() const { return d->itemTypeFilter; }
 void AppState::setItemTypeFilter(ItemTypeFilter v)
@@ -550,43 +333,28 @@ void AppState::setExclusionsExpanded(bool v)
 
 // ---- derived values ----
 
-const QList<ScannedItem> &AppState::filteredItems() const { return d->filteredCache().items; }
+const ListingView &AppState::listing() const { return d->shown(); }
 
-qsizetype AppState::folderCount() const { return d->filteredCache().folderCount; }
+const QList<ScannedItem> &AppState::filteredItems() const { return d->shownItems(); }
 
-qsizetype AppState::fileCount() const
-{
-    const Private::FilteredCache &list = d->filteredCache();
-    return list.items.size() - list.folderCount;
-}
+qsizetype AppState::folderCount() const { return d->listing.folderCount(d->listingOptions()); }
 
-qsizetype AppState::totalCount() const { return d->filteredCache().items.size(); }
+qsizetype AppState::fileCount() const { return totalCount() - folderCount(); }
+
+qsizetype AppState::totalCount() const { return d->shown().size(); }
 
 const QString &AppState::plainTextOutput() const { return d->plainTextOutput(); }
 
-bool AppState::derivedIsCheap(bool withText) const
+bool AppState::derivedIsCheap() const
 {
-    // A few milliseconds of filtering, sorting and text at most.
+    // A few milliseconds of filtering and sorting at most.
     constexpr qsizetype smallListing = 20000;
-    if (d->allScannedItems.size() <= smallListing)
-        return true;
-    const Private::FilterCache &filter = d->filter;
-    const Private::SortedCache &sorted = d->sorted;
-    const Private::FilteredCache &filtered = d->filtered;
-    const bool listCurrent = d->filterMatches(filter, enabledPatterns(d->exclusions)) && sorted.valid
-                             && sorted.filterIdentity == filter.identity && sorted.sortOrder == d->sortOrder
-                             && filtered.valid && filtered.sortedIdentity == sorted.identity
-                             && filtered.query == text::trimmed(d->searchQuery);
-    if (!listCurrent || !withText)
-        return listCurrent;
-    const Private::TextCache &plainText = d->plainText;
-    return plainText.valid && plainText.filteredIdentity == filtered.identity
-           && plainText.pathMode == d->pathMode && plainText.extensionMode == d->extensionMode;
+    return d->listing.records().size() <= smallListing || d->listing.isCurrent(d->listingOptions());
 }
 
 QString AppState::csvOutput() const
 {
-    return FileScanner::generateCSV(filteredItems(), d->pathMode, d->extensionMode, d->language);
+    return FileScanner::listingCSV(d->shown(), d->extensionMode, d->language);
 }
 
 // ---- folder selection and scanning ----
@@ -652,24 +420,14 @@ void AppState::scanCurrentDirectory()
 
     const ScanDepth depth = d->scanDepth;
     const ScanFunction scan = d->scan;
-    DeriveOptions options;
-    options.itemType = d->itemTypeFilter;
-    options.visibility = d->visibilityFilter;
-    options.exclusions = d->exclusions;
-    options.sortOrder = d->sortOrder;
-    options.gitignore = d->respectGitignore;
-    options.query = text::trimmed(d->searchQuery);
-    options.wantText = d->previewMode == PreviewMode::text;
-    options.pathMode = d->pathMode;
-    options.extensionMode = d->extensionMode;
+    const ListingOptions options = d->listingOptions();
 
     // A watcher, not a continuation: its signal always comes through the
     // event loop, so even a scan that ends at once is applied after this
     // call has returned. It dies with the state object, and the worker then
     // finishes alone with its own copies.
     auto *watcher = new QFutureWatcher<Handover>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, options,
-                                                           folderBytes] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, folderBytes] {
         watcher->deleteLater();
         if (generation != d->scanGeneration)
             return; // superseded: a newer scan is running or has been applied
@@ -679,22 +437,13 @@ void AppState::scanCurrentDirectory()
         const bool failed = handover.result.failed();
         if (failed)
             setErrorMessage(messages::scanError(d->language, *handover.result.error));
-        d->noteScanOutcome(handover.result, folderBytes);
-        // The old listing and its derived lists can be a million records:
-        // they are freed on a worker, not here.
-        auto old = std::make_shared<std::tuple<QList<ScannedItem>, Private::FilterCache,
-                                               Private::SortedCache, Private::FilteredCache, QString>>(
-            std::move(d->allScannedItems), std::move(d->filter), std::move(d->sorted),
-            std::move(d->filtered), std::move(d->plainText.text));
-        d->filter = {};
-        d->sorted = {};
-        d->filtered = {};
-        d->plainText = {};
-        d->allScannedItems = failed ? QList<ScannedItem>() : std::move(handover.result.items);
-        d->gitIgnored = failed ? std::nullopt : std::move(handover.gitIgnored);
-        ++d->itemsIdentity;
-        if (!failed)
-            d->seed(handover, options);
+        d->noteScanOutcome(handover.result, handover.listing.records().size(), folderBytes);
+        // The old listing and its copies can be a million records: they are
+        // freed on a worker, not here.
+        auto old = std::make_shared<std::pair<DerivedListing, Private::Copies>>(std::move(d->listing),
+                                                                                std::move(d->copies));
+        d->listing = failed ? DerivedListing() : std::move(handover.listing);
+        d->copies = {};
         (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
         Q_EMIT changed();
         d->isScanning = false;
@@ -702,7 +451,7 @@ void AppState::scanCurrentDirectory()
         for (const std::function<void()> &work : std::exchange(d->feedback.afterScan, {}))
             work();
         // The option was switched on while a scan without it ran.
-        if (!failed && d->respectGitignore && !d->gitIgnored && !d->isScanning)
+        if (!failed && d->respectGitignore && !d->listing.hasGitignoreDecisions() && !d->isScanning)
             scanCurrentDirectory();
     });
     watcher->setFuture(QtConcurrent::run([scan, folder, folderBytes, depth, cancel, options] {
@@ -710,24 +459,15 @@ void AppState::scanCurrentDirectory()
         h.result = scan(folder, depth, *cancel);
         // A stopped scan's partial listing is shown too, so it gets its
         // decisions as well.
+        std::optional<std::vector<bool>> ignored;
         if (options.gitignore && !h.result.failed())
-            h.gitIgnored = gitignore::Rules::load(folderBytes, h.result.items)->ignored(h.result.items);
-        if (h.result.failed() || cancel->stopRequested())
-            return h;
+            ignored = gitignore::Rules::load(folderBytes, h.result.items)->ignored(h.result.items);
+        h.listing = DerivedListing(std::move(h.result.items), std::move(ignored));
+        h.result.items = {};
         // What the window will show first, derived here rather than on the
         // main thread at hand-over.
-        h.sorted = FileScanner::filterAndSort(h.result.items, options.itemType, options.visibility,
-                                              options.exclusions, options.sortOrder,
-                                              h.gitIgnored ? *h.gitIgnored : std::vector<bool>());
-        if (cancel->stopRequested())
-            return h;
-        h.searched = options.query.isEmpty() ? h.sorted : listing::applySearch(h.sorted, options.query);
-        h.folderCount = countFolders(h.searched);
-        h.prepared = true;
-        if (options.wantText && !cancel->stopRequested()) {
-            h.text = FileScanner::generatePlainText(h.searched, options.pathMode, options.extensionMode);
-            h.hasText = true;
-        }
+        if (!h.result.failed() && !cancel->stopRequested())
+            h.listing.view(options);
         return h;
     }));
 }
@@ -766,7 +506,7 @@ void AppState::setRespectsGitignore(bool v)
     d->respectGitignore = v;
     Q_EMIT changed();
     // The decisions come from the ignore files, which only a scan reads.
-    if (v && !d->gitIgnored && d->currentFolderURL && !d->isScanning)
+    if (v && !d->listing.hasGitignoreDecisions() && d->currentFolderURL && !d->isScanning)
         scanCurrentDirectory();
 }
 

@@ -12,6 +12,7 @@
 #include "ExclusionItem.h"
 #include "FileScanner.h"
 #include "Formats.h"
+#include "ListingView.h"
 #include "ScannedItem.h"
 
 #include <QList>
@@ -107,6 +108,9 @@ public:
     void setExclusionsExpanded(bool v);
 
     // ---- derived values (cached; every read equals a fresh computation) ----
+    // The shown listing: positions into allScannedItems() in display order.
+    const ListingView &listing() const;
+    // The same records as a list of their own, made when first asked for.
     const QList<ScannedItem> &filteredItems() const;
     qsizetype folderCount() const;
     qsizetype fileCount() const;
@@ -114,12 +118,13 @@ public:
     const QString &plainTextOutput() const;
     QString csvOutput() const;
 
-    // Whether reading filteredItems() and the counts now (and, with
-    // `withText`, plainTextOutput()) costs little: they are already computed
-    // for the current properties, or the listing is small. A view reads them
-    // at once when it does; otherwise once, on the next turn of the event
-    // loop, so that a burst of changes costs one computation.
-    bool derivedIsCheap(bool withText = false) const;
+    // Whether reading listing() and the counts now costs little: they are
+    // already derived for the current properties, or the listing is small.
+    // A view reads them at once when it does; otherwise once, on the next
+    // turn of the event loop, so that a burst of changes costs one
+    // derivation. The plain text is no part of it: it is made only for
+    // Copy and for tests.
+    bool derivedIsCheap() const;
 
     // ---- a scan's progress, end and what it could not read ----
     // Polled from the running walk a few times a second while isScanning();

@@ -298,7 +298,7 @@ void ExportBarView::refresh()
 
 void ExportBarView::refreshEnabled()
 {
-    const bool hasItems = m_state->canExport() && !m_state->filteredItems().isEmpty();
+    const bool hasItems = m_state->canExport() && !m_state->listing().isEmpty();
     style::setEnabledIfChanged(m_copyButton, hasItems);
     if (m_copyShortcut->isEnabled() != hasItems)
         m_copyShortcut->setEnabled(hasItems);

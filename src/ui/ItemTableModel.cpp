@@ -14,10 +14,10 @@ ItemTableModel::ItemTableModel(QObject *parent)
 {
 }
 
-void ItemTableModel::setContents(const QList<ScannedItem> &items, PathMode pathMode,
-                                 ExtensionMode extensionMode, AppLanguage language)
+void ItemTableModel::setContents(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
+                                 AppLanguage language)
 {
-    const bool sameList = items.constData() == m_items.constData() && items.size() == m_items.size();
+    const bool sameList = items.isSharedWith(m_items);
     if (sameList && pathMode == m_pathMode && extensionMode == m_extensionMode && language == m_language)
         return;
     if (sameList && language == m_language) {

@@ -6,7 +6,7 @@
 // million rows cost nothing until they scroll into view.
 
 #include "Enums.h"
-#include "ScannedItem.h"
+#include "ListingView.h"
 
 #include <QAbstractTableModel>
 #include <QBrush>
@@ -26,10 +26,10 @@ public:
     // Resets the model only when something it shows differs: another list
     // (by identity; the state hands out the same shared list until it
     // changes), another name rendering or another language.
-    void setContents(const QList<ScannedItem> &items, PathMode pathMode, ExtensionMode extensionMode,
+    void setContents(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
                      AppLanguage language);
 
-    const QList<ScannedItem> &items() const { return m_items; }
+    const ListingView &items() const { return m_items; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -40,7 +40,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    QList<ScannedItem> m_items;
+    ListingView m_items;
     PathMode m_pathMode = PathMode::nameOnly;
     ExtensionMode m_extensionMode = ExtensionMode::withExtension;
     AppLanguage m_language = AppLanguage::en;

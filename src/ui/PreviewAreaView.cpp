@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "ItemTableModel.h"
 #include "ItemTreeModel.h"
+#include "ListingTextLines.h"
 #include "SegmentedControl.h"
 #include "SelectableTextView.h"
 #include "SingleLineLabel.h"
@@ -424,7 +425,7 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
         return Content::noFolder;
     if (m_state->scanFailed())
         return Content::scanFailed;
-    if (m_state->filteredItems().isEmpty())
+    if (m_state->listing().isEmpty())
         return Content::noMatch;
     switch (m_state->previewMode()) {
     case PreviewMode::text: return Content::text;
@@ -447,8 +448,7 @@ void PreviewAreaView::refresh()
     // Counts and content come from the derived list, which a large listing
     // takes long to compute: one refresh per burst of changes (switching
     // every rule is a dozen changes), on the next turn of the event loop.
-    const bool wantsText = m_state->previewMode() == PreviewMode::text && !m_state->isScanning();
-    if (m_state->derivedIsCheap(wantsText)) {
+    if (m_state->derivedIsCheap()) {
         refreshListing();
     } else if (!m_listingPending) {
         m_listingPending = true;
@@ -472,12 +472,13 @@ void PreviewAreaView::refreshListing()
     style::setTextIfChanged(m_totalCount,
                      pick(lang, u"(Total: "_s, u"(Всего: "_s) + count(m_state->totalCount()) + u')');
 
-    // Only the text preview needs the text: the table never has it made.
+    // Both read the shown listing itself; neither has its text made.
     showContent(wantedContent());
     if (m_content == Content::text) {
-        m_textView->setText(m_state->plainTextOutput());
+        m_textView->setLines(std::make_shared<ListingTextLines>(m_state->listing(), m_state->pathMode(),
+                                                                m_state->extensionMode()));
     } else if (m_content == Content::table) {
-        m_model->setContents(m_state->filteredItems(), m_state->pathMode(), m_state->extensionMode(), lang);
+        m_model->setContents(m_state->listing(), m_state->pathMode(), m_state->extensionMode(), lang);
     } else if (m_content == Content::tree) {
         refreshTree();
     }

@@ -24,6 +24,52 @@ bool isWordChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c.isMark();
 }
 
+// One string's lines.
+class StringLines final : public TextLines
+{
+public:
+    explicit StringLines(const QString &text)
+        : m_text(text)
+    {
+        m_starts.append(0);
+        const QStringView all(m_text);
+        qsizetype longest = -1;
+        for (qsizetype start = 0;;) {
+            const qsizetype nl = all.indexOf(u'\n', start);
+            const qsizetype end = nl < 0 ? all.size() : nl;
+            if (end - start > longest) {
+                longest = end - start;
+                m_longest = m_starts.size() - 1;
+            }
+            if (nl < 0)
+                break;
+            start = nl + 1;
+            m_starts.append(start);
+        }
+    }
+
+    qsizetype count() const override { return m_starts.size(); }
+    QString line(qsizetype i) const override { return m_text.sliced(m_starts.at(i), lineLength(i)); }
+    qsizetype lineLength(qsizetype i) const override
+    {
+        return (i + 1 < m_starts.size() ? m_starts.at(i + 1) - 1 : m_text.size()) - m_starts.at(i);
+    }
+    qsizetype longestLine() const override { return m_longest; }
+    bool sameLinesAs(const TextLines &other) const override
+    {
+        const auto *o = dynamic_cast<const StringLines *>(&other);
+        return o != nullptr && o->m_text == m_text;
+    }
+
+    const QString &text() const { return m_text; }
+    const QList<qsizetype> &starts() const { return m_starts; }
+
+private:
+    QString m_text;
+    QList<qsizetype> m_starts;
+    qsizetype m_longest = 0;
+};
+
 } // namespace
 
 SelectableTextView::SelectableTextView(QWidget *parent)
@@ -36,8 +82,9 @@ SelectableTextView::SelectableTextView(QWidget *parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    m_lines = std::make_shared<StringLines>(QString());
     setFont(style::monospace(12));
-    rebuildIndex();
+    linesReplaced();
     updateMetrics();
 }
 
@@ -49,49 +96,91 @@ void SelectableTextView::setContextMenuTexts(const QString &copyText, const QStr
 
 void SelectableTextView::setText(const QString &text)
 {
-    // The common redraw hands back the very same shared string: no scan.
-    if (text.constData() == m_text.constData() && text.size() == m_text.size())
-        return;
-    if (text == m_text) {
-        m_text = text; // share the caller's copy; keeps memory single
+    if (const auto *shown = dynamic_cast<const StringLines *>(m_lines.get())) {
+        // The common redraw hands back the very same shared string: no scan.
+        if (text.constData() == shown->text().constData() && text.size() == shown->text().size())
+            return;
+    }
+    setLines(std::make_shared<StringLines>(text));
+}
+
+void SelectableTextView::setLines(std::shared_ptr<const TextLines> lines)
+{
+    if (!lines)
+        lines = std::make_shared<StringLines>(QString());
+    if (m_lines->sameLinesAs(*lines)) {
+        // Take the caller's copy, so that one listing is held, not two.
+        m_lines = std::move(lines);
         return;
     }
-    m_text = text;
+    m_lines = std::move(lines);
     m_anchor = m_position = 0;
     m_dragging = false;
     m_autoScroll.stop();
-    rebuildIndex();
+    linesReplaced();
     updateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
 }
 
-void SelectableTextView::rebuildIndex()
+const QString &SelectableTextView::text() const
+{
+    if (const auto *shown = dynamic_cast<const StringLines *>(m_lines.get()))
+        return shown->text();
+    if (!m_joined) {
+        QString all;
+        for (qsizetype i = 0; i < m_lines->count(); ++i) {
+            if (i > 0)
+                all += u'\n';
+            all += m_lines->line(i);
+        }
+        m_joined = std::move(all);
+    }
+    return *m_joined;
+}
+
+void SelectableTextView::linesReplaced()
 {
     m_lineStarts.clear();
-    m_lineStarts.append(0);
-    const QStringView all(m_text);
-    qsizetype longest = 0;
-    qsizetype longestStart = 0;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype nl = all.indexOf(u'\n', start);
-        const qsizetype end = nl < 0 ? all.size() : nl;
-        if (end - start > longest) {
-            longest = end - start;
-            longestStart = start;
-        }
-        if (nl < 0)
-            break;
-        start = nl + 1;
-        m_lineStarts.append(start);
-    }
+    m_lineStartsKnown = false;
+    m_joined.reset();
     // The line with the most characters sets the first guess of the
     // content width; wider lines found while painting widen it further.
-    const QFontMetricsF fm(font());
     m_contentWidth = 0;
-    noteLineWidth(longest > 0 ? fm.horizontalAdvance(all.sliced(longestStart, longest).toString()) : 0);
+    const qsizetype longest = m_lines->count() > 0 ? m_lines->longestLine() : -1;
+    noteLineWidth(longest >= 0 ? QFontMetricsF(font()).horizontalAdvance(m_lines->line(longest)) : 0);
+}
+
+void SelectableTextView::ensureLineStarts() const
+{
+    if (m_lineStartsKnown)
+        return;
+    if (const auto *shown = dynamic_cast<const StringLines *>(m_lines.get())) {
+        m_lineStarts = shown->starts();
+        m_textLength = shown->text().size();
+    } else {
+        const qsizetype n = lineCount();
+        m_lineStarts.resize(n);
+        qsizetype offset = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            m_lineStarts[i] = offset;
+            offset += (i < m_lines->count() ? m_lines->lineLength(i) : 0) + 1;
+        }
+        m_textLength = offset - 1;
+    }
+    m_lineStartsKnown = true;
+}
+
+qsizetype SelectableTextView::textLength() const
+{
+    ensureLineStarts();
+    return m_textLength;
+}
+
+bool SelectableTextView::isEmptyText() const
+{
+    return m_lines->count() == 0 || (m_lines->count() == 1 && m_lines->lineLength(0) == 0);
 }
 
 void SelectableTextView::updateMetrics()
@@ -108,7 +197,7 @@ void SelectableTextView::updateMetrics()
 void SelectableTextView::updateScrollBars()
 {
     const QSize vp = viewport()->size();
-    const qint64 contentHeight = qint64(m_lineStarts.size()) * m_lineHeight + 2 * inset;
+    const qint64 contentHeight = qint64(lineCount()) * m_lineHeight + 2 * inset;
     const qint64 maxV = qMax<qint64>(0, contentHeight - vp.height());
     verticalScrollBar()->setRange(0, int(qMin<qint64>(maxV, std::numeric_limits<int>::max())));
     verticalScrollBar()->setPageStep(qMax(m_lineHeight, vp.height() - m_lineHeight));
@@ -126,15 +215,14 @@ void SelectableTextView::noteLineWidth(qreal width)
     horizontalScrollBar()->setRange(0, qMax(0, contentWidth - viewport()->width()));
 }
 
-QStringView SelectableTextView::lineAt(qsizetype line) const
+QString SelectableTextView::lineAt(qsizetype line) const
 {
-    const qsizetype start = m_lineStarts.at(line);
-    const qsizetype end = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) - 1 : m_text.size();
-    return QStringView(m_text).sliced(start, end - start);
+    return line < m_lines->count() ? m_lines->line(line) : QString();
 }
 
 qsizetype SelectableTextView::lineOfOffset(qsizetype offset) const
 {
+    ensureLineStarts();
     const auto it = std::upper_bound(m_lineStarts.cbegin(), m_lineStarts.cend(), offset);
     return qMax<qsizetype>(0, (it - m_lineStarts.cbegin()) - 1);
 }
@@ -166,7 +254,7 @@ qsizetype SelectableTextView::columnAtX(QStringView line, qreal x) const
 
 QPoint SelectableTextView::pointForOffset(qsizetype offset) const
 {
-    offset = qBound<qsizetype>(0, offset, m_text.size());
+    offset = qBound<qsizetype>(0, offset, textLength());
     const qsizetype line = lineOfOffset(offset);
     const qreal x = xOfColumn(lineAt(line), offset - m_lineStarts.at(line));
     return {inset + qRound(x) - horizontalScrollBar()->value(),
@@ -179,8 +267,9 @@ qsizetype SelectableTextView::offsetAt(const QPoint &p) const
     if (y < 0)
         return 0;
     const qsizetype line = qsizetype(y / m_lineHeight);
+    ensureLineStarts();
     if (line >= m_lineStarts.size())
-        return m_text.size();
+        return m_textLength;
     const qreal x = p.x() + horizontalScrollBar()->value() - inset;
     return m_lineStarts.at(line) + columnAtX(lineAt(line), x);
 }
@@ -193,8 +282,8 @@ void SelectableTextView::setSelection(qsizetype anchor, qsizetype position)
 
 void SelectableTextView::setSelectionInternal(qsizetype anchor, qsizetype position)
 {
-    anchor = qBound<qsizetype>(0, anchor, m_text.size());
-    position = qBound<qsizetype>(0, position, m_text.size());
+    anchor = qBound<qsizetype>(0, anchor, textLength());
+    position = qBound<qsizetype>(0, position, textLength());
     if (anchor == m_anchor && position == m_position)
         return;
     m_anchor = anchor;
@@ -204,12 +293,32 @@ void SelectableTextView::setSelectionInternal(qsizetype anchor, qsizetype positi
 
 QString SelectableTextView::selectedText() const
 {
-    return m_text.sliced(selectionStart(), selectionEnd() - selectionStart());
+    if (!hasSelection())
+        return QString();
+    if (const auto *shown = dynamic_cast<const StringLines *>(m_lines.get()))
+        return shown->text().sliced(selectionStart(), selectionEnd() - selectionStart());
+    // Only the selected lines are made.
+    const qsizetype start = selectionStart();
+    const qsizetype end = selectionEnd();
+    const qsizetype firstLine = lineOfOffset(start);
+    const qsizetype lastLine = lineOfOffset(end);
+    QString out;
+    for (qsizetype line = firstLine; line <= lastLine; ++line) {
+        if (line > firstLine)
+            out += u'\n';
+        const qsizetype lineStart = m_lineStarts.at(line);
+        const QString text = lineAt(line);
+        const qsizetype from = qMax<qsizetype>(0, start - lineStart);
+        const qsizetype to = qMin<qsizetype>(text.size(), end - lineStart);
+        if (to > from)
+            out += QStringView(text).sliced(from, to - from);
+    }
+    return out;
 }
 
 void SelectableTextView::selectAll()
 {
-    setSelection(0, m_text.size());
+    setSelection(0, textLength());
     publishPrimarySelection();
 }
 
@@ -255,7 +364,7 @@ void SelectableTextView::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     const QPalette pal = palette();
     p.fillRect(event->rect(), pal.color(QPalette::Base));
-    if (m_text.isEmpty())
+    if (isEmptyText())
         return;
 
     p.setFont(font());
@@ -267,12 +376,15 @@ void SelectableTextView::paintEvent(QPaintEvent *event)
     const qint64 firstY = qint64(area.top()) + scrollY - inset;
     const qint64 lastY = qint64(area.bottom()) + scrollY - inset;
     const qsizetype first = qBound<qsizetype>(0, qsizetype(qMax<qint64>(0, firstY) / m_lineHeight),
-                                              m_lineStarts.size() - 1);
+                                              lineCount() - 1);
     const qsizetype last = qBound<qsizetype>(0, qsizetype(qMax<qint64>(0, lastY) / m_lineHeight),
-                                             m_lineStarts.size() - 1);
+                                             lineCount() - 1);
 
     const qsizetype selStart = selectionStart();
     const qsizetype selEnd = selectionEnd();
+    // Offsets matter only where something is selected.
+    if (selStart < selEnd)
+        ensureLineStarts();
     const QColor textColor = pal.color(QPalette::Text);
     const bool active = hasFocus() || !isActiveWindow();
     const QColor selectionFill = active ? pal.color(QPalette::Active, QPalette::Highlight)
@@ -282,14 +394,14 @@ void SelectableTextView::paintEvent(QPaintEvent *event)
 
     qreal widest = 0;
     for (qsizetype line = first; line <= last; ++line) {
-        const QStringView view = lineAt(line);
-        const QString lineText = view.toString();
+        const QString lineText = lineAt(line);
+        const QStringView view(lineText);
         const int top = inset + int(line) * m_lineHeight - scrollY;
         const qreal left = inset - scrollX;
         const qreal width = fm.horizontalAdvance(lineText);
         widest = qMax(widest, width);
 
-        const qsizetype lineStart = m_lineStarts.at(line);
+        const qsizetype lineStart = selStart < selEnd ? m_lineStarts.at(line) : 0;
         const qsizetype lineEnd = lineStart + view.size(); // the newline's offset
         const bool selected = selStart < selEnd && selStart <= lineEnd && selEnd > lineStart;
         if (!selected) {
@@ -301,7 +413,7 @@ void SelectableTextView::paintEvent(QPaintEvent *event)
         const qsizetype to = qMin(selEnd, lineEnd) - lineStart;
         const qreal x0 = left + xOfColumn(view, from);
         qreal x1 = left + xOfColumn(view, to);
-        if (selEnd > lineEnd && line + 1 < m_lineStarts.size())
+        if (selEnd > lineEnd && line + 1 < lineCount())
             x1 += newlineWidth; // the line break itself is selected
         const QRectF band(x0, top, x1 - x0, m_lineHeight);
         p.fillRect(band, selectionFill);
@@ -348,7 +460,7 @@ void SelectableTextView::changeEvent(QEvent *event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         updateMetrics();
-        rebuildIndex();
+        linesReplaced();
         updateScrollBars();
         viewport()->update();
     }
@@ -371,7 +483,7 @@ void SelectableTextView::mousePressEvent(QMouseEvent *event)
         const qsizetype line = lineOfOffset(offset);
         m_unit = Unit::Line;
         m_unitStart = m_lineStarts.at(line);
-        m_unitEnd = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : m_text.size();
+        m_unitEnd = line + 1 < m_lineStarts.size() ? m_lineStarts.at(line + 1) : m_textLength;
         setSelectionInternal(m_unitStart, m_unitEnd);
         m_dragging = true;
         m_lastMousePos = pos;
@@ -423,7 +535,8 @@ void SelectableTextView::mouseDoubleClickEvent(QMouseEvent *event)
     const QPoint pos = event->position().toPoint();
     const qsizetype offset = offsetAt(pos);
     const qsizetype line = lineOfOffset(offset);
-    const QStringView view = lineAt(line);
+    const QString lineText = lineAt(line);
+    const QStringView view(lineText);
     const qsizetype lineStart = m_lineStarts.at(line);
     qsizetype col = offset - lineStart;
     // Clicking past a word's last letter still means that word.
@@ -558,7 +671,7 @@ void SelectableTextView::contextMenuEvent(QContextMenuEvent *event)
     QAction *copyAction = menu.addAction(m_copyText);
     copyAction->setEnabled(hasSelection());
     QAction *allAction = menu.addAction(m_selectAllText);
-    allAction->setEnabled(!m_text.isEmpty());
+    allAction->setEnabled(!isEmptyText());
     QAction *chosen = menu.exec(event->globalPos());
     if (chosen == copyAction)
         copy();

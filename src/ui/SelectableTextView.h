@@ -2,10 +2,11 @@
 
 // A read-only, selectable, monospaced text view for listings of any length.
 //
-// The text is kept as one (implicitly shared) string plus the start offset
-// of every line; only the lines in view are laid out and painted, so a
-// listing of a million lines scrolls as smoothly as one of ten. Lines are
-// never wrapped: the horizontal scroll bar reaches the end of the longest.
+// The lines come from a TextLines source that makes each line when asked
+// (one string, or a listing that is never turned into one); only the lines
+// in view are asked for, laid out and painted, so a listing of a million
+// lines shows and scrolls as quickly as one of ten. Lines are never wrapped:
+// the horizontal scroll bar reaches the end of the longest.
 //
 // Selection works with the mouse (drag, Shift+click, double-click for a
 // word, triple-click for a line) and Ctrl+A; Ctrl+C copies it. While there
@@ -18,6 +19,26 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
+// The lines a SelectableTextView shows. "\n" joins them into the text that
+// offsets, selection and copy refer to.
+class TextLines
+{
+public:
+    virtual ~TextLines() = default;
+    virtual qsizetype count() const = 0;
+    virtual QString line(qsizetype i) const = 0; // without its line break
+    virtual qsizetype lineLength(qsizetype i) const { return line(i).size(); }
+    // A line among the longest, for the first guess of the content width
+    // (wider lines found while painting widen it further); -1 for none.
+    virtual qsizetype longestLine() const = 0;
+    // Whether `other` holds the same lines, decided without making them when
+    // the sources allow.
+    virtual bool sameLinesAs(const TextLines &other) const = 0;
+};
+
 class SelectableTextView : public QAbstractScrollArea
 {
     Q_OBJECT
@@ -28,9 +49,13 @@ public:
     // Shows `text`. The same text again keeps the selection and the scroll
     // position; a different one replaces everything and scrolls to the top.
     void setText(const QString &text);
-    const QString &text() const { return m_text; }
+    // Shows `lines`, with the same rule: the same lines keep the selection
+    // and the scroll position.
+    void setLines(std::shared_ptr<const TextLines> lines);
+    // The whole text; made from the lines when they are no string.
+    const QString &text() const;
 
-    qsizetype lineCount() const { return m_lineStarts.size(); }
+    qsizetype lineCount() const { return qMax<qsizetype>(1, m_lines->count()); }
 
     // Selection as offsets into text(); `anchor` stays when the other end
     // moves. Offsets are clamped to the text.
@@ -73,11 +98,14 @@ protected:
 private:
     enum class Unit { Character, Word, Line };
 
-    void rebuildIndex();
+    void linesReplaced();
+    void ensureLineStarts() const;
+    qsizetype textLength() const;
+    bool isEmptyText() const;
     void updateMetrics();
     void updateScrollBars();
     void noteLineWidth(qreal width);
-    QStringView lineAt(qsizetype line) const;
+    QString lineAt(qsizetype line) const;
     qsizetype lineOfOffset(qsizetype offset) const;
     qreal xOfColumn(QStringView line, qsizetype column) const;
     qsizetype columnAtX(QStringView line, qreal x) const;
@@ -86,10 +114,15 @@ private:
     void publishPrimarySelection() const;
     void autoScrollStep();
 
-    QString m_text;
+    std::shared_ptr<const TextLines> m_lines;
     QString m_copyText = QStringLiteral("Copy");
     QString m_selectAllText = QStringLiteral("Select All");
-    QList<qsizetype> m_lineStarts; // offset of each line's first character
+    // Offset of each line's first character, and the whole text: made when
+    // first needed (a selection, an offset, text()), not when lines arrive.
+    mutable QList<qsizetype> m_lineStarts;
+    mutable qsizetype m_textLength = 0;
+    mutable bool m_lineStartsKnown = false;
+    mutable std::optional<QString> m_joined;
 
     qsizetype m_anchor = 0;
     qsizetype m_position = 0;

@@ -1,6 +1,6 @@
 // The virtualized text preview: keeping or replacing the text, read-only
 // keys, mouse and keyboard selection, Ctrl+C against a window-wide Copy
-// action, and a listing of a million lines.
+// action, a listing of a million lines, and lines made on demand.
 
 #include "SelectableTextView.h"
 
@@ -24,6 +24,34 @@ QString numberedLines(int count)
         lines.append(u"line %1 of the listing"_s.arg(i));
     return lines.join(u'\n');
 }
+
+// Numbered lines made on demand, counting how many were asked for.
+class CountingLines final : public TextLines
+{
+public:
+    explicit CountingLines(qsizetype count, int version = 0)
+        : m_count(count), m_version(version)
+    {
+    }
+    qsizetype count() const override { return m_count; }
+    QString line(qsizetype i) const override
+    {
+        ++made;
+        return u"line %1 of the listing"_s.arg(i);
+    }
+    qsizetype lineLength(qsizetype i) const override { return 20 + QString::number(i).size(); }
+    qsizetype longestLine() const override { return m_count - 1; }
+    bool sameLinesAs(const TextLines &other) const override
+    {
+        const auto *o = dynamic_cast<const CountingLines *>(&other);
+        return o != nullptr && o->m_count == m_count && o->m_version == m_version;
+    }
+    mutable qsizetype made = 0;
+
+private:
+    qsizetype m_count;
+    int m_version;
+};
 
 // A window with a window-wide Copy action, as the export bar installs one.
 struct Window
@@ -63,6 +91,7 @@ private Q_SLOTS:
     void doubleClickSelectsWord();
     void longLinesScrollSideways();
     void millionLines();
+    void linesMadeOnlyWhereNeeded();
 };
 
 void TestTextView::sameTextKeepsSelectionAndScroll()
@@ -218,6 +247,40 @@ void TestTextView::millionLines()
 
     w.view->selectAll();
     QCOMPARE(w.view->selectedText().size(), text.size());
+}
+
+void TestTextView::linesMadeOnlyWhereNeeded()
+{
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.top));
+    const qsizetype count = 1'000'000;
+    auto lines = std::make_shared<CountingLines>(count);
+    w.view->setLines(lines);
+    w.view->viewport()->repaint();
+    QCOMPARE(w.view->lineCount(), count);
+    // The screen's lines and the first guess of the width, nothing more.
+    QVERIFY2(lines->made < 100, qPrintable(QString::number(lines->made)));
+
+    // A selection across lines copies exactly that range, made from its
+    // lines alone.
+    const qsizetype second = 20 + 1 + 1; // "line 0 of the listing\n"
+    w.view->setSelection(second + 5, second + 22 + 4); // "1 of the listing\nline"
+    lines->made = 0;
+    QCOMPARE(w.view->selectedText(), u"1 of the listing\nline"_s);
+    QVERIFY(lines->made <= 2);
+
+    // The same lines again keep selection and scroll; other lines reset them.
+    w.view->verticalScrollBar()->setValue(5000);
+    w.view->setLines(std::make_shared<CountingLines>(count));
+    QVERIFY(w.view->hasSelection());
+    QCOMPARE(w.view->verticalScrollBar()->value(), 5000);
+    w.view->setLines(std::make_shared<CountingLines>(count, 1));
+    QVERIFY(!w.view->hasSelection());
+    QCOMPARE(w.view->verticalScrollBar()->value(), 0);
+
+    // The whole text, when asked for, is the lines joined.
+    w.view->setLines(std::make_shared<CountingLines>(3));
+    QCOMPARE(w.view->text(), u"line 0 of the listing\nline 1 of the listing\nline 2 of the listing"_s);
 }
 
 QTEST_MAIN(TestTextView)

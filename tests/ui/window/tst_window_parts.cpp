@@ -48,8 +48,10 @@ void TestWindowParts::tableModelPassesTester()
 {
     ItemTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setContents(sampleItems(), PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
-    model.setContents(sampleItems(), PathMode::fullPath, ExtensionMode::withoutExtension, AppLanguage::ru);
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::nameOnly, ExtensionMode::withExtension,
+                      AppLanguage::en);
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::fullPath, ExtensionMode::withoutExtension,
+                      AppLanguage::ru);
     model.setContents({}, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 5);
@@ -82,7 +84,8 @@ void TestWindowParts::tableCells()
     QFETCH(QString, expected);
 
     ItemTableModel model;
-    model.setContents(sampleItems(), PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage(language));
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::nameOnly, ExtensionMode::withExtension,
+                      AppLanguage(language));
     QCOMPARE(model.data(model.index(row, column)).toString(), expected);
 }
 
@@ -91,7 +94,7 @@ void TestWindowParts::tableResetsOnlyOnChange()
     ItemTableModel model;
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
-    const QList<ScannedItem> items = sampleItems();
+    const ListingView items = ListingView::inOrder(sampleItems());
 
     model.setContents(items, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
     QCOMPARE(resets.size(), 1);
@@ -118,7 +121,8 @@ void TestWindowParts::tableResetsOnlyOnChange()
     QCOMPARE(headers, (QStringList{u"Имя"_s, u"Тип"_s, u"Расш."_s, u"Размер"_s, u"Дата"_s}));
 
     // A new list with equal contents is another listing: reset.
-    model.setContents(sampleItems(), PathMode::fullPath, ExtensionMode::withoutExtension, AppLanguage::ru);
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::fullPath, ExtensionMode::withoutExtension,
+                      AppLanguage::ru);
     QCOMPARE(resets.size(), 3);
 
     // Rows show, they are not picked.

@@ -1,0 +1,89 @@
+#pragma once
+
+// What shapes a listing, as one value, and a listing as positions into a
+// scan's records.
+//
+// A million records are copied in no stage: filtering, sorting and the
+// search each make a list of positions over the one list of records the scan
+// gave. Both parts are implicitly shared, so handing a listing to a view or
+// across threads costs two reference counts.
+
+#include "Enums.h"
+#include "ExclusionItem.h"
+#include "ScannedItem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+struct ListingOptions
+{
+    ItemTypeFilter itemType = ItemTypeFilter::all;
+    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+    QStringList patterns;   // the enabled exclusion rules' patterns, in rule order
+    bool gitignore = false; // leave out what the scan's .gitignore decisions flag
+    SortOrder sortOrder = SortOrder::foldersFirst;
+    QString query;          // the search as typed; trimmed where it is applied
+    PathMode pathMode = PathMode::nameOnly;
+    ExtensionMode extensionMode = ExtensionMode::withExtension;
+
+    static QStringList enabledPatterns(const QList<ExclusionItem> &rules)
+    {
+        QStringList patterns;
+        for (const ExclusionItem &rule : rules) {
+            if (rule.isEnabled)
+                patterns.append(rule.pattern);
+        }
+        return patterns;
+    }
+
+    friend bool operator==(const ListingOptions &, const ListingOptions &) = default;
+};
+
+class ListingView
+{
+public:
+    ListingView() = default;
+    ListingView(QList<ScannedItem> records, QList<quint32> order)
+        : m_records(std::move(records)), m_order(std::move(order))
+    {
+    }
+
+    // Every record, in the order given.
+    static ListingView inOrder(const QList<ScannedItem> &records)
+    {
+        QList<quint32> order(records.size());
+        for (qsizetype i = 0; i < records.size(); ++i)
+            order[i] = quint32(i);
+        return ListingView(records, std::move(order));
+    }
+
+    qsizetype size() const { return m_order.size(); }
+    bool isEmpty() const { return m_order.isEmpty(); }
+    const ScannedItem &at(qsizetype i) const { return m_records.constData()[m_order.constData()[i]]; }
+
+    const QList<ScannedItem> &records() const { return m_records; }
+    const QList<quint32> &order() const { return m_order; }
+
+    // The shown records as a list of their own (copies share the paths).
+    QList<ScannedItem> toList() const;
+
+    // Same records and same positions, without comparing them.
+    bool isSharedWith(const ListingView &other) const
+    {
+        return m_records.constData() == other.m_records.constData() && m_records.size() == other.m_records.size()
+               && m_order.constData() == other.m_order.constData() && m_order.size() == other.m_order.size();
+    }
+    // Same records (by identity) and equal positions.
+    bool showsSameAs(const ListingView &other) const
+    {
+        return m_records.constData() == other.m_records.constData() && m_records.size() == other.m_records.size()
+               && m_order == other.m_order;
+    }
+
+private:
+    QList<ScannedItem> m_records;
+    QList<quint32> m_order;
+};
