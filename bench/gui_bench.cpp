@@ -18,6 +18,7 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "StateBenchSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -56,17 +57,7 @@ AppState *stateOf(View &view)
 
 double statusMB(const char *key)
 {
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            QByteArray v = line.mid(qsizetype(std::strlen(key))).trimmed();
-            v.chop(3); // " kB", which are KiB
-            return v.trimmed().toDouble() * 1024.0 / 1e6;
-        }
-    }
-    return 0;
+    return bench::procStatusKiB(key) * 1024.0 / 1e6;
 }
 
 // CPU time of the calling (main) thread in ms: on a shared machine the wall

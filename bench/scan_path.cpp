@@ -7,17 +7,18 @@
 //   quarvo_scan_path [--mode text|table] [--path-mode name|full] TREE
 //
 // Prints one line: the entries listed, the wall time from selectFolder to
-// the finished listing and the peak resident memory of the process.
+// the finished listing, the process's CPU time and its peak resident memory.
 
 #include "AppState.h"
-#include "AppStateServices.h"
+#include "StateBenchSupport.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,36 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Desktop services that do nothing: only the listing is measured.
-class QuietServices : public AppStateServices
-{
-public:
-    void setClipboardText(const QString &) override {}
-    std::optional<QString> downloadsFolder() override { return std::nullopt; }
-    files::WriteResult writeFile(const QString &, const QByteArray &) override { return {}; }
-    void revealFile(const QString &) override {}
-    void askSavePath(const QString &, const QString &, const QString &,
-                     std::function<void(std::optional<QString>)> done) override
-    {
-        done(std::nullopt);
-    }
-};
-
-double statusMiB(const char *key)
-{
-    QFile f(u"/proc/self/status"_s);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith(key)) {
-            QByteArray v = line.mid(qsizetype(std::strlen(key))).trimmed();
-            v.chop(3); // " kB", which are KiB
-            return v.trimmed().toDouble() / 1024.0;
-        }
-    }
-    return 0;
-}
 
 int usage()
 {
@@ -96,7 +67,7 @@ int main(int argc, char **argv)
     if (tree.isEmpty())
         return usage();
 
-    AppState state(std::make_shared<QuietServices>());
+    AppState state(std::make_shared<bench::QuietServices>());
     state.setScanDepth(ScanDepth::recursive);
     state.setVisibilityFilter(VisibilityFilter::all);
     state.setPathMode(pathMode);
@@ -132,10 +103,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quarvo_scan_path: the scan gave no listing\n");
         return 1;
     }
-    std::printf("entries %lld folders %lld files %lld text %lld seconds %.3f peak_mib %.0f\n",
+    // On a shared machine the wall clock also counts other programs' time.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                       + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf("entries %lld folders %lld files %lld text %lld seconds %.3f cpu_seconds %.3f peak_mib %.0f\n",
                 static_cast<long long>(shown), static_cast<long long>(folders),
-                static_cast<long long>(files), static_cast<long long>(textSize), seconds,
-                statusMiB("VmHWM:"));
+                static_cast<long long>(files), static_cast<long long>(textSize), seconds, cpu,
+                bench::procStatusKiB("VmHWM:") / 1024.0);
     std::fflush(stdout);
     // The process ends here: tearing down a million records is no part of
     // the path a user waits for.

@@ -11,7 +11,7 @@
 #include "BenchSupport.h"
 
 #include "AppState.h"
-#include "AppStateServices.h"
+#include "StateBenchSupport.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -25,21 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Desktop services that do nothing: the benchmark measures the state object.
-class QuietServices : public AppStateServices
-{
-public:
-    void setClipboardText(const QString &) override {}
-    std::optional<QString> downloadsFolder() override { return std::nullopt; }
-    files::WriteResult writeFile(const QString &, const QByteArray &) override { return {}; }
-    void revealFile(const QString &) override {}
-    void askSavePath(const QString &, const QString &, const QString &,
-                     std::function<void(std::optional<QString>)> done) override
-    {
-        done(std::nullopt);
-    }
-};
 
 // Selects the folder and runs the event loop until the scan's result is in.
 // Returns false when it did not arrive within the time limit.
@@ -61,7 +46,7 @@ bool scanInto(AppState &state, const QByteArray &path)
 
 std::unique_ptr<AppState> makeState()
 {
-    auto state = std::make_unique<AppState>(std::make_shared<QuietServices>());
+    auto state = std::make_unique<AppState>(std::make_shared<bench::QuietServices>());
     state->setScanDepth(ScanDepth::recursive);
     state->setVisibilityFilter(VisibilityFilter::all);
     return state;

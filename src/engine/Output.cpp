@@ -331,17 +331,26 @@ QByteArray plainTextUtf8(const Items &items, PathMode pathMode, ExtensionMode ex
     return writer.take();
 }
 
-template <typename Items>
-QString plainText(const Items &items, PathMode pathMode, ExtensionMode extensionMode)
+// The text that `write` writes into a ByteWriter, decoded piece by piece.
+template <typename Write>
+QString decoded(qsizetype expected, const Write &write)
 {
     QString out;
-    out.reserve(items.size() * (pathMode == PathMode::nameOnly ? 24 : 96));
+    out.reserve(expected);
     DecodeInto decode(out);
     const FileScanner::ByteSink sink = decode.sink();
     ByteWriter writer(&sink, 0);
-    writePlainText(Rows(items), pathMode, extensionMode, writer);
+    write(writer);
     writer.finish();
     return finished(out);
+}
+
+template <typename Items>
+QString plainText(const Items &items, PathMode pathMode, ExtensionMode extensionMode)
+{
+    return decoded(items.size() * (pathMode == PathMode::nameOnly ? 24 : 96), [&](ByteWriter &writer) {
+        writePlainText(Rows(items), pathMode, extensionMode, writer);
+    });
 }
 
 template <typename Items>
@@ -355,14 +364,8 @@ QByteArray csvUtf8(const Items &items, ExtensionMode extensionMode, AppLanguage 
 template <typename Items>
 QString csv(const Items &items, ExtensionMode extensionMode, AppLanguage lang)
 {
-    QString out;
-    out.reserve(256 + items.size() * 192);
-    DecodeInto decode(out);
-    const FileScanner::ByteSink sink = decode.sink();
-    ByteWriter writer(&sink, 0);
-    writeCSV(Rows(items), extensionMode, lang, writer);
-    writer.finish();
-    return finished(out);
+    return decoded(256 + items.size() * 192,
+                   [&](ByteWriter &writer) { writeCSV(Rows(items), extensionMode, lang, writer); });
 }
 
 } // namespace
