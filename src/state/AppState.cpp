@@ -154,6 +154,13 @@ struct AppState::Private
 
     const ListingView &shown() { return listing.view(listingOptions()); }
 
+    bool gitignoreApplies() const { return respectGitignore && listing.hasGitignoreDecisions(); }
+    const std::vector<bool> &leftOut() const
+    {
+        static const std::vector<bool> none;
+        return gitignoreApplies() ? *listing.gitIgnored() : none;
+    }
+
     // The shown listing as records of their own and as plain text, made
     // only when asked for (tests, Copy) and kept while the listing is the same.
     struct Copies
@@ -661,7 +668,7 @@ void AppState::askAndSave(const QString &name, const QString &filter, const QStr
 
 QByteArray AppState::listingBytes(ListingFormat format) const
 {
-    const QList<ScannedItem> &listed = d->filteredCache().items;
+    const QList<ScannedItem> &listed = d->shownItems();
     formats::Options options;
     options.depth = d->scanDepth;
     options.itemType = d->itemTypeFilter;
@@ -670,16 +677,16 @@ QByteArray AppState::listingBytes(ListingFormat format) const
     options.visibility = d->visibilityFilter;
     options.sortOrder = d->sortOrder;
     options.lang = d->language;
-    options.exclusions = enabledPatterns(d->exclusions);
+    options.exclusions = ListingOptions::enabledPatterns(d->exclusions);
     options.gitignore = d->gitignoreApplies();
     options.search = d->searchQuery;
     options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;
     const bool counted = options.totals || format == ListingFormat::json || format == ListingFormat::html;
-    const ScanTotals totals = counted ? ScanTotals::compute(d->allScannedItems, d->visibilityFilter,
+    const ScanTotals totals = counted ? ScanTotals::compute(d->listing.records(), d->visibilityFilter,
                                                             d->exclusions, d->leftOut())
                                       : ScanTotals();
     const QByteArray folder = d->currentFolderURL ? localPathBytes(*d->currentFolderURL) : QByteArray();
-    return formats::generate(format, {folder, listed, d->allScannedItems, totals}, options);
+    return formats::generate(format, {folder, listed, d->listing.records(), totals}, options);
 }
 
 void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)
