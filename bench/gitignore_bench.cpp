@@ -100,8 +100,14 @@ int main(int argc, char **argv)
     if (written > 0)
         scan = FileScanner::scan(root, ScanDepth::recursive);
     qsizetype ignoreFiles = 0;
-    for (const ScannedItem &item : std::as_const(scan.items))
-        ignoreFiles += !item.isDirectory() && item.nameBytes() == ".gitignore";
+    const ScannedItem *largest = nullptr;
+    for (const ScannedItem &item : std::as_const(scan.items)) {
+        if (item.isDirectory() || item.nameBytes() != ".gitignore")
+            continue;
+        ++ignoreFiles;
+        if (!largest || item.size() > largest->size())
+            largest = &item;
+    }
 
     const QList<ExclusionItem> rules = FileScanner::defaultExclusions();
     std::vector<double> off, read, decide, filterOn;
@@ -129,6 +135,11 @@ int main(int argc, char **argv)
     std::printf("%lld records, %lld folders, %lld .gitignore files (%lld written now); %d runs, medians of CPU time\n",
                 static_cast<long long>(scan.items.size()), static_cast<long long>(folders),
                 static_cast<long long>(ignoreFiles), static_cast<long long>(written), runs);
+    // A generated tree can hold a huge sparse ignore file; reading it is
+    // then most of the cost, and the figures only make sense knowing that.
+    if (largest)
+        std::printf("largest ignore file: %s, %lld bytes\n", largest->rawPath().constData(),
+                    static_cast<long long>(largest->size()));
     std::printf("filter + sort, option off:                      %8.1f ms  (%lld kept)\n", o,
                 static_cast<long long>(keptOff));
     std::printf("read ignore files + decide every record:        %8.1f ms  (reading %.1f ms)\n", d,
