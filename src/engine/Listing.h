@@ -25,8 +25,9 @@ namespace listing {
 // and the other way round; an ASCII query is looked for in the text as
 // stored). Order is kept.
 QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query);
-// The same over a listing view: its records that match, in its order.
-ListingView applySearch(const ListingView &view, const QString &query);
+// The same over a listing view: its records that match, in its order;
+// `folders`, when given, receives how many of them are folders.
+ListingView applySearch(const ListingView &view, const QString &query, qsizetype *folders = nullptr);
 
 // The typed-path steps before a location is made: trim; strip one pair of
 // surrounding double quotes or apostrophes; expand a leading "~" (alone,

@@ -259,9 +259,12 @@ private:
 namespace {
 
 // Positions (0 to n - 1) of the records `at` gives that contain the query;
-// `q` is the trimmed, composed query, not empty.
-template <typename At>
-std::vector<std::uint32_t> searched(qsizetype n, const At &at, const QString &q)
+// `q` is the trimmed, composed query, not empty. `record(i)`, when it is
+// not the record itself, says where record i lies, so that it is fetched
+// before its path is; `folders` counts the folders kept.
+template <typename At, typename Record>
+std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &record, const QString &q,
+                                    qsizetype *folders)
 {
     const Utf8CaselessSearch search(q);
     // An ASCII query takes the byte test on every path, as before: checking
@@ -274,7 +277,10 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const QString &q)
     // many of those trips in flight at once.
     constexpr qsizetype ahead = 24;
     std::vector<std::uint32_t> kept;
+    qsizetype folderCount = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        if (i + 2 * ahead < n)
+            QUARVO_PREFETCH(record(i + 2 * ahead));
         if (i + ahead < n) {
             const char *path = at(i + ahead).rawPath().constData();
             QUARVO_PREFETCH(path);
@@ -292,9 +298,13 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const QString &q)
             keep = text::containsIgnoringCase(text::composed(item.name()), q)
                 || text::containsIgnoringCase(text::composed(item.fullPath()), q);
         }
-        if (keep)
+        if (keep) {
             kept.push_back(std::uint32_t(i));
+            folderCount += item.isDirectory() ? 1 : 0;
+        }
     }
+    if (folders)
+        *folders = folderCount;
     return kept;
 }
 
@@ -310,7 +320,8 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
         return items;
     const ScannedItem *data = items.constData();
     const std::vector<std::uint32_t> kept =
-        searched(items.size(), [data](qsizetype i) -> const ScannedItem & { return data[i]; }, q);
+        searched(items.size(), [data](qsizetype i) -> const ScannedItem & { return data[i]; },
+                 [](qsizetype) { return nullptr; }, q, nullptr);
 
     // A query that every record contains (the scanned folder's path, a
     // common letter) keeps the list as it is: sharing it costs nothing,
@@ -324,13 +335,20 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
     return out;
 }
 
-ListingView applySearch(const ListingView &view, const QString &query)
+ListingView applySearch(const ListingView &view, const QString &query, qsizetype *folders)
 {
     const QString q = text::composed(text::trimmed(query));
-    if (q.isEmpty())
+    if (q.isEmpty()) {
+        if (folders) {
+            *folders = 0;
+            for (qsizetype i = 0; i < view.size(); ++i)
+                *folders += view.at(i).isDirectory() ? 1 : 0;
+        }
         return view;
+    }
     const std::vector<std::uint32_t> kept =
-        searched(view.size(), [&view](qsizetype i) -> const ScannedItem & { return view.at(i); }, q);
+        searched(view.size(), [&view](qsizetype i) -> const ScannedItem & { return view.at(i); },
+                 [&view](qsizetype i) { return &view.at(i); }, q, folders);
     if (qsizetype(kept.size()) == view.size())
         return view;
     QList<quint32> order(qsizetype(kept.size()));

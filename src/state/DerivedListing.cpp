@@ -55,11 +55,7 @@ const DerivedListing::Searched &DerivedListing::update(const ListingOptions &opt
             m_searched.view = m_sorted.view;
             m_searched.folders = m_filtered.folders;
         } else {
-            m_searched.view = listing::applySearch(m_sorted.view, query);
-            qsizetype folders = 0;
-            for (qsizetype i = 0; i < m_searched.view.size(); ++i)
-                folders += m_searched.view.at(i).isDirectory() ? 1 : 0;
-            m_searched.folders = folders;
+            m_searched.view = listing::applySearch(m_sorted.view, query, &m_searched.folders);
         }
         m_searched.query = std::move(query);
         m_searched.valid = true;
