@@ -295,8 +295,11 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
             keep = asciiQuery || text::isComposedUtf8(path) ? search.containedIn(path)
                                               : text::containsIgnoringCase(text::composed(item.fullPath()), q);
         } else {
-            keep = text::containsIgnoringCase(text::composed(item.name()), q)
-                || text::containsIgnoringCase(text::composed(item.fullPath()), q);
+            // Undecodable bytes change nothing of the rule: an ASCII query
+            // still looks at the text as stored.
+            const auto form = [asciiQuery](const QString &s) { return asciiQuery ? s : text::composed(s); };
+            keep = text::containsIgnoringCase(form(item.name()), q)
+                || text::containsIgnoringCase(form(item.fullPath()), q);
         }
         if (keep) {
             kept.push_back(std::uint32_t(i));

@@ -21,6 +21,7 @@ QList<ScannedItem> fixture()
         {"/home/u/proj/cafe\u0301 menu.txt", false}, // decomposed
         {"/home/u/proj/q\uFEFFz", false},
         {"/home/u/proj/abc", false},
+        {"/home/u/proj/cafe\u0301\xFF" ".bin", false}, // decomposed and undecodable
     };
     QList<ScannedItem> out;
     for (const auto &[path, dir] : entries)
@@ -55,9 +56,12 @@ private slots:
         QTest::newRow("folder name finds its content") << u"DOCS"_s
                                                        << QStringList{u"docs"_s, u"guide.txt"_s};
         QTest::newRow("scanned folder's path keeps all") << u"/home/U/proj"_s << all;
-        QTest::newRow("diacritics count") << u"cafe"_s << QStringList{u"cafe\u0301 menu.txt"_s};
-        QTest::newRow("accented query") << u"CAFÉ"_s << QStringList{u"Café.txt"_s, u"cafe\u0301 menu.txt"_s};
-        QTest::newRow("decomposed query") << u"CAFE\u0301"_s << QStringList{u"Café.txt"_s, u"cafe\u0301 menu.txt"_s};
+        QTest::newRow("diacritics count") << u"cafe"_s
+                                           << QStringList{u"cafe\u0301 menu.txt"_s, u"cafe\u0301\uFFFD.bin"_s};
+        QTest::newRow("accented query") << u"CAFÉ"_s
+                                        << QStringList{u"Café.txt"_s, u"cafe\u0301 menu.txt"_s, u"cafe\u0301\uFFFD.bin"_s};
+        QTest::newRow("decomposed query") << u"CAFE\u0301"_s
+                                           << QStringList{u"Café.txt"_s, u"cafe\u0301 menu.txt"_s, u"cafe\u0301\uFFFD.bin"_s};
         QTest::newRow("composed query, decomposed name") << u"café M"_s << QStringList{u"cafe\u0301 menu.txt"_s};
         QTest::newRow("combining mark alone") << u"\u0301"_s << QStringList{};
         QTest::newRow("zero-width no-break space counts") << u"a\uFEFF"_s << QStringList{};
@@ -69,7 +73,8 @@ private slots:
         QTest::newRow("Kelvin query, ASCII text") << u"\u212A"_s
             << QStringList{u"\u212Aelvin.dat"_s}; // no ASCII "k" anywhere else
         QTest::newRow("undecodable name") << u"name"_s << QStringList{u"bad\uFFFDname"_s};
-        QTest::newRow("replacement character") << u"\uFFFD"_s << QStringList{u"bad\uFFFDname"_s};
+        QTest::newRow("replacement character") << u"\uFFFD"_s
+                                                << QStringList{u"bad\uFFFDname"_s, u"cafe\u0301\uFFFD.bin"_s};
         QTest::newRow("no hit") << u"zzz"_s << QStringList{};
         QTest::newRow("ASCII query, folded long s") << u"SPRING"_s << QStringList{u"\u017Fpring.txt"_s};
         QTest::newRow("across the folder separator, late in the path")
