@@ -394,11 +394,12 @@ int main(int argc, char **argv)
     // sorted one exists (its paths are shared, not copied).
     // Deliberately never freed: the process ends right after the output, and
     // handing a million scattered records back to the allocator one by one
-    // would take longer than the output itself.
+    // would take longer than the output itself. Held by a static, so that
+    // a leak checker sees it reachable to the end, as it is.
     std::vector<bool> ignored;
     if (options.gitignore)
         ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
-    auto *shown = new QList<ScannedItem>(FileScanner::filterAndSort(
+    static auto *shown = new QList<ScannedItem>(FileScanner::filterAndSort(
         scanned.items, options.itemType, options.visibility, rules, options.sortOrder, ignored));
     // The tree is drawn from the scan, and totals are counted over it.
     const bool shaped = options.format != ListingFormat::txt && options.format != ListingFormat::csv;
