@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # One entry point for a fresh Debian 12 / Ubuntu machine:
 #   ./build.sh run [FOLDER]   install what is missing, build, start the Quarvo window
-#   ./build.sh test           install what is missing, build, run every test
+#   ./build.sh test           install what is missing, build, run every test, then the
+#                             engine, model, scanner, CLI and state tests again under
+#                             AddressSanitizer + UBSan, then each fuzz target briefly
+#   ./build.sh quick-test     the ordinary test run only (arguments go to ctest)
+#   ./build.sh sanitize       the sanitized build and its tests only (arguments go to ctest)
+#   ./build.sh fuzz [SECONDS] build the fuzz targets with clang and run each (default 30 s)
 #   ./build.sh build          install what is missing and build only
 #   ./build.sh package        install what is missing, build, make the .deb; prints its path last
 # Idempotent: packages already present are not touched, and an existing build
@@ -18,6 +23,7 @@ PACKAGES=(
     qt6-translations-l10n
     git
     tree jq chromium python3
+    clang libclang-rt-14-dev
 )
 
 install_missing() {
@@ -42,6 +48,69 @@ configure_and_build() {
     cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 }
 
+# Any report ends the test with a failure, leaks included: Qt's own caches
+# stay reachable to the end, so no suppressions are needed.
+export_sanitizer_env() {
+    export ASAN_OPTIONS="halt_on_error=1:print_stacktrace=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+}
+
+sanitized_tests() {
+    local dir=${QUARVO_SANITIZE_BUILD_DIR:-build-asan}
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        # Unoptimised: quicker to build, and the reports point at the right line.
+        # The instrumentation makes warnings of its own: no -Werror here.
+        cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARVO_WERROR=OFF \
+            -DQUARVO_SANITIZE=address,undefined
+    fi
+    cmake --build "$dir" --parallel "$(nproc)"
+    export_sanitizer_env
+    # The packaging checks test files, not code: nothing for a sanitizer to see.
+    (cd "$dir" && ctest --output-on-failure --timeout 900 -LE packaging "$@")
+}
+
+fuzz_targets() {
+    local seconds=${1:-30}
+    local dir=${QUARVO_FUZZ_BUILD_DIR:-build-fuzz}
+    if ! command -v clang++ >/dev/null; then
+        if [ "${CI:-}" = "true" ]; then
+            echo "fuzz: clang++ is missing, and CI must run the fuzz targets" >&2
+            return 1
+        fi
+        echo "fuzz: clang++ not found; fuzz targets skipped (install clang and libclang-rt-14-dev)" >&2
+        return 0
+    fi
+    if [ ! -f "$dir/CMakeCache.txt" ]; then
+        # Another compiler's warnings are no reason to lose a fuzz run: no -Werror here.
+        CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DQUARVO_WERROR=OFF -DQUARVO_BUILD_GUI=OFF -DQUARVO_BUILD_TESTS=OFF -DQUARVO_FUZZ=ON
+    fi
+    cmake --build "$dir" --parallel "$(nproc)" --target quarvo_fuzz
+    export_sanitizer_env
+    local work
+    work=$(mktemp -d)
+    local status=0
+    for target in "$dir"/fuzz/fuzz_*; do
+        [ -f "$target" ] && [ -x "$target" ] || continue
+        local name
+        name=$(basename "$target")
+        echo "fuzz: $name for ${seconds}s"
+        # New inputs go to a scratch folder, so the kept corpus stays small and reviewed.
+        mkdir -p "$work/$name"
+        if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+                -artifact_prefix="$work/$name-" -print_final_stats=1 \
+                "$work/$name" "fuzz/corpus/${name#fuzz_}" 2>"$work/$name.log"; then
+            tail -n 60 "$work/$name.log" >&2
+            echo "fuzz: $name failed; the input is under $work" >&2
+            status=1
+        else
+            grep -E '^(stat::number_of_executed_units|Done)' "$work/$name.log" || true
+        fi
+    done
+    [ $status -eq 0 ] && rm -rf "$work"
+    return $status
+}
+
 cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -52,8 +121,23 @@ case "$cmd" in
     test)
         install_missing
         configure_and_build
+        (cd "$BUILD_DIR" && ctest --output-on-failure --timeout 600 "$@")
+        sanitized_tests "$@"
+        fuzz_targets
+        ;;
+    quick-test)
+        install_missing
+        configure_and_build
         cd "$BUILD_DIR"
         ctest --output-on-failure --timeout 600 "$@"
+        ;;
+    sanitize)
+        install_missing
+        sanitized_tests "$@"
+        ;;
+    fuzz)
+        install_missing
+        fuzz_targets "$@"
         ;;
     run)
         install_missing
@@ -77,7 +161,7 @@ case "$cmd" in
         realpath "$deb"
         ;;
     *)
-        echo "usage: $0 run [FOLDER] | test | build | package" >&2
+        echo "usage: $0 run [FOLDER] | test | quick-test | sanitize | fuzz [SECONDS] | build | package" >&2
         exit 2
         ;;
 esac
