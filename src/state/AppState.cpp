@@ -566,9 +566,7 @@ void AppState::copyToClipboard()
     d->copyFeedback = message;
     Q_EMIT changed();
     // Each copy has its own delay; it clears only its own message.
-    // Precise: a coarse timer of this length may end a tenth of a second
-    // early or late.
-    QTimer::singleShot(d->copyDelayMs, Qt::PreciseTimer, this, [this, message] {
+    services().runLater(d->copyDelayMs, this, [this, message] {
         if (d->copyFeedback == message) {
             d->copyFeedback.reset();
             Q_EMIT changed();
@@ -695,7 +693,7 @@ void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)
     Q_EMIT changed();
     // Only the message is compared: a later save of the same name (same
     // second, same folder) is cleared by the earlier delay.
-    QTimer::singleShot(d->exportDelayMs, Qt::PreciseTimer, this, [this, message] {
+    services().runLater(d->exportDelayMs, this, [this, message] {
         if (d->exportFeedback && d->exportFeedback->message == message) {
             d->exportFeedback.reset();
             Q_EMIT changed();

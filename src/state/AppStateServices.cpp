@@ -3,6 +3,13 @@
 #include "DesktopServices.h"
 #include "Files.h"
 
+#include <QTimer>
+
+void AppStateServices::runLater(int ms, QObject *context, std::function<void()> done)
+{
+    QTimer::singleShot(ms, Qt::PreciseTimer, context, std::move(done));
+}
+
 namespace {
 
 class SystemServices final : public AppStateServices

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QObject;
+
 class AppStateServices
 {
 public:
@@ -36,6 +38,11 @@ public:
     virtual void askSavePath(const QString &proposedName, const QString &filter,
                              const QString &suffix,
                              std::function<void(std::optional<QString>)> done) = 0;
+
+    // Runs `done` once, `ms` milliseconds from now, on `context`'s thread,
+    // unless `context` is gone by then. A precise timer: a coarse one may end
+    // a twentieth early. Tests replace it with a clock they move themselves.
+    virtual void runLater(int ms, QObject *context, std::function<void()> done);
 
     // The services of this desktop: clipboard, file manager, QStandardPaths;
     // askSavePath calls `saveDialog` when set, otherwise answers "cancelled".

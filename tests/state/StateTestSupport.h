@@ -12,17 +12,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace QTest {
 template <>
@@ -37,9 +40,67 @@ inline char *toString(const std::optional<QUrl> &v)
 }
 } // namespace QTest
 
+// Delays on a clock the test moves: a delay ends exactly when the clock
+// reaches its end, however busy the machine is, and a test can tell how long
+// each delay was asked to be.
+class ManualClock
+{
+public:
+    qint64 now() const { return m_now; }
+
+    void start(int ms, QObject *context, std::function<void()> done)
+    {
+        m_pending.push_back({m_now + ms, m_next++, context, std::move(done)});
+    }
+
+    // Ends of the delays still running, in the order they were started.
+    QList<qint64> pendingEnds() const
+    {
+        QList<qint64> ends;
+        for (const Pending &p : m_pending)
+            ends.append(p.end);
+        return ends;
+    }
+
+    // Moves the clock on by `ms`, ending each delay due by then at its own
+    // moment, earliest first (equal ends in the order they were started).
+    void advance(qint64 ms)
+    {
+        const qint64 target = m_now + ms;
+        for (;;) {
+            auto due = std::min_element(m_pending.begin(), m_pending.end(), [](const Pending &a, const Pending &b) {
+                return a.end != b.end ? a.end < b.end : a.order < b.order;
+            });
+            if (due == m_pending.end() || due->end > target)
+                break;
+            Pending p = std::move(*due);
+            m_pending.erase(due);
+            m_now = p.end;
+            if (p.context)
+                p.done();
+        }
+        m_now = target;
+    }
+
+private:
+    struct Pending
+    {
+        qint64 end;
+        quint64 order;
+        QPointer<QObject> context;
+        std::function<void()> done;
+    };
+    std::vector<Pending> m_pending;
+    qint64 m_now = 0;
+    quint64 m_next = 0;
+};
+
 class ScriptedServices final : public AppStateServices
 {
 public:
+    // When set, delays run on this clock instead of real timers.
+    std::shared_ptr<ManualClock> clock;
+
     QStringList clipboard;
     QStringList revealed;
     std::optional<QString> downloads;
@@ -64,6 +125,14 @@ public:
                      std::function<void(std::optional<QString>)> done) override
     {
         pendingSave = SaveRequest{proposedName, filter, suffix, std::move(done)};
+    }
+
+    void runLater(int ms, QObject *context, std::function<void()> done) override
+    {
+        if (clock)
+            clock->start(ms, context, std::move(done));
+        else
+            AppStateServices::runLater(ms, context, std::move(done));
     }
 
     // Closes the open dialog with `path` (nothing: cancelled).

@@ -35,6 +35,13 @@ private:
         return state;
     }
 
+    // Delays of `state` from now on run on a clock the test moves.
+    std::shared_ptr<ManualClock> manualClock()
+    {
+        m_services->clock = std::make_shared<ManualClock>();
+        return m_services->clock;
+    }
+
     static QString stampOf(const QString &name)
     {
         static const QRegularExpression re(u"_list_(\\d{8}_\\d{6})\\."_s);
@@ -114,34 +121,53 @@ private Q_SLOTS:
         const int delay = 1000;
         auto state = makeState();
         QVERIFY(state);
+        const auto clock = manualClock();
         state->setFeedbackDelays(delay, 5000);
 
         state->copyToClipboard();
-        QTest::qWait(300);
+        clock->advance(300);
         if (!sameCount)
             state->setSearchQuery(u"f1"_s); // f10, f11, f12
         state->copyToClipboard();
-        QElapsedTimer sinceSecond;
-        sinceSecond.start();
         QVERIFY(state->copyFeedback());
-        QTRY_VERIFY_WITH_TIMEOUT(!state->copyFeedback(), 5000);
-        if (sameCount)
-            QVERIFY2(sinceSecond.elapsed() < delay - 100, qPrintable(QString::number(sinceSecond.elapsed())));
-        else
-            QVERIFY2(sinceSecond.elapsed() >= delay - 10, qPrintable(QString::number(sinceSecond.elapsed())));
+        // The same message is cleared by the first copy's delay, another
+        // one only by its own.
+        const qint64 clearedAt = sameCount ? delay : 300 + delay;
+        clock->advance(clearedAt - 1 - clock->now());
+        QVERIFY(state->copyFeedback());
+        clock->advance(1);
+        QVERIFY(!state->copyFeedback());
 
         // A pending delay dies with its state object.
         state->copyToClipboard();
         state.reset();
-        QTest::qWait(delay + 100);
+        clock->advance(delay);
     }
 
-    void feedbackDelaysAreExact()
+    void productDelays()
     {
-        // Delays of two seconds and more, begun at staggered moments: a
-        // coarse timer would end some of them up to a twentieth early. Late
-        // is bounded only against a wrong delay (half as long again): a
-        // busy machine may wake the loop late by a good part of a second.
+        auto state = makeState();
+        QVERIFY(state);
+        const auto clock = manualClock();
+        state->copyToClipboard();
+        state->exportToDownloads(ExportFormat::txt);
+        QCOMPARE(clock->pendingEnds(), (QList<qint64>{2500, 5000}));
+        clock->advance(2499);
+        QVERIFY(state->copyFeedback() && state->exportFeedback());
+        clock->advance(1);
+        QVERIFY(!state->copyFeedback() && state->exportFeedback());
+        clock->advance(2499);
+        QVERIFY(state->exportFeedback());
+        clock->advance(1);
+        QVERIFY(!state->exportFeedback());
+    }
+
+    void realDelaysNeverEndEarly()
+    {
+        // The real timers, begun at staggered moments: a coarse timer would
+        // end some of them up to a twentieth early. Late is not tested: a
+        // busy machine may wake the loop late by any amount, and the length
+        // of each delay is tested on the manual clock.
         constexpr int copyDelay = 2000;
         constexpr int exportDelay = 2200;
         struct Run
@@ -171,12 +197,10 @@ private Q_SLOTS:
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(runs.begin(), runs.end(), [](const Run &run) {
             return run.copyCleared >= 0 && run.exportCleared >= 0;
-        }), 5000);
+        }), 60000);
         for (const Run &run : runs) {
-            QVERIFY2(run.copyCleared >= copyDelay && run.copyCleared < copyDelay * 3 / 2,
-                     qPrintable(QString::number(run.copyCleared)));
-            QVERIFY2(run.exportCleared >= exportDelay && run.exportCleared < exportDelay * 3 / 2,
-                     qPrintable(QString::number(run.exportCleared)));
+            QVERIFY2(run.copyCleared >= copyDelay, qPrintable(QString::number(run.copyCleared)));
+            QVERIFY2(run.exportCleared >= exportDelay, qPrintable(QString::number(run.exportCleared)));
         }
     }
 
@@ -258,27 +282,31 @@ private Q_SLOTS:
         const int delay = 1500;
         auto state = makeState();
         QVERIFY(state);
+        const auto clock = manualClock();
         state->setFeedbackDelays(2500, delay);
 
+        // The file names come from the real clock's second: both exports
+        // must fall within one.
         QString firstName;
         QString secondName;
+        qint64 firstAt = 0;
         for (int attempt = 0; attempt < 3; ++attempt) {
             waitForFreshSecond();
             state->setSearchQuery(QString());
+            firstAt = clock->now();
             state->exportToDownloads(ExportFormat::txt);
             firstName = state->exportFeedback()->fileURL->fileName();
-            QTest::qWait(400);
+            clock->advance(400);
             state->setSearchQuery(u"f1"_s);
             state->exportToDownloads(second);
             secondName = state->exportFeedback()->fileURL->fileName();
             if (stampOf(firstName) == stampOf(secondName))
                 break;
-            QTRY_VERIFY_WITH_TIMEOUT(!state->exportFeedback(), 5000);
+            clock->advance(delay);
+            QVERIFY(!state->exportFeedback());
             QVERIFY(QDir(m_downloads).removeRecursively() && QDir().mkpath(m_downloads));
         }
         QCOMPARE(stampOf(firstName), stampOf(secondName));
-        QElapsedTimer sinceSecond;
-        sinceSecond.start();
 
         if (second == ExportFormat::txt) {
             QCOMPARE(secondName, firstName);
@@ -291,11 +319,12 @@ private Q_SLOTS:
             QCOMPARE(QFileInfo(secondName).suffix(), u"csv"_s);
         }
 
-        QTRY_VERIFY_WITH_TIMEOUT(!state->exportFeedback(), 5000);
-        if (second == ExportFormat::txt)
-            QVERIFY2(sinceSecond.elapsed() < delay - 200, qPrintable(QString::number(sinceSecond.elapsed())));
-        else
-            QVERIFY2(sinceSecond.elapsed() >= delay - 10, qPrintable(QString::number(sinceSecond.elapsed())));
+        // Same name: the first delay clears it; another name: its own.
+        const qint64 clearedAt = firstAt + (second == ExportFormat::txt ? delay : 400 + delay);
+        clock->advance(clearedAt - 1 - clock->now());
+        QVERIFY(state->exportFeedback());
+        clock->advance(1);
+        QVERIFY(!state->exportFeedback());
     }
 
     void exportFailures()
@@ -344,19 +373,20 @@ private Q_SLOTS:
         const int delay = 1000;
         auto state = makeState();
         QVERIFY(state);
+        const auto clock = manualClock();
         state->setFeedbackDelays(2500, delay);
         QVERIFY(QDir().mkpath(m_root + u"/one"_s) && QDir().mkpath(m_root + u"/two"_s));
 
         state->saveAs(ExportFormat::txt);
         m_services->answerSave(m_root + u"/one/listing.txt"_s);
-        QTest::qWait(400);
+        clock->advance(400);
         state->saveAs(ExportFormat::txt);
         m_services->answerSave(m_root + u"/two/listing.txt"_s);
-        QElapsedTimer sinceSecond;
-        sinceSecond.start();
         QCOMPARE(state->exportFeedback()->fileURL, QUrl::fromLocalFile(m_root + u"/two/listing.txt"_s));
-        QTRY_VERIFY_WITH_TIMEOUT(!state->exportFeedback(), 5000);
-        QVERIFY2(sinceSecond.elapsed() < delay - 200, qPrintable(QString::number(sinceSecond.elapsed())));
+        clock->advance(delay - 400 - 1);
+        QVERIFY(state->exportFeedback());
+        clock->advance(1);
+        QVERIFY(!state->exportFeedback());
     }
 
     void saveAs()
