@@ -394,8 +394,8 @@ int main(int argc, char **argv)
     // sorted one exists (its paths are shared, not copied).
     // Deliberately never freed: the process ends right after the output, and
     // handing a million scattered records back to the allocator one by one
-    // would take longer than the output itself. Held by a static, so that
-    // a leak checker sees it reachable to the end, as it is.
+    // would take longer than the output itself. Held by statics, so that
+    // a leak checker sees them reachable to the end, as they are.
     std::vector<bool> ignored;
     if (options.gitignore)
         ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
@@ -405,9 +405,9 @@ int main(int argc, char **argv)
     const bool shaped = options.format != ListingFormat::txt && options.format != ListingFormat::csv;
     const bool counted = options.format == ListingFormat::json || options.format == ListingFormat::html
         || options.totals;
-    auto *totals = new ScanTotals(counted ? ScanTotals::compute(scanned.items, options.visibility, rules, ignored)
+    static auto *totals = new ScanTotals(counted ? ScanTotals::compute(scanned.items, options.visibility, rules, ignored)
                                           : ScanTotals());
-    auto *kept = new QList<ScannedItem>(shaped ? std::move(scanned.items) : QList<ScannedItem>());
+    static auto *kept = new QList<ScannedItem>(shaped ? std::move(scanned.items) : QList<ScannedItem>());
     scanned.items = QList<ScannedItem>();
     if (!options.search.isEmpty())
         *shown = listing::applySearch(*shown, options.search);
