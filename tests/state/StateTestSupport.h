@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <algorithm>
@@ -214,6 +215,19 @@ inline QByteArray readTestFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// Waits until no more than `stillRunning` workers of the global pool are
+// busy (those a test holds on purpose) and delivers what the others posted:
+// after this, a late outcome has been applied or never will be, which a
+// fixed wait could only hope for on a busy machine.
+inline bool settleWorkers(int stillRunning = 0)
+{
+    const bool settled = QTest::qWaitFor(
+        [&] { return QThreadPool::globalInstance()->activeThreadCount() <= stillRunning; }, 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    return settled;
 }
 
 // Selects `folder` and waits until its scan has been applied.

@@ -284,7 +284,7 @@ private Q_SLOTS:
             state->scanCurrentDirectory();
         if (action != u"rescan without folder"_s) // its scan function would run
             QTRY_VERIFY(!state->isScanning());
-        QTest::qWait(20);
+        QVERIFY(settleWorkers());
         QCOMPARE(seen, trace);
     }
 
@@ -408,7 +408,7 @@ private Q_SLOTS:
         }
         // Nothing comes of the older scan, however late it ends.
         QTRY_COMPARE(gate.returned(), olderFinishesLast ? 2 : 1);
-        QTest::qWait(50);
+        QVERIFY(settleWorkers(olderFinishesLast ? 0 : 1));
         QCOMPARE(spy.count(), 0);
         QCOMPARE(state->isScanning(), !olderFinishesLast);
         if (!olderFinishesLast) {
@@ -445,7 +445,7 @@ private Q_SLOTS:
         QTRY_VERIFY(gate.sawCancel(0)); // the window is gone: stop walking
         gate.release(0);
         QTRY_COMPARE(gate.returned(), 1);
-        QTest::qWait(20); // the outcome would be delivered now; nothing may crash
+        QVERIFY(settleWorkers()); // the outcome would be delivered now; nothing may crash
     }
 
     void folderNotification()
