@@ -271,8 +271,10 @@ QByteArray textsObject(const Options &options)
     const QString point = oneAndHalf.mid(1, oneAndHalf.indexOf(u'5') - 1);
     QByteArray out = "{\"point\": " + jsonStringForScript(point.toUtf8());
     out += ", \"units\": [";
-    qint64 unit = 1000;
-    for (int k = 0; k < 6; ++k, unit *= 1000) {
+    qint64 unit = 1;
+    for (int k = 0; k < 6; ++k) {
+        // Multiplied before use: one step past the exabyte overflows.
+        unit *= 1000;
         const QString one = formatting::byteCount(unit); // "1 KB"
         out += (k ? ", " : "") + jsonStringForScript(one.sliced(one.indexOf(u' ') + 1).toUtf8());
     }
