@@ -1,6 +1,6 @@
 #pragma once
 
-// Icons by the symbol names the design uses ("folder.fill", "xmark", ...):
+// Icons by symbol name ("folder.fill", "xmark", ...):
 // the freedesktop theme icon of the same meaning when the running theme has
 // one, otherwise a bundled drawing, so no button is ever blank.
 

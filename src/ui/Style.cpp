@@ -12,7 +12,7 @@ namespace style {
 
 namespace {
 
-// The design's sizes are relative to a 13-point body text; scaling by the
+// Sizes are chosen against a 13-point body text; scaling by the
 // application font keeps the proportions whatever the desktop's font is.
 constexpr qreal bodyPoints = 13.0;
 
@@ -237,7 +237,7 @@ void RoundedPanel::paintEvent(QPaintEvent *)
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
         if (!m_dashes.isEmpty()) {
-            // QPen counts dashes in line widths; the design counts points.
+            // QPen counts dashes in line widths; ours are given in points.
             QList<qreal> pattern;
             pattern.reserve(m_dashes.size());
             for (qreal d : m_dashes)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The window's look in Qt terms. Sizes in the design are points, which are
+// The window's look in Qt terms. Sizes are given in points, which are
 // logical pixels here; font styles are sizes relative to the application
 // font; named colours are palette roles, so light and dark themes both work.
 
