@@ -57,26 +57,8 @@ bool endsWithAsciiCI(QByteArrayView text, QByteArrayView lowerNeedle)
 // Whole-text "*"/"?" match of ASCII text against a lower-case ASCII pattern.
 bool globAsciiCI(QByteArrayView p, QByteArrayView t)
 {
-    qsizetype pi = 0, ti = 0, starP = -1, starT = 0;
-    const qsizetype pn = p.size(), tn = t.size();
-    while (ti < tn) {
-        if (pi < pn && p[pi] == '*') {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < pn && (p[pi] == '?' || static_cast<unsigned char>(p[pi])
-                                                   == asciiLower(static_cast<unsigned char>(t[ti])))) {
-            ++pi;
-            ++ti;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && p[pi] == '*')
-        ++pi;
-    return pi == pn;
+    return text::globMatch(p.data(), p.size(), t.data(), t.size(),
+                           [](char c) { return asciiLower(static_cast<unsigned char>(c)); });
 }
 
 bool isAsciiBytes(QByteArrayView bytes)

@@ -1,10 +1,13 @@
 #include "Text.h"
 
 #include <QChar>
+#include <QList>
 #include <QVarLengthArray>
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -317,32 +320,6 @@ void toCodePoints(QStringView s, CodePoints &out)
             out.append(c);
         }
     }
-}
-
-// Iterative "*"/"?" matcher with single-star backtracking: linear in
-// practice, never exponential.
-template <typename P, typename T>
-bool globMatch(const P *p, qsizetype pn, const T *t, qsizetype tn)
-{
-    qsizetype pi = 0, ti = 0;
-    qsizetype starP = -1, starT = 0;
-    while (ti < tn) {
-        if (pi < pn && p[pi] == P('*')) {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < pn && (p[pi] == P('?') || char32_t(p[pi]) == char32_t(t[ti]))) {
-            ++pi;
-            ++ti;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && p[pi] == P('*'))
-        ++pi;
-    return pi == pn;
 }
 
 } // namespace
