@@ -17,7 +17,6 @@
 #include <QKeySequence>
 #include <QPainter>
 #include <QShortcut>
-#include <QUrl>
 #include <QVBoxLayout>
 
 ContentView::ContentView(QWidget *parent)
@@ -32,14 +31,7 @@ ContentView::ContentView(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
-    connect(&FolderNotification::center(), &FolderNotification::didSelectFolder, this,
-            [this](const QVariant &object) {
-                if (object.metaType() != QMetaType::fromType<QUrl>())
-                    return;
-                const QUrl url = object.toUrl();
-                if (url.isLocalFile())
-                    m_state->selectFolder(url);
-            });
+    FolderNotification::subscribe(*m_state);
     connect(m_state, &AppState::changed, this, &ContentView::refresh);
     addShortcuts();
     build();
