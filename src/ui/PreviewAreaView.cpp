@@ -1,6 +1,8 @@
 #include "PreviewAreaView.h"
 
 #include "AppState.h"
+#include "Divider.h"
+#include "FrameOverlay.h"
 #include "Formatting.h"
 #include "Icons.h"
 #include "ItemTableModel.h"
@@ -9,11 +11,11 @@
 #include "SegmentedControl.h"
 #include "SelectableTextView.h"
 #include "SingleLineLabel.h"
+#include "Spinner.h"
 #include "Style.h"
 #include "Text.h"
 
 #include <QApplication>
-#include <QBasicTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,7 +28,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
-#include <QTimerEvent>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -48,111 +49,6 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size, QWidget *
     label->setProperty("symbol", symbol);
     return label;
 }
-
-// Paints over the panel's children what makes it a rounded card: the
-// corners outside the rounded rectangle in the window colour, and the
-// hairline outline. Children with their own backgrounds (the text view,
-// the table) are thereby clipped to the round corners as well.
-class FrameOverlay : public QWidget
-{
-public:
-    explicit FrameOverlay(QWidget *parent)
-        : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    // Repainted with every scroll of the content below, so the corner shape
-    // is made once per size.
-    void resizeEvent(QResizeEvent *) override
-    {
-        const QRectF r(rect());
-        QPainterPath outside;
-        outside.addRect(r);
-        QPainterPath card;
-        card.addRoundedRect(r, panelRadius, panelRadius);
-        m_corners = outside.subtracted(card);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(m_corners, style::windowBackground());
-        p.setPen(QPen(style::separator(), 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), panelRadius - 0.5, panelRadius - 0.5);
-    }
-
-private:
-    QPainterPath m_corners;
-};
-
-class Divider : public QWidget
-{
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), style::separator());
-    }
-};
-
-// The indeterminate busy indicator: twelve spokes, the brightest turning.
-class Spinner : public QWidget
-{
-public:
-    explicit Spinner(int size, QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void showEvent(QShowEvent *) override { m_timer.start(80, this); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
-    void timerEvent(QTimerEvent *event) override
-    {
-        if (event->timerId() != m_timer.timerId())
-            return;
-        m_step = (m_step + 1) % 12;
-        update();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal side = qMin(width(), height());
-        p.translate(width() / 2.0, height() / 2.0);
-        const QColor base = palette().color(QPalette::WindowText);
-        const qreal inner = side * 0.25;
-        const qreal outer = side * 0.47;
-        for (int i = 0; i < 12; ++i) {
-            const int age = (m_step - i + 12) % 12;
-            QPen pen(style::withAlpha(base, 0.85 - age * 0.06), side * 0.08, Qt::SolidLine, Qt::RoundCap);
-            p.setPen(pen);
-            p.save();
-            p.rotate(i * 30.0);
-            p.drawLine(QPointF(0, -inner), QPointF(0, -outer));
-            p.restore();
-        }
-    }
-
-private:
-    QBasicTimer m_timer;
-    int m_step = 0;
-};
 
 // The table shows, it does not pick: no focus frame on a cell.
 class NoFocusDelegate : public QStyledItemDelegate
@@ -365,7 +261,7 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_contentLayout->setSpacing(0);
     column->addWidget(content, 1);
 
-    m_overlay = new FrameOverlay(this);
+    m_overlay = new FrameOverlay(panelRadius, this);
     m_overlay->setGeometry(rect());
     m_overlay->raise();
 
