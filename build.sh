@@ -15,9 +15,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=${QUARVO_BUILD_DIR:-build}
+# libqt6svg6 is not linked: it brings the plugins that draw the bundled SVG
+# window icon at run time.
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
     fonts-dejavu-core dbus
     librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
     qt6-translations-l10n
