@@ -15,7 +15,6 @@
 #include <QUrl>
 
 #include <cstdio>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 

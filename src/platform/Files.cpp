@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <cstring>
 #include <utility>
 #include <variant>
 #include <vector>

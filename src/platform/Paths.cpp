@@ -5,7 +5,6 @@
 #include <QList>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>

@@ -12,7 +12,6 @@
 #include <QBrush>
 #include <QFont>
 #include <QIcon>
-#include <QList>
 
 class ItemTableModel : public QAbstractTableModel
 {
