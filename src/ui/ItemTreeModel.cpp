@@ -10,8 +10,9 @@
 #include <QFile>
 
 #include <algorithm>
-#include <bit>
 #include <deque>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Qt::StringLiterals;
 
@@ -20,11 +21,6 @@ namespace {
 std::string_view viewOf(QByteArrayView bytes)
 {
     return {bytes.data(), std::size_t(bytes.size())};
-}
-
-std::size_t bufferSlot(const char *key, std::size_t mask)
-{
-    return std::size_t((std::uint64_t(std::uintptr_t(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
 
 } // namespace
@@ -54,13 +50,11 @@ bool ItemTreeModel::countsAlike(const Contents &other) const
 
 bool ItemTreeModel::setContents(Contents contents)
 {
-    auto same = [](const QList<ScannedItem> &a, const QList<ScannedItem> &b) {
-        return a.constData() == b.constData() && a.size() == b.size();
-    };
-    const bool sameScan = m_hasContents && same(contents.scanned, m_contents.scanned)
-                          && contents.folder == m_contents.folder;
+    const QList<ScannedItem> &scanned = contents.listed.records();
+    const bool sameScan = m_hasContents && scanned.constData() == records().constData()
+                          && scanned.size() == records().size() && contents.folder == m_contents.folder;
     const bool sameTotals = sameScan && countsAlike(contents);
-    const bool sameRows = sameScan && same(contents.listed, m_contents.listed)
+    const bool sameRows = sameScan && contents.listed.showsSameAs(m_contents.listed)
                           && contents.sortOrder == m_contents.sortOrder;
     if (sameRows) {
         if (sameTotals && contents.extensionMode == m_contents.extensionMode
@@ -75,7 +69,7 @@ bool ItemTreeModel::setContents(Contents contents)
             m_contents.visibility = contents.visibility;
             m_contents.exclusions = std::move(contents.exclusions);
             m_contents.leftOut = std::move(contents.leftOut);
-            m_totals = ScanTotals::compute(m_contents.scanned, m_contents.visibility, m_contents.exclusions,
+            m_totals = ScanTotals::compute(records(), m_contents.visibility, m_contents.exclusions,
                                            m_contents.leftOut);
         }
         Q_EMIT layoutChanged();
@@ -92,7 +86,7 @@ bool ItemTreeModel::setContents(Contents contents)
         buildStructure();
     }
     if (!sameTotals)
-        m_totals = ScanTotals::compute(m_contents.scanned, m_contents.visibility, m_contents.exclusions,
+        m_totals = ScanTotals::compute(records(), m_contents.visibility, m_contents.exclusions,
                                        m_contents.leftOut);
     buildRows();
     endResetModel();
@@ -101,9 +95,8 @@ bool ItemTreeModel::setContents(Contents contents)
 
 void ItemTreeModel::buildStructure()
 {
-    const QList<ScannedItem> &items = m_contents.scanned;
+    const QList<ScannedItem> &items = records();
     const std::size_t n = std::size_t(items.size());
-    m_byPath.clear();
 
     const QByteArray folder = paths::withoutTrailingSlashes(m_contents.folder);
     const QByteArrayView last = QByteArrayView(folder).sliced(folder.lastIndexOf('/') + 1);
@@ -117,6 +110,11 @@ void ItemTreeModel::buildStructure()
             folders.emplace(viewOf(items[qsizetype(i)].rawPath()), std::int32_t(i));
     }
     m_parent.assign(n, -1);
+    m_flags.assign(n + 1, 0);
+    m_touched.clear();
+    m_firstRow.assign(n + 1, 0);
+    m_rowCount.assign(n + 1, 0);
+    m_row.assign(n, -1);
     std::string_view lastFolder;
     std::int32_t lastIndex = -1;
     for (std::size_t i = 0; i < n; ++i) {
@@ -132,41 +130,6 @@ void ItemTreeModel::buildStructure()
         }
         m_parent[i] = lastIndex;
     }
-
-    // Buffer address to position, open addressing.
-    const std::size_t capacity = std::bit_ceil(std::max<std::size_t>(16, n * 2));
-    m_byBuffer.assign(capacity, {});
-    for (std::size_t i = 0; i < n; ++i) {
-        const char *key = items[qsizetype(i)].rawPath().constData();
-        if (items[qsizetype(i)].rawPath().isEmpty())
-            continue;
-        std::size_t s = bufferSlot(key, capacity - 1);
-        while (m_byBuffer[s].key != nullptr && m_byBuffer[s].key != key)
-            s = (s + 1) & (capacity - 1);
-        if (m_byBuffer[s].key == nullptr)
-            m_byBuffer[s] = {key, std::int32_t(i)};
-    }
-}
-
-qsizetype ItemTreeModel::recordOf(const ScannedItem &item) const
-{
-    const QList<ScannedItem> &items = m_contents.scanned;
-    if (!item.rawPath().isEmpty() && !m_byBuffer.empty()) {
-        const char *key = item.rawPath().constData();
-        const std::size_t mask = m_byBuffer.size() - 1;
-        for (std::size_t s = bufferSlot(key, mask); m_byBuffer[s].key != nullptr; s = (s + 1) & mask) {
-            if (m_byBuffer[s].key == key)
-                return m_byBuffer[s].record;
-        }
-    }
-    // A record that shares no buffer with the scan (made elsewhere): by
-    // path, which costs a table of every path the first time.
-    if (m_byPath.empty()) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            m_byPath.emplace(viewOf(items[i].rawPath()), std::int32_t(i));
-    }
-    const auto it = m_byPath.find(viewOf(item.rawPath()));
-    return it == m_byPath.end() ? -1 : it->second;
 }
 
 std::int32_t ItemTreeModel::parentSlot(std::int32_t record) const
@@ -177,50 +140,73 @@ std::int32_t ItemTreeModel::parentSlot(std::int32_t record) const
 
 void ItemTreeModel::buildRows()
 {
-    const std::size_t n = std::size_t(m_contents.scanned.size());
-    const std::size_t slotCount = n + 1;
-    m_flags.assign(slotCount, 0);
-    m_row.assign(n, -1);
+    // A keystroke in the search changes which rows there are, not the scan:
+    // only the slots the previous listing touched are cleared, and the work
+    // follows the rows shown, not the records scanned.
+    for (const std::int32_t slot : m_touched)
+        m_flags[std::size_t(slot)] = 0;
+    m_touched.clear();
+    const std::size_t n = std::size_t(records().size());
+    const std::int32_t root = rootSlot();
 
     // Listed records in listing order, and the folders above each.
+    const QList<quint32> &listed = m_contents.listed.order();
     std::vector<std::int32_t> listedRecords;
-    listedRecords.reserve(std::size_t(m_contents.listed.size()));
-    for (const ScannedItem &item : std::as_const(m_contents.listed)) {
-        const qsizetype r = recordOf(item);
-        if (r < 0 || (m_flags[std::size_t(r)] & Listed))
+    listedRecords.reserve(std::size_t(listed.size()));
+    for (const quint32 r : listed) {
+        if (r >= n || (m_flags[r] & Listed))
             continue;
-        m_flags[std::size_t(r)] |= Listed | Shown;
+        if (!(m_flags[r] & Shown))
+            m_touched.push_back(std::int32_t(r));
+        m_flags[r] |= Listed | Shown;
         listedRecords.push_back(std::int32_t(r));
-        for (std::int32_t p = m_parent[std::size_t(r)]; p >= 0 && !(m_flags[std::size_t(p)] & LeadsToListed);
-             p = m_parent[std::size_t(p)])
+        for (std::int32_t p = m_parent[r]; p >= 0 && !(m_flags[std::size_t(p)] & LeadsToListed);
+             p = m_parent[std::size_t(p)]) {
+            if (!(m_flags[std::size_t(p)] & Shown))
+                m_touched.push_back(p);
             m_flags[std::size_t(p)] |= LeadsToListed | Shown;
+        }
     }
+    m_touched.push_back(root);
     if (!listedRecords.empty())
-        m_flags[slotCount - 1] |= LeadsToListed | Shown;
+        m_flags[std::size_t(root)] |= LeadsToListed | Shown;
 
     // Rows grouped by folder: counted, then placed, listed ones first in
     // listing order, then the folders shown only on the way to them (their
     // folder's rows get sorted when first asked for).
-    m_childStart.assign(slotCount + 1, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (m_flags[i] & Shown)
-            ++m_childStart[std::size_t(parentSlot(std::int32_t(i))) + 1];
-    }
-    for (std::size_t s = 0; s < slotCount; ++s)
-        m_childStart[s + 1] += m_childStart[s];
-    m_children.assign(std::size_t(m_childStart[slotCount]), -1);
-    std::vector<std::int32_t> fill(m_childStart.begin(), m_childStart.end() - 1);
-    for (std::int32_t r : listedRecords) {
-        const std::int32_t s = parentSlot(r);
-        m_row[std::size_t(r)] = fill[std::size_t(s)] - m_childStart[std::size_t(s)];
-        m_children[std::size_t(fill[std::size_t(s)]++)] = r;
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-        if ((m_flags[i] & (Shown | Listed)) != Shown)
+    std::vector<std::int32_t> folders;
+    for (const std::int32_t slot : m_touched) {
+        if (slot == root)
             continue;
-        const std::int32_t s = parentSlot(std::int32_t(i));
-        m_flags[std::size_t(s)] |= NeedsOrder;
-        m_children[std::size_t(fill[std::size_t(s)]++)] = std::int32_t(i);
+        const std::int32_t parent = parentSlot(slot);
+        std::uint8_t &f = m_flags[std::size_t(parent)];
+        if (!(f & HasRows)) {
+            f |= HasRows;
+            m_rowCount[std::size_t(parent)] = 0;
+            folders.push_back(parent);
+        }
+        ++m_rowCount[std::size_t(parent)];
+    }
+    std::int32_t next = 0;
+    for (const std::int32_t folder : folders) {
+        m_firstRow[std::size_t(folder)] = next;
+        next += m_rowCount[std::size_t(folder)];
+        m_rowCount[std::size_t(folder)] = 0; // counted again as the rows are placed
+    }
+    m_children.assign(std::size_t(next), -1);
+    auto place = [this](std::int32_t slot, std::int32_t record) {
+        const std::int32_t row = m_rowCount[std::size_t(slot)]++;
+        m_row[std::size_t(record)] = row;
+        m_children[std::size_t(m_firstRow[std::size_t(slot)] + row)] = record;
+    };
+    for (const std::int32_t r : listedRecords)
+        place(parentSlot(r), r);
+    for (const std::int32_t slot : m_touched) {
+        if (slot == root || (m_flags[std::size_t(slot)] & Listed))
+            continue;
+        const std::int32_t parent = parentSlot(slot);
+        m_flags[std::size_t(parent)] |= NeedsOrder;
+        place(parent, slot);
     }
 }
 
@@ -232,21 +218,14 @@ void ItemTreeModel::order(std::int32_t slot) const
     f |= Ordered;
     // The engine's sort of these records in scan order is the listing's
     // order among them: same keys, ties by scan order.
-    const auto first = m_children.begin() + m_childStart[std::size_t(slot)];
-    const auto last = m_children.begin() + m_childStart[std::size_t(slot) + 1];
+    const auto first = m_children.begin() + m_firstRow[std::size_t(slot)];
+    const auto last = first + m_rowCount[std::size_t(slot)];
     std::sort(first, last);
-    QList<ScannedItem> rows;
-    rows.reserve(last - first);
-    for (auto it = first; it != last; ++it)
-        rows.append(m_contents.scanned.at(*it));
-    const QList<ScannedItem> sorted = FileScanner::filterAndSort(rows, ItemTypeFilter::all, VisibilityFilter::all,
-                                                                 {}, m_contents.sortOrder);
-    std::vector<std::int32_t> placed;
-    placed.reserve(std::size_t(sorted.size()));
-    for (const ScannedItem &item : sorted)
-        placed.push_back(std::int32_t(recordOf(item)));
-    if (qsizetype(placed.size()) == rows.size() && std::find(placed.begin(), placed.end(), -1) == placed.end())
-        std::copy(placed.begin(), placed.end(), first);
+    QList<quint32> rows(last - first);
+    std::copy(first, last, rows.begin());
+    const QList<quint32> sorted = FileScanner::sortIndices(records(), rows, m_contents.sortOrder);
+    if (sorted.size() == rows.size())
+        std::copy(sorted.begin(), sorted.end(), first);
     for (auto it = first; it != last; ++it)
         m_row[std::size_t(*it)] = std::int32_t(it - first);
 }
@@ -273,7 +252,7 @@ const ScannedItem *ItemTreeModel::record(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this || index.internalId() == 0)
         return nullptr;
-    return &m_contents.scanned.at(qsizetype(index.internalId() - 1));
+    return &records().at(qsizetype(index.internalId() - 1));
 }
 
 bool ItemTreeModel::isListed(const QModelIndex &index) const
@@ -297,8 +276,8 @@ QModelIndexList ItemTreeModel::foldersLeadingToListed(qsizetype rowBudget) const
             break;
         out.append(indexOfSlot(slot));
         order(slot);
-        for (std::int32_t i = m_childStart[std::size_t(slot)]; i < m_childStart[std::size_t(slot) + 1]; ++i) {
-            const std::int32_t child = m_children[std::size_t(i)];
+        for (int row = 0; row < childCount(slot); ++row) {
+            const std::int32_t child = m_children[std::size_t(m_firstRow[std::size_t(slot)] + row)];
             if (m_flags[std::size_t(child)] & LeadsToListed)
                 queue.push_back(child);
         }
@@ -344,7 +323,7 @@ QModelIndex ItemTreeModel::index(int row, int column, const QModelIndex &parent)
     if (row >= childCount(slot))
         return {};
     order(slot);
-    const std::int32_t record = m_children[std::size_t(m_childStart[std::size_t(slot)] + row)];
+    const std::int32_t record = m_children[std::size_t(m_firstRow[std::size_t(slot)] + row)];
     return createIndex(row, column, quintptr(record) + 1);
 }
 

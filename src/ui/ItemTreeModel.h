@@ -2,9 +2,9 @@
 
 // The tree preview's model: the listing arranged by folder, under one row
 // for the scanned folder. A million records make no node objects: the tree
-// is a few index arrays over the scan's records, built in linear passes per
-// listing, and a folder's rows are put in order only when the view first
-// asks for them.
+// is a few index arrays over the scan's records, sized once per scan; each
+// listing costs passes over the rows it shows, not over every record, and a
+// folder's rows are put in order only when the view first asks for them.
 //
 // Which rows there are follows the listing (every filter, the exclusions,
 // the search): each listed record shows, and so does every folder above a
@@ -13,6 +13,7 @@
 
 #include "Enums.h"
 #include "ExclusionItem.h"
+#include "ListingView.h"
 #include "ScannedItem.h"
 #include "Totals.h"
 
@@ -23,8 +24,6 @@
 #include <QList>
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class ItemTreeModel : public QAbstractItemModel
@@ -36,9 +35,10 @@ public:
 
     struct Contents
     {
-        QList<ScannedItem> scanned; // the scan's records, in scan order
-        QList<ScannedItem> listed;  // the listing: copies of some of them, filtered, sorted, searched
-        QByteArray folder;          // the scanned folder, the file system's bytes
+        // The listing (filtered, sorted, searched) as positions into the
+        // scan's records, which are the tree's records too.
+        ListingView listed;
+        QByteArray folder; // the scanned folder, the file system's bytes
         SortOrder sortOrder = SortOrder::foldersFirst;
         ExtensionMode extensionMode = ExtensionMode::withExtension;
         AppLanguage language = AppLanguage::en;
@@ -93,17 +93,21 @@ private:
         LeadsToListed = 4, // a listed record lies beneath
         NeedsOrder = 8,    // holds rows that are not listed: ordered on first use
         Ordered = 16,
+        HasRows = 32,      // m_firstRow and m_rowCount hold its rows
     };
 
+    const QList<ScannedItem> &records() const { return m_contents.listed.records(); }
     void buildStructure();
     void buildRows();
-    qsizetype recordOf(const ScannedItem &item) const;
     // Node slots: records by position, the scanned folder after them.
-    std::int32_t rootSlot() const { return std::int32_t(m_contents.scanned.size()); }
+    std::int32_t rootSlot() const { return std::int32_t(records().size()); }
     std::int32_t slotOf(const QModelIndex &index) const;
     std::int32_t parentSlot(std::int32_t record) const;
     void order(std::int32_t slot) const;
-    int childCount(std::int32_t slot) const { return m_childStart[std::size_t(slot) + 1] - m_childStart[std::size_t(slot)]; }
+    int childCount(std::int32_t slot) const
+    {
+        return (m_flags[std::size_t(slot)] & HasRows) ? m_rowCount[std::size_t(slot)] : 0;
+    }
     QModelIndex indexOfSlot(std::int32_t slot) const;
     const FolderTotals *totalsOf(std::int32_t slot) const;
     bool countsAlike(const Contents &other) const;
@@ -111,23 +115,17 @@ private:
     Contents m_contents;
     bool m_hasContents = false;
 
-    // Per scan: each record's folder (-1: the scanned folder), and a table
-    // from a record's path buffer to its position (the listing's records
-    // are copies that share the buffers).
+    // Per scan: each record's folder (-1: the scanned folder).
     std::vector<std::int32_t> m_parent;
-    struct BufferSlot
-    {
-        const char *key = nullptr; // the key is kept so a probe never touches the records
-        std::int32_t record = -1;
-    };
-    std::vector<BufferSlot> m_byBuffer;
-    mutable std::unordered_map<std::string_view, std::int32_t> m_byPath; // made only when needed
 
-    // Per listing.
-    mutable std::vector<std::uint8_t> m_flags;      // per slot
-    std::vector<std::int32_t> m_childStart;         // per slot, and one past the end
-    mutable std::vector<std::int32_t> m_children;   // records, grouped by folder
-    mutable std::vector<std::int32_t> m_row;        // per record: row within its folder
+    // Per listing, sized once per scan; a listing clears only the slots the
+    // one before it touched.
+    mutable std::vector<std::uint8_t> m_flags;    // per slot
+    std::vector<std::int32_t> m_touched;          // slots shown (and the root)
+    std::vector<std::int32_t> m_firstRow;         // per folder slot with rows: where they start in m_children
+    std::vector<std::int32_t> m_rowCount;         // per folder slot with rows
+    mutable std::vector<std::int32_t> m_children; // records, grouped by folder
+    mutable std::vector<std::int32_t> m_row;      // per record: row within its folder
 
     std::vector<std::int32_t> m_remembered; // expanded folders, by record
     ScanTotals m_totals;

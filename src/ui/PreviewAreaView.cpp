@@ -621,8 +621,7 @@ QWidget *PreviewAreaView::makeTree()
 void PreviewAreaView::refreshTree()
 {
     ItemTreeModel::Contents contents;
-    contents.scanned = m_state->allScannedItems();
-    contents.listed = m_state->filteredItems();
+    contents.listed = m_state->listing();
     if (const std::optional<QUrl> folder = m_state->currentFolderURL())
         contents.folder = QByteArray::fromPercentEncoding(folder->path(QUrl::FullyEncoded).toLatin1());
     contents.sortOrder = m_state->sortOrder();

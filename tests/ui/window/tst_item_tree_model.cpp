@@ -65,11 +65,10 @@ struct Options
 ItemTreeModel::Contents contentsFor(const QList<ScannedItem> &all, const Options &o)
 {
     ItemTreeModel::Contents c;
-    c.scanned = all;
     for (const QString &pattern : o.rules)
         c.exclusions.append(ExclusionItem(pattern, true, true, {}, {}));
-    c.listed = listing::applySearch(
-        FileScanner::filterAndSort(all, o.type, o.visibility, c.exclusions, o.sort, o.leftOut), o.search);
+    const QList<quint32> kept = FileScanner::filterIndices(all, o.type, o.visibility, o.rules, o.leftOut);
+    c.listed = listing::applySearch(ListingView(all, FileScanner::sortIndices(all, kept, o.sort)), o.search);
     c.folder = "/p";
     c.sortOrder = o.sort;
     c.visibility = o.visibility;
@@ -196,15 +195,33 @@ private Q_SLOTS:
         QCOMPARE(render(model).size(), 15);
     }
 
-    // Listing copies that share no bytes with the scan's records still find
-    // their place.
-    void recordsMadeElsewhereFindTheirFolder()
+    // A listing after another clears only what the one before it set: one
+    // model taken through searches, filters and orders in turn shows what a
+    // fresh model shows for each, with the folders it already ordered.
+    void eachListingShowsAsIfFirst()
     {
+        const QList<ScannedItem> all = scanned();
+        const QList<Options> sequence{
+            {},
+            {SortOrder::foldersFirst, {}, {}, u"r"_s},
+            {SortOrder::foldersFirst, {}, {}, u"re"_s},
+            {SortOrder::foldersFirst, {}, {}, u"report"_s},
+            {SortOrder::foldersFirst, {}, {}, u"zzz"_s},
+            {SortOrder::foldersFirst, {}, {}, u"re"_s},
+            {SortOrder::date, ItemTypeFilter::filesOnly},
+            {SortOrder::date, ItemTypeFilter::filesOnly, {}, u"t"_s},
+            {SortOrder::size, ItemTypeFilter::foldersOnly, VisibilityFilter::all},
+            {SortOrder::alphabetical, {}, VisibilityFilter::hiddenOnly},
+            {},
+        };
         ItemTreeModel model;
-        ItemTreeModel::Contents c = contentsFor(scanned(), {});
-        c.listed = {ScannedItem::fromPaths(u"/p/src/util/report.txt"_s, u"/p"_s, false, false, 10, std::nullopt)};
-        model.setContents(c);
-        QCOMPARE(render(model), (QStringList{u"p/"_s, u"  (src/)"_s, u"    (util/)"_s, u"      report.txt"_s}));
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const Options &options : sequence) {
+            model.setContents(contentsFor(all, options));
+            ItemTreeModel fresh;
+            fresh.setContents(contentsFor(all, options));
+            QCOMPARE(render(model), render(fresh));
+        }
     }
 
     void searchOpensTheWayToMatchesWithinABudget()
