@@ -342,8 +342,6 @@ void AppState::setExclusionsExpanded(bool v)
 
 const ListingView &AppState::listing() const { return d->shown(); }
 
-const QList<ScannedItem> &AppState::filteredItems() const { return d->shownItems(); }
-
 qsizetype AppState::folderCount() const { return d->listing.folderCount(d->listingOptions()); }
 
 qsizetype AppState::fileCount() const { return totalCount() - folderCount(); }

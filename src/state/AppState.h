@@ -110,8 +110,6 @@ public:
     // ---- derived values (cached; every read equals a fresh computation) ----
     // The shown listing: positions into allScannedItems() in display order.
     const ListingView &listing() const;
-    // The same records as a list of their own, made when first asked for.
-    const QList<ScannedItem> &filteredItems() const;
     qsizetype folderCount() const;
     qsizetype fileCount() const;
     qsizetype totalCount() const;

@@ -248,8 +248,8 @@ inline QString staleness(const AppState &s)
     qsizetype folders = 0;
     for (const ScannedItem &item : fresh)
         folders += item.isDirectory() ? 1 : 0;
-    if (s.filteredItems() != fresh)
-        return QStringLiteral("filteredItems");
+    if (s.listing().toList() != fresh)
+        return QStringLiteral("listing");
     if (s.totalCount() != fresh.size() || s.folderCount() != folders
         || s.fileCount() != fresh.size() - folders)
         return QStringLiteral("counts");

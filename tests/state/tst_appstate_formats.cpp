@@ -68,7 +68,7 @@ private Q_SLOTS:
             state.setVisibilityFilter(VisibilityFilter::all);
         }
         QVERIFY(selectAndWait(state, m_folder));
-        QVERIFY(!state.filteredItems().isEmpty());
+        QVERIFY(!state.listing().isEmpty());
 
         for (const ListingFormat format : {ListingFormat::tree, ListingFormat::json, ListingFormat::markdown,
                                            ListingFormat::html}) {

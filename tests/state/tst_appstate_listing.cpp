@@ -91,7 +91,7 @@ private Q_SLOTS:
         QVERIFY(!state->exportFeedback());
         QVERIFY(!state->isDropTargeted());
         QVERIFY(!state->isExclusionsExpanded());
-        QVERIFY(state->filteredItems().isEmpty());
+        QVERIFY(state->listing().isEmpty());
         QCOMPARE(state->totalCount(), 0);
         QCOMPARE(state->folderCount(), 0);
         QCOMPARE(state->fileCount(), 0);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         const QStringList everything{u".gitignore"_s, u"a.log"_s, u"build"_s, u"build/out.txt"_s, u"keep.txt"_s,
                                      u"other.txt"_s, u"src"_s, u"src/deep.log"_s, u"src/main.cpp"_s};
         auto listed = [&state] {
-            QStringList paths = relativePaths(state->filteredItems());
+            QStringList paths = relativePaths(state->listing().toList());
             paths.sort();
             return paths;
         };
@@ -282,10 +282,10 @@ private Q_SLOTS:
         auto state = makeState();
         state->setScanDepth(ScanDepth::recursive);
         QVERIFY(selectAndWait(*state, m_root));
-        const QStringList all = relativePaths(state->filteredItems());
+        const QStringList all = relativePaths(state->listing().toList());
 
         state->setSearchQuery(query);
-        const QStringList found = relativePaths(state->filteredItems());
+        const QStringList found = relativePaths(state->listing().toList());
         if (expected == QStringList{u"*"_s}) {
             QCOMPARE(found, all);
         } else {
@@ -400,7 +400,7 @@ private Q_SLOTS:
         state->setAllExclusions(false);
         QVERIFY(enabledPatterns(*state).isEmpty());
         QVERIFY(state->totalCount() > withRules);
-        QCOMPARE(state->filteredItems(),
+        QCOMPARE(state->listing().toList(),
                  FileScanner::filterAndSort(state->allScannedItems(), ItemTypeFilter::all,
                                             VisibilityFilter::visibleOnly, {}, SortOrder::foldersFirst));
     }

@@ -108,12 +108,12 @@ inline bool selectAndWait(AppState &state, const QString &folder)
 // The listing the engine makes of the state's displayed list, as saved.
 inline QByteArray engineText(const AppState &state)
 {
-    return FileScanner::generatePlainTextUtf8(state.filteredItems(), state.pathMode(), state.extensionMode());
+    return FileScanner::generatePlainTextUtf8(state.listing().toList(), state.pathMode(), state.extensionMode());
 }
 
 inline QByteArray engineCsv(const AppState &state)
 {
-    return FileScanner::generateCSVUtf8(state.filteredItems(), state.pathMode(), state.extensionMode(),
+    return FileScanner::generateCSVUtf8(state.listing().toList(), state.pathMode(), state.extensionMode(),
                                         state.language());
 }
 

@@ -80,12 +80,12 @@ void UserPathTest::dropExcludeSearchTableSave()
     QApplication::sendEvent(&window, &drop);
     QTRY_COMPARE(state.currentFolderURL(), std::optional<QUrl>(QUrl::fromLocalFile(root)));
     QTRY_VERIFY(!state.isScanning());
-    QCOMPARE(names(state.filteredItems()), (QStringList{u"node_modules"_s, u"src"_s, u"notes.txt"_s, u"README.md"_s}));
+    QCOMPARE(names(state.listing().toList()), (QStringList{u"node_modules"_s, u"src"_s, u"notes.txt"_s, u"README.md"_s}));
 
     // The whole tree.
     chooseSegment(&window, u"depthControl"_s, 1);
     QTRY_VERIFY(!state.isScanning());
-    QVERIFY(names(state.filteredItems()).contains(u"lib.js"_s));
+    QVERIFY(names(state.listing().toList()).contains(u"lib.js"_s));
 
     // Exclude node_modules from the editor's grid.
     QTest::mouseClick(shown<QPushButton>(&window, u"exclusionsButton"_s), Qt::LeftButton);
@@ -100,14 +100,14 @@ void UserPathTest::dropExcludeSearchTableSave()
     QTRY_VERIFY(nodeModules->isVisible());
     QTest::mouseClick(nodeModules, Qt::LeftButton);
     QCOMPARE(shown<QPushButton>(&window, u"exclusionsButton"_s)->text(), u"Exclusions (1)"_s);
-    QCOMPARE(names(state.filteredItems()), (QStringList{u"src"_s, u"main.cpp"_s, u"notes.txt"_s, u"README.md"_s}));
+    QCOMPARE(names(state.listing().toList()), (QStringList{u"src"_s, u"main.cpp"_s, u"notes.txt"_s, u"README.md"_s}));
 
     // Search: the folder's name also finds what lies below it.
     auto *search = shown<QLineEdit>(&window, u"searchField"_s);
     QVERIFY(search);
     search->setFocus();
     QTest::keyClicks(search, u"src"_s);
-    QCOMPARE(names(state.filteredItems()), (QStringList{u"src"_s, u"main.cpp"_s}));
+    QCOMPARE(names(state.listing().toList()), (QStringList{u"src"_s, u"main.cpp"_s}));
 
     // The table shows the same two rows.
     chooseSegment(&window, u"previewModeControl"_s, 1);
@@ -138,7 +138,7 @@ void UserPathTest::dropExcludeSearchTableSave()
     QCOMPARE(shown<ElidedLabel>(&window, u"exportMessage"_s)->text(), feedback);
     QCOMPARE(shown<QPushButton>(&window, u"saveCsvButton"_s)->text(), u"Скачать .CSV"_s);
     QCOMPARE(shown<QLineEdit>(&window, u"searchField"_s)->text(), u"src"_s);
-    QCOMPARE(names(state.filteredItems()), (QStringList{u"src"_s, u"main.cpp"_s}));
+    QCOMPARE(names(state.listing().toList()), (QStringList{u"src"_s, u"main.cpp"_s}));
 }
 
 QUARVO_PANEL_TEST_MAIN(UserPathTest)

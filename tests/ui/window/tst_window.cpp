@@ -644,13 +644,13 @@ void TestWindow::textAndTableShowSameRows()
     // Never narrower than its ideal 130, and never so narrow that a date is cut.
     const int modified = table->columnWidth(ItemTableModel::ModifiedColumn);
     QVERIFY(modified >= 130);
-    for (const ScannedItem &item : w.state->filteredItems())
+    for (const ScannedItem &item : w.state->listing().toList())
         QVERIFY(modified > table->fontMetrics().horizontalAdvance(item.formattedDate()) + 8);
 
     // Options reach the table without a new scan.
     w.state->setPathMode(PathMode::fullPath);
     QCOMPARE(model->index(0, ItemTableModel::NameColumn).data().toString(),
-             w.state->filteredItems().first().fullPath());
+             w.state->listing().at(0).fullPath());
 
     QTest::mouseClick(mode->segmentButton(0), Qt::LeftButton);
     QCOMPARE(w.state->previewMode(), PreviewMode::text);
