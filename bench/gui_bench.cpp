@@ -97,6 +97,11 @@ struct Stats
 // wall-clock and main-thread CPU time since the start of the change.
 void settleAndRepaint(QWidget &window, QElapsedTimer &clock, qint64 startNs, double startCpuMs, Stats &into)
 {
+    // A large listing is derived on a worker: wait until it is shown.
+    if (AppState *state = window.findChild<AppState *>()) {
+        while (state->isDerivingListing())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

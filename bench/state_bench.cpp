@@ -44,6 +44,15 @@ bool scanInto(AppState &state, const QByteArray &path)
     return !state.isScanning() && !state.allScannedItems().isEmpty();
 }
 
+// The listing for the current options: a large one is derived on a worker,
+// so a change is measured until that worker has handed it over.
+const ListingView &current(AppState &state)
+{
+    while (state.isDerivingListing())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return state.listing();
+}
+
 std::unique_ptr<AppState> makeState()
 {
     auto state = std::make_unique<AppState>(std::make_shared<bench::QuietServices>());
@@ -134,29 +143,29 @@ void registerAll()
         int i = 0;
         for (auto _ : st) {
             state.setSearchQuery(i++ % 2 ? u"rep"_s : u"re"_s);
-            benchmark::DoNotOptimize(state.listing().size());
+            benchmark::DoNotOptimize(current(state).size());
         }
         state.setSearchQuery(QString());
-        state.listing();
+        current(state);
     });
 
     registerSizedState("state/sortChange size<->date", [](benchmark::State &st, AppState &state) {
         int i = 0;
         for (auto _ : st) {
             state.setSortOrder(i++ % 2 ? SortOrder::date : SortOrder::size);
-            benchmark::DoNotOptimize(state.listing().size());
+            benchmark::DoNotOptimize(current(state).size());
         }
         state.setSortOrder(SortOrder::foldersFirst);
-        state.listing();
+        current(state);
     });
 
     registerSizedState("state/enable15rules", [](benchmark::State &st, AppState &state) {
         for (auto _ : st) {
             state.setAllExclusions(true);
-            benchmark::DoNotOptimize(state.listing().size());
+            benchmark::DoNotOptimize(current(state).size());
             st.PauseTiming();
             state.setAllExclusions(false);
-            state.listing();
+            current(state);
             st.ResumeTiming();
         }
     });

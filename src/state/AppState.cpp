@@ -2,6 +2,7 @@
 
 #include "AppStateServices.h"
 #include "DerivedListing.h"
+#include "ListingDerivation.h"
 #include "FileScanner.h"
 #include "GitIgnore.h"
 #include "Formatting.h"
@@ -66,6 +67,15 @@ struct Handover
     DerivedListing listing;
 };
 
+template <typename T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
 } // namespace
 
 struct AppState::Private
@@ -98,7 +108,14 @@ struct AppState::Private
     // The last scan's records and what is derived from them. The .gitignore
     // decisions made by a scan with the option on are kept when it is
     // switched off, so switching it back on costs no scan.
-    DerivedListing listing;
+    ListingDerivation *derivation = nullptr;
+    const DerivedListing &listing() const { return derivation->listing(); }
+
+    // Changes not yet told: an action's changes are told once, at its end.
+    int batchDepth = 0;
+    bool propertiesChanged = false;
+    bool listingOptionsChanged = false;
+    bool listingReplaced = false;
 
     int copyDelayMs = 2500;
     int exportDelayMs = 5000;
@@ -152,13 +169,13 @@ struct AppState::Private
         return o;
     }
 
-    const ListingView &shown() { return listing.view(listingOptions()); }
+    const ListingView &shown() const { return derivation->shown(); }
 
-    bool gitignoreApplies() const { return respectGitignore && listing.hasGitignoreDecisions(); }
+    bool gitignoreApplies() const { return respectGitignore && listing().hasGitignoreDecisions(); }
     const std::vector<bool> &leftOut() const
     {
         static const std::vector<bool> none;
-        return gitignoreApplies() ? *listing.gitIgnored() : none;
+        return gitignoreApplies() ? *listing().gitIgnored() : none;
     }
 
     // The shown listing as records of their own and as plain text, made
@@ -197,9 +214,8 @@ struct AppState::Private
         return copies.text;
     }
 
-    QByteArray fileContents(ExportFormat format)
+    QByteArray fileContents(ExportFormat format, const ListingView &items)
     {
-        const ListingView &items = shown();
         return format == ExportFormat::csv
                    ? FileScanner::listingCSVUtf8(items, extensionMode, language)
                    : FileScanner::listingPlainTextUtf8(items, pathMode, extensionMode);
@@ -216,6 +232,57 @@ AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
     d->feedback.poll = new QTimer(this);
     d->feedback.poll->setInterval(250);
     connect(d->feedback.poll, &QTimer::timeout, this, &AppState::pollScanProgress);
+    d->derivation = new ListingDerivation(this);
+    connect(d->derivation, &ListingDerivation::published, this, &AppState::listingChanged);
+}
+
+// Holds back the signals of the changes made in its scope, and sends each
+// kind once when the outermost one ends.
+class AppState::Batch
+{
+public:
+    explicit Batch(AppState &state) : m_state(state) { ++m_state.d->batchDepth; }
+    ~Batch()
+    {
+        if (--m_state.d->batchDepth == 0)
+            m_state.flush();
+    }
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+
+private:
+    AppState &m_state;
+};
+
+void AppState::touched(bool listing)
+{
+    d->propertiesChanged = true;
+    d->listingOptionsChanged |= listing;
+    if (d->batchDepth == 0)
+        flush();
+}
+
+void AppState::flush()
+{
+    // Derived before either signal, so that both find the listing current
+    // when it could be made at once; the listing told first, so that a view
+    // that repaints it on listingChanged() has nothing left to do on
+    // changed() (at the end of a scan, both come).
+    bool listingNew = std::exchange(d->listingReplaced, false);
+    if (std::exchange(d->listingOptionsChanged, false))
+        listingNew |= d->derivation->request(d->listingOptions());
+    const bool propertiesNew = std::exchange(d->propertiesChanged, false);
+    if (listingNew)
+        Q_EMIT listingChanged();
+    if (propertiesNew)
+        Q_EMIT changed();
+}
+
+const ListingView &AppState::settledListing() const
+{
+    if (d->derivation->settle())
+        Q_EMIT const_cast<AppState *>(this)->listingChanged();
+    return d->shown();
 }
 
 AppState::~AppState()
@@ -232,8 +299,11 @@ AppStateServices &AppState::services() const { return *d->services; }
 AppLanguage AppState::language() const { return d->language; }
 void AppState::setLanguage(AppLanguage v)
 {
-    d->language = v;
-    Q_EMIT changed();
+    if (!assign(d->language, v))
+        return;
+    // The table's words are the language's: same records, other display.
+    d->listingReplaced = true;
+    touched();
 }
 
 std::optional<QUrl> AppState::currentFolderURL() const { return d->currentFolderURL; }
@@ -241,8 +311,8 @@ std::optional<QUrl> AppState::currentFolderURL() const { return d->currentFolder
 QString AppState::folderPathInput() const { return d->folderPathInput; }
 void AppState::setFolderPathInput(const QString &v)
 {
-    d->folderPathInput = v;
-    Q_EMIT changed();
+    if (assign(d->folderPathInput, v))
+        touched();
 }
 
 bool AppState::isScanning() const { return d->isScanning; }
@@ -250,52 +320,55 @@ bool AppState::isScanning() const { return d->isScanning; }
 std::optional<QString> AppState::errorMessage() const { return d->errorMessage; }
 void AppState::setErrorMessage(const std::optional<QString> &v)
 {
-    d->errorMessage = v;
-    Q_EMIT changed();
+    if (assign(d->errorMessage, v))
+        touched();
 }
 
-const QList<ScannedItem> &AppState::allScannedItems() const { return d->listing.records(); }
+const QList<ScannedItem> &AppState::allScannedItems() const { return d->listing().records(); }
 
 ItemTypeFilter AppState::itemTypeFilter() const { return d->itemTypeFilter; }
 void AppState::setItemTypeFilter(ItemTypeFilter v)
 {
-    d->itemTypeFilter = v;
-    Q_EMIT changed();
+    if (assign(d->itemTypeFilter, v))
+        touched(true);
 }
 
 PathMode AppState::pathMode() const { return d->pathMode; }
 void AppState::setPathMode(PathMode v)
 {
-    d->pathMode = v;
-    Q_EMIT changed();
+    if (assign(d->pathMode, v))
+        touched(true);
 }
 
 ExtensionMode AppState::extensionMode() const { return d->extensionMode; }
 void AppState::setExtensionMode(ExtensionMode v)
 {
-    d->extensionMode = v;
-    Q_EMIT changed();
+    if (assign(d->extensionMode, v))
+        touched(true);
 }
 
 VisibilityFilter AppState::visibilityFilter() const { return d->visibilityFilter; }
 void AppState::setVisibilityFilter(VisibilityFilter v)
 {
-    d->visibilityFilter = v;
-    Q_EMIT changed();
+    if (assign(d->visibilityFilter, v))
+        touched(true);
 }
 
 ScanDepth AppState::scanDepth() const { return d->scanDepth; }
 void AppState::setScanDepth(ScanDepth v)
 {
-    d->scanDepth = v;
-    Q_EMIT changed();
+    if (!assign(d->scanDepth, v))
+        return;
+    Batch batch(*this);
+    touched();
+    scanCurrentDirectory();
 }
 
 SortOrder AppState::sortOrder() const { return d->sortOrder; }
 void AppState::setSortOrder(SortOrder v)
 {
-    d->sortOrder = v;
-    Q_EMIT changed();
+    if (assign(d->sortOrder, v))
+        touched(true);
 }
 
 const QList<ExclusionItem> &AppState::exclusions() const { return d->exclusions; }
@@ -303,22 +376,22 @@ const QList<ExclusionItem> &AppState::exclusions() const { return d->exclusions;
 QString AppState::customExclusionInput() const { return d->customExclusionInput; }
 void AppState::setCustomExclusionInput(const QString &v)
 {
-    d->customExclusionInput = v;
-    Q_EMIT changed();
+    if (assign(d->customExclusionInput, v))
+        touched();
 }
 
 PreviewMode AppState::previewMode() const { return d->previewMode; }
 void AppState::setPreviewMode(PreviewMode v)
 {
-    d->previewMode = v;
-    Q_EMIT changed();
+    if (assign(d->previewMode, v))
+        touched();
 }
 
 QString AppState::searchQuery() const { return d->searchQuery; }
 void AppState::setSearchQuery(const QString &v)
 {
-    d->searchQuery = v;
-    Q_EMIT changed();
+    if (assign(d->searchQuery, v))
+        touched(true);
 }
 
 std::optional<QString> AppState::copyFeedback() const { return d->copyFeedback; }
@@ -327,22 +400,22 @@ std::optional<ExportFeedback> AppState::exportFeedback() const { return d->expor
 bool AppState::isDropTargeted() const { return d->isDropTargeted; }
 void AppState::setDropTargeted(bool v)
 {
-    d->isDropTargeted = v;
-    Q_EMIT changed();
+    if (assign(d->isDropTargeted, v))
+        touched();
 }
 
 bool AppState::isExclusionsExpanded() const { return d->isExclusionsExpanded; }
 void AppState::setExclusionsExpanded(bool v)
 {
-    d->isExclusionsExpanded = v;
-    Q_EMIT changed();
+    if (assign(d->isExclusionsExpanded, v))
+        touched();
 }
 
 // ---- derived values ----
 
 const ListingView &AppState::listing() const { return d->shown(); }
 
-qsizetype AppState::folderCount() const { return d->listing.folderCount(d->listingOptions()); }
+qsizetype AppState::folderCount() const { return d->derivation->shownFolders(); }
 
 qsizetype AppState::fileCount() const { return totalCount() - folderCount(); }
 
@@ -350,12 +423,7 @@ qsizetype AppState::totalCount() const { return d->shown().size(); }
 
 const QString &AppState::plainTextOutput() const { return d->plainTextOutput(); }
 
-bool AppState::derivedIsCheap() const
-{
-    // A few milliseconds of filtering and sorting at most.
-    constexpr qsizetype smallListing = 20000;
-    return d->listing.records().size() <= smallListing || d->listing.isCurrent(d->listingOptions());
-}
+bool AppState::isDerivingListing() const { return d->derivation->isDeriving(); }
 
 QString AppState::csvOutput() const
 {
@@ -381,8 +449,9 @@ void AppState::selectFolder(const QUrl &url)
         setErrorMessage(messages::notAFolder(d->language, lastPathComponent(url)));
         return;
     }
-    d->currentFolderURL = folderLocation(resolved);
-    Q_EMIT changed();
+    Batch batch(*this);
+    if (assign(d->currentFolderURL, std::optional<QUrl>(folderLocation(resolved))))
+        touched();
     setFolderPathInput(QFile::decodeName(resolved));
     setErrorMessage(std::nullopt);
     scanCurrentDirectory();
@@ -400,6 +469,7 @@ void AppState::scanCurrentDirectory()
 {
     if (!d->currentFolderURL)
         return;
+    Batch batch(*this);
     // What was said about the last scan goes with the change to scanning.
     Private::ScanFeedback &feedback = d->feedback;
     feedback.progress = ScanProgress{0, QFile::decodeName(localPathBytes(*d->currentFolderURL))};
@@ -410,7 +480,7 @@ void AppState::scanCurrentDirectory()
     feedback.poll->start();
     Q_EMIT scanProgressChanged();
     d->isScanning = true;
-    Q_EMIT changed();
+    touched();
     setErrorMessage(std::nullopt);
 
     // A newer request makes the running walk pointless: stop it early.
@@ -440,23 +510,25 @@ void AppState::scanCurrentDirectory()
         d->feedback.poll->stop();
         Handover handover = watcher->future().takeResult();
         const bool failed = handover.result.failed();
-        if (failed)
-            setErrorMessage(messages::scanError(d->language, *handover.result.error));
-        d->noteScanOutcome(handover.result, handover.listing.records().size(), folderBytes);
-        // The old listing and its copies can be a million records: they are
-        // freed on a worker, not here.
-        auto old = std::make_shared<std::pair<DerivedListing, Private::Copies>>(std::move(d->listing),
-                                                                                std::move(d->copies));
-        d->listing = failed ? DerivedListing() : std::move(handover.listing);
-        d->copies = {};
-        (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
-        Q_EMIT changed();
-        d->isScanning = false;
-        Q_EMIT changed();
+        {
+            Batch told(*this);
+            if (failed)
+                setErrorMessage(messages::scanError(d->language, *handover.result.error));
+            d->noteScanOutcome(handover.result, handover.listing.records().size(), folderBytes);
+            // The old listing and its copies can be a million records: they
+            // are freed on a worker, not here.
+            auto old = std::make_shared<Private::Copies>(std::move(d->copies));
+            d->copies = {};
+            (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
+            d->listingReplaced |= d->derivation->reset(failed ? DerivedListing() : std::move(handover.listing),
+                                                       d->listingOptions());
+            d->isScanning = false;
+            touched();
+        }
         for (const std::function<void()> &work : std::exchange(d->feedback.afterScan, {}))
             work();
         // The option was switched on while a scan without it ran.
-        if (!failed && d->respectGitignore && !d->listing.hasGitignoreDecisions() && !d->isScanning)
+        if (!failed && d->respectGitignore && !d->listing().hasGitignoreDecisions() && !d->isScanning)
             scanCurrentDirectory();
     });
     watcher->setFuture(QtConcurrent::run([scan, folder, folderBytes, depth, cancel, options] {
@@ -482,25 +554,24 @@ void AppState::scanCurrentDirectory()
 void AppState::toggleExclusion(const QString &id)
 {
     if (listing::toggleExclusion(d->exclusions, id))
-        Q_EMIT changed();
+        touched(true);
 }
 
 void AppState::setAllExclusions(bool enabled)
 {
-    // Each row is its own change: observers see the rows switch one by one.
-    // By index: an observer may edit the list while a row's signal runs.
-    for (qsizetype i = 0; i < d->exclusions.size(); ++i) {
-        d->exclusions[i].isEnabled = enabled;
-        Q_EMIT changed();
+    Batch batch(*this);
+    for (ExclusionItem &rule : d->exclusions) {
+        if (assign(rule.isEnabled, enabled))
+            touched(true);
     }
 }
 
 void AppState::addCustomExclusion()
 {
-    // Every part that changes the list is its own change; a later part sees
-    // the rows of the earlier ones.
+    // One change however many parts the input has.
+    Batch batch(*this);
     const QString input = d->customExclusionInput;
-    if (listing::addCustomExclusions(d->exclusions, input, [this] { Q_EMIT changed(); }))
+    if (listing::addCustomExclusions(d->exclusions, input, [this] { touched(true); }))
         setCustomExclusionInput(QString());
 }
 
@@ -508,17 +579,19 @@ bool AppState::respectsGitignore() const { return d->respectGitignore; }
 const std::vector<bool> &AppState::gitignoreDecisions() const { return d->leftOut(); }
 void AppState::setRespectsGitignore(bool v)
 {
-    d->respectGitignore = v;
-    Q_EMIT changed();
+    if (!assign(d->respectGitignore, v))
+        return;
+    Batch batch(*this);
+    touched(true);
     // The decisions come from the ignore files, which only a scan reads.
-    if (v && !d->listing.hasGitignoreDecisions() && d->currentFolderURL && !d->isScanning)
+    if (v && !d->listing().hasGitignoreDecisions() && d->currentFolderURL && !d->isScanning)
         scanCurrentDirectory();
 }
 
 void AppState::removeCustomExclusion(const QString &pattern)
 {
     if (listing::removeCustomExclusion(d->exclusions, pattern))
-        Q_EMIT changed();
+        touched(true);
 }
 
 // ---- clipboard, export and save ----
@@ -559,22 +632,23 @@ void AppState::copyToClipboard()
 {
     if (!canExport())
         return;
+    settledListing();
     services().setClipboardText(plainTextOutput());
     const QString message = messages::copied(d->language, totalCount());
-    d->copyFeedback = message;
-    Q_EMIT changed();
     // Each copy has its own delay; it clears only its own message.
+    if (assign(d->copyFeedback, std::optional<QString>(message)))
+        touched();
     services().runLater(d->copyDelayMs, this, [this, message] {
         if (d->copyFeedback == message) {
             d->copyFeedback.reset();
-            Q_EMIT changed();
+            touched();
         }
     });
 }
 
 void AppState::writeListing(ExportFormat format, const QString &path, const QString &successMessage)
 {
-    writeBytes(d->fileContents(format), path, successMessage);
+    writeBytes(d->fileContents(format, settledListing()), path, successMessage);
 }
 
 void AppState::writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage)
@@ -611,7 +685,7 @@ void AppState::saveAs(ExportFormat format)
                                       u"Текстовые файлы (*.txt)"_s);
     const QString suffix = csv ? u"csv"_s : u"txt"_s;
     askAndSave(exportFileName(format), filter, suffix,
-               [format](AppState &self) { return self.d->fileContents(format); });
+               [format](AppState &self) { return self.d->fileContents(format, self.settledListing()); });
 }
 
 void AppState::saveAs(ListingFormat format)
@@ -664,6 +738,7 @@ void AppState::askAndSave(const QString &name, const QString &filter, const QStr
 
 QByteArray AppState::listingBytes(ListingFormat format) const
 {
+    settledListing();
     const QList<ScannedItem> &listed = d->shownItems();
     formats::Options options;
     options.depth = d->scanDepth;
@@ -678,23 +753,23 @@ QByteArray AppState::listingBytes(ListingFormat format) const
     options.search = d->searchQuery;
     options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;
     const bool counted = options.totals || format == ListingFormat::json || format == ListingFormat::html;
-    const ScanTotals totals = counted ? ScanTotals::compute(d->listing.records(), d->visibilityFilter,
+    const ScanTotals totals = counted ? ScanTotals::compute(d->listing().records(), d->visibilityFilter,
                                                             d->exclusions, d->leftOut())
                                       : ScanTotals();
     const QByteArray folder = d->currentFolderURL ? localPathBytes(*d->currentFolderURL) : QByteArray();
-    return formats::generate(format, {folder, listed, d->listing.records(), totals}, options);
+    return formats::generate(format, {folder, listed, d->listing().records(), totals}, options);
 }
 
 void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)
 {
-    d->exportFeedback = ExportFeedback{message, fileURL};
-    Q_EMIT changed();
+    if (assign(d->exportFeedback, std::optional<ExportFeedback>(ExportFeedback{message, fileURL})))
+        touched();
     // Only the message is compared: a later save of the same name (same
     // second, same folder) is cleared by the earlier delay.
     services().runLater(d->exportDelayMs, this, [this, message] {
         if (d->exportFeedback && d->exportFeedback->message == message) {
             d->exportFeedback.reset();
-            Q_EMIT changed();
+            touched();
         }
     });
 }
@@ -743,8 +818,8 @@ bool AppState::isUnreadableNoticeShown() const { return d->feedback.noticeShown;
 
 void AppState::dismissUnreadableNotice()
 {
-    d->feedback.noticeShown = false;
-    Q_EMIT changed();
+    if (assign(d->feedback.noticeShown, false))
+        touched();
 }
 
 QString AppState::unreadableReport() const

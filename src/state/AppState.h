@@ -2,11 +2,13 @@
 
 // The whole behaviour of one Quarvo window, without a widget: stored
 // properties, the derived list and everything computed from it, and the
-// actions. Views read it on changed() and call its actions; they keep no
+// actions. Views read it on its signals and call its actions; they keep no
 // state of their own.
 //
-// Every assignment to a stored property emits changed() once, also when the
-// value is equal to the old one, and also for an in-place change of one rule.
+// A property that takes a new value emits changed(); an equal one emits
+// nothing. An action that changes several properties (Enable all, selecting
+// a folder) emits once, at its end. The shown listing has its own signal,
+// listingChanged(), sent only when what it shows changes.
 
 #include "Enums.h"
 #include "ExclusionItem.h"
@@ -81,8 +83,8 @@ public:
     VisibilityFilter visibilityFilter() const;
     void setVisibilityFilter(VisibilityFilter v);
     ScanDepth scanDepth() const;
-    // Stores the depth only; the options panel calls scanCurrentDirectory()
-    // after a real change.
+    // A new depth needs new data from the disk: with a folder chosen, it is
+    // scanned again.
     void setScanDepth(ScanDepth v);
     SortOrder sortOrder() const;
     void setSortOrder(SortOrder v);
@@ -107,8 +109,12 @@ public:
     bool isExclusionsExpanded() const;
     void setExclusionsExpanded(bool v);
 
-    // ---- derived values (cached; every read equals a fresh computation) ----
+    // ---- derived values ----
     // The shown listing: positions into allScannedItems() in display order.
+    // Up to a few ten thousand records it follows every change at once. A
+    // larger one is derived on a worker, and until listingChanged() tells
+    // it is done these values are the last finished listing's; the actions
+    // that take the listing out (copy, save) use the current one.
     const ListingView &listing() const;
     qsizetype folderCount() const;
     qsizetype fileCount() const;
@@ -116,13 +122,8 @@ public:
     const QString &plainTextOutput() const;
     QString csvOutput() const;
 
-    // Whether reading listing() and the counts now costs little: they are
-    // already derived for the current properties, or the listing is small.
-    // A view reads them at once when it does; otherwise once, on the next
-    // turn of the event loop, so that a burst of changes costs one
-    // derivation. The plain text is no part of it: it is made only for
-    // Copy and for tests.
-    bool derivedIsCheap() const;
+    // Whether a large listing is being derived for the current options.
+    bool isDerivingListing() const;
 
     // ---- a scan's progress, end and what it could not read ----
     // Polled from the running walk a few times a second while isScanning();
@@ -200,12 +201,21 @@ public:
     void setScanFunction(ScanFunction scan);
 
 Q_SIGNALS:
-    // One signal for every assignment to a stored property.
+    // Stored properties took new values (once per setter or action).
     void changed();
+    // The shown listing (its records, their order or how each is written)
+    // is another than before; counts and texts follow it.
+    void listingChanged();
     // The running scan's progress moved on; only scanProgress() changed.
     void scanProgressChanged();
 
 private:
+    class Batch;
+    // A property changed; `listing`: one that shapes the listing.
+    void touched(bool listing = false);
+    void flush();
+    const ListingView &settledListing() const;
+
     void writeListing(ExportFormat format, const QString &path, const QString &successMessage);
     void writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage);
     QString exportFileNameWith(const QString &extension) const;

@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -252,6 +251,7 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     connect(m_saveAsCsv, &QAction::triggered, this, [this] { m_state->saveAs(ExportFormat::csv); });
     connect(openDownloads, &QAction::triggered, this, &ExportBarView::openDownloadsFolder);
     connect(m_state, &AppState::changed, this, &ExportBarView::refresh);
+    connect(m_state, &AppState::listingChanged, this, &ExportBarView::refreshEnabled);
 
     refresh();
 }
@@ -282,18 +282,8 @@ void ExportBarView::refresh()
     if (m_copyButton->text() != copyText)
         m_copyButton->setText(copyText);
 
-    // Whether there is anything to export comes from the derived list: for
-    // a large listing, once per burst of changes, on the next turn. While a
-    // scan runs nothing goes out, whatever is still held.
-    if (!m_state->canExport() || m_state->derivedIsCheap()) {
-        refreshEnabled();
-    } else if (!m_enabledPending) {
-        m_enabledPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_enabledPending = false;
-            refreshEnabled();
-        });
-    }
+    // While a scan runs nothing goes out, whatever is still held.
+    refreshEnabled();
 }
 
 void ExportBarView::refreshEnabled()

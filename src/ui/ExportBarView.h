@@ -47,6 +47,5 @@ private:
     RoundedPanel *m_incompleteBanner = nullptr;
     RoundedPanel *m_unreadableBanner = nullptr;
     ElidedLabel *m_unreadableText = nullptr;
-    bool m_enabledPending = false;
     int m_copyFeedbackShown = -1; // -1 not yet drawn, else whether the green look is on
 };

@@ -245,11 +245,8 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     });
     connect(m_depth, &SegmentedControl::activated, this, [this](int i) {
         const QList<ScanDepth> depths = allCases<ScanDepth>();
-        if (i < 0 || i >= depths.size() || depths[i] == m_state->scanDepth())
-            return;
-        // The only option that needs new data from the disk.
-        m_state->setScanDepth(depths[i]);
-        m_state->scanCurrentDirectory();
+        if (i >= 0 && i < depths.size())
+            m_state->setScanDepth(depths[i]);
     });
     connect(m_visibility, &QComboBox::activated, this, [this](int i) {
         m_state->setVisibilityFilter(allCases<VisibilityFilter>().value(i));

@@ -27,7 +27,6 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableView>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -267,7 +266,7 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
 
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setSearchQuery(text); });
-    connect(m_searchClear, &QToolButton::clicked, this, [this] { m_state->setSearchQuery(QString()); });
+    connect(m_searchClear, &QToolButton::clicked, this, &PreviewAreaView::clearSearch);
     connect(m_mode, &SegmentedControl::activated, this, [this](int index) {
         const QList<PreviewMode> cases = allCases<PreviewMode>();
         if (index >= 0 && index < cases.size())
@@ -275,6 +274,8 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     });
 
     connect(state, &AppState::changed, this, &PreviewAreaView::refresh);
+    connect(state, &AppState::listingChanged, this, &PreviewAreaView::refreshListing);
+    m_search->setText(state->searchQuery());
     connect(state, &AppState::scanProgressChanged, this, &PreviewAreaView::refreshProgress);
     refresh();
 }
@@ -287,7 +288,7 @@ bool PreviewAreaView::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && !m_search->text().isEmpty()) {
             if (event->type() == QEvent::KeyPress)
-                m_state->setSearchQuery(QString());
+                clearSearch();
             event->accept();
             return true;
         }
@@ -331,34 +332,35 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
     return Content::text;
 }
 
+void PreviewAreaView::clearSearch()
+{
+    m_search->clear();
+    m_state->setSearchQuery(QString());
+}
+
 void PreviewAreaView::refresh()
 {
+    // The field is where the query comes from; it follows the state only
+    // when someone else set another one.
     const QString query = m_state->searchQuery();
-    style::setTextIfChanged(m_search, query);
+    if (m_search->text() != query)
+        m_search->setText(query);
     style::setShown(m_searchClear, !query.isEmpty());
 
     const int modeIndex = int(allCases<PreviewMode>().indexOf(m_state->previewMode()));
     if (m_mode->currentIndex() != modeIndex)
         m_mode->setCurrentIndex(modeIndex);
 
-    // Counts and content come from the derived list, which a large listing
-    // takes long to compute: one refresh per burst of changes (switching
-    // every rule is a dozen changes), on the next turn of the event loop.
-    if (m_state->derivedIsCheap()) {
+    // The listing's own changes come with listingChanged(); here only what
+    // the properties decide: the counts' scanning dash and which content.
+    refreshCounts();
+    if (wantedContent() != m_content)
         refreshListing();
-    } else if (!m_listingPending) {
-        m_listingPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_listingPending = false;
-            refreshListing();
-        });
-    }
 }
 
-void PreviewAreaView::refreshListing()
+void PreviewAreaView::refreshCounts()
 {
     const AppLanguage lang = m_state->language();
-
     // While a scan runs the listing still held is the previous folder's,
     // and the drop box already names the new one: no counts until it is in.
     const bool scanning = m_state->isScanning();
@@ -367,6 +369,12 @@ void PreviewAreaView::refreshListing()
     style::setTextIfChanged(m_fileCount, count(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
     style::setTextIfChanged(m_totalCount,
                      pick(lang, u"(Total: "_s, u"(Всего: "_s) + count(m_state->totalCount()) + u')');
+}
+
+void PreviewAreaView::refreshListing()
+{
+    const AppLanguage lang = m_state->language();
+    refreshCounts();
 
     // Both read the shown listing itself; neither has its text made.
     showContent(wantedContent());

@@ -39,7 +39,9 @@ protected:
 
 private:
     void refresh();
+    void refreshCounts();
     void refreshListing();
+    void clearSearch();
     Content wantedContent() const;
     void showContent(Content content);
     QWidget *makeMessage(const QString &objectName, const QString &symbol, int iconSize, const QString &title,
@@ -71,7 +73,6 @@ private:
     QTreeView *m_tree = nullptr;
     ItemTreeModel *m_treeModel = nullptr;
     bool m_expandingTree = false; // the view opens folders itself: not the user's choice
-    bool m_listingPending = false;
     QLabel *m_progressCount = nullptr; // in the scanning state
     SingleLineLabel *m_progressFolder = nullptr;
 };

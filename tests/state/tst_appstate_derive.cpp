@@ -8,6 +8,7 @@
 #include "StateTestSupport.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -76,6 +77,20 @@ struct Gate
 
 using Step = std::function<void(AppState &)>;
 
+// A flat folder of `count` files f00000.txt, f00001.txt, ...
+AppState::ScanFunction flatFolder(int count)
+{
+    return [count](const QUrl &, ScanDepth, const std::atomic<bool> *) {
+        ScanResult result;
+        const QByteArray base = "/r";
+        for (int i = 0; i < count; ++i)
+            result.items.append(ScannedItem::fromScan(base + "/f" + QByteArray::number(i).rightJustified(5, '0')
+                                                          + ".txt",
+                                                      base, false, false, i, FileTime{i, 0}));
+        return result;
+    };
+}
+
 } // namespace
 
 class TestAppStateDerive : public QObject
@@ -136,6 +151,98 @@ private Q_SLOTS:
         state.setItemTypeFilter(ItemTypeFilter::all);
         QCOMPARE(staleness(state), QString());
         state.setSortOrder(SortOrder::alphabetical);
+        QCOMPARE(staleness(state), QString());
+    }
+
+    // The listing tells itself once per change of what it shows, whether it
+    // is derived on the spot or on a worker.
+    void listingSignals_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("burstSignals"); // on the spot, each keystroke that changes what is shown
+        QTest::newRow("on the spot") << 300 << 3;
+        QTest::newRow("on a worker") << 30000 << 1;
+    }
+
+    void listingSignals()
+    {
+        QFETCH(int, records);
+        QFETCH(int, burstSignals);
+        auto services = std::make_shared<ScriptedServices>();
+        AppState state(services);
+        state.setScanFunction(flatFolder(records));
+        QVERIFY(selectAndWait(state, m_tmp.path()));
+        QCOMPARE(state.totalCount(), records);
+        QSignalSpy listing(&state, &AppState::listingChanged);
+        QSignalSpy changed(&state, &AppState::changed);
+        auto settled = [&state] {
+            return QTest::qWaitFor([&state] { return !state.isDerivingListing(); }, 10000);
+        };
+
+        // One keystroke: one signal, and the listing is the searched one.
+        state.setSearchQuery(u"f001"_s);
+        const bool onWorker = burstSignals == 1;
+        QCOMPARE(state.isDerivingListing(), onWorker);
+        QCOMPARE(listing.count(), onWorker ? 0 : 1);
+        QTRY_COMPARE(listing.count(), 1);
+        QVERIFY(settled());
+        QCoreApplication::processEvents();
+        QCOMPARE(listing.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(state.totalCount(), 100);
+        QCOMPARE(staleness(state), QString());
+
+        // A query that keeps the same records changes no listing.
+        state.setSearchQuery(u" f001 "_s);
+        QVERIFY(settled());
+        QCoreApplication::processEvents();
+        QCOMPARE(listing.count(), 1);
+        QCOMPARE(changed.count(), 2);
+
+        // A burst of keystrokes: a worker tells the listing once, finished.
+        listing.clear();
+        for (const QString &query : {u"f0"_s, u"f00"_s, u"f000"_s, u"f0001"_s})
+            state.setSearchQuery(query);
+        QTRY_COMPARE(listing.count(), burstSignals);
+        QVERIFY(settled());
+        QCoreApplication::processEvents();
+        QCOMPARE(listing.count(), burstSignals);
+        QCOMPARE(state.totalCount(), 10);
+        QCOMPARE(staleness(state), QString());
+
+        // Enable all: one change of properties, one of the listing.
+        listing.clear();
+        state.setCustomExclusionInput(u"f0001*"_s);
+        state.addCustomExclusion();
+        QVERIFY(settled());
+        QCOMPARE(listing.count(), 1);
+        QCOMPARE(state.totalCount(), 0);
+        state.setAllExclusions(false);
+        QVERIFY(settled());
+        QCOMPARE(listing.count(), 2);
+        QCOMPARE(state.totalCount(), 10);
+        changed.clear();
+        state.setAllExclusions(true);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(settled());
+        QCOMPARE(listing.count(), 3);
+        QCOMPARE(state.totalCount(), 0);
+        QCOMPARE(staleness(state), QString());
+
+        // A path mode change keeps the records but not their lines.
+        listing.clear();
+        state.setPathMode(PathMode::fullPath);
+        QCOMPARE(listing.count(), 1);
+
+        // What goes out is the listing of the current options, even while
+        // a worker still derives it.
+        state.setAllExclusions(false);
+        state.setSearchQuery(u"f0002"_s);
+        state.copyToClipboard();
+        QCOMPARE(services->clipboard.last(), FileScanner::generatePlainText(
+                                                 listing::applySearch(state.allScannedItems(), u"f0002"_s),
+                                                 PathMode::fullPath, ExtensionMode::withExtension));
+        QVERIFY(settled());
         QCOMPARE(staleness(state), QString());
     }
 

@@ -215,18 +215,17 @@ private Q_SLOTS:
 
     void assignmentOrder_data()
     {
-        // What each change signal finds changed, in order ("=" for an
-        // assignment of the value already there).
+        // What each change signal finds changed, in order ("=" would be a
+        // signal that changed nothing): an action tells its changes once.
         QTest::addColumn<QString>("action");
         QTest::addColumn<QStringList>("trace");
         QTest::newRow("select a folder, scan succeeds")
             << u"select"_s
-            << QStringList{u"folder"_s, u"path field"_s, u"error"_s, u"busy"_s, u"="_s,
-                           u"items"_s, u"busy"_s};
+            << QStringList{u"folder+path field+error+busy"_s, u"busy+items"_s};
         QTest::newRow("select a file") << u"select file"_s << QStringList{u"error"_s};
         QTest::newRow("rescan, scan fails")
             << u"rescan failing"_s
-            << QStringList{u"busy"_s, u"error"_s, u"error"_s, u"items"_s, u"busy"_s};
+            << QStringList{u"error+busy"_s, u"error+busy+items"_s};
         QTest::newRow("rescan without a folder") << u"rescan without folder"_s << QStringList();
     }
 
@@ -309,16 +308,19 @@ private Q_SLOTS:
         const QList<ScannedItem> first = state->allScannedItems();
         QCOMPARE(names(first), (QStringList{u"a.txt"_s, u"sub"_s, u"sub/c.txt"_s}));
 
-        // The depth is copied when the scan starts.
+        // A new depth scans again by itself; the old listing stays until
+        // the new one is in.
         state->setScanDepth(ScanDepth::shallow);
-        state->scanCurrentDirectory();
-        state->setScanDepth(ScanDepth::recursive);
         QTRY_COMPARE(gate.calls(), 2);
         QVERIFY(state->isScanning());
         QCOMPARE(state->allScannedItems(), first);
         gate.release(1);
         QTRY_VERIFY(!state->isScanning());
         QCOMPARE(names(state->allScannedItems()), (QStringList{u"a.txt"_s, u"sub"_s}));
+        // The same depth again scans nothing.
+        state->setScanDepth(ScanDepth::shallow);
+        QVERIFY(!state->isScanning());
+        QCOMPARE(gate.calls(), 2);
     }
 
     void instantScanStillArrivesLater()
@@ -334,9 +336,9 @@ private Q_SLOTS:
             spy.clear();
             state->selectFolder(QUrl::fromLocalFile(at(u"Projects"_s)));
             QVERIFY(state->isScanning());
-            QCOMPARE(spy.count(), 5); // folder, path field, error line, busy flag, error line
+            QCOMPARE(spy.count(), 1); // the folder (the first time) and the busy flag together
             QTRY_VERIFY(!state->isScanning());
-            QCOMPARE(spy.count(), 7); // then the list and the busy flag
+            QCOMPARE(spy.count(), 2); // then the list and the busy flag
         }
     }
 

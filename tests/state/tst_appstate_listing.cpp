@@ -98,45 +98,60 @@ private Q_SLOTS:
         QCOMPARE(state->plainTextOutput(), QString());
     }
 
-    void everyAssignmentSignalsOnce()
+    void equalAssignmentSignalsNothing()
     {
-        // Each setter twice with the launch value: equal values signal too.
-        const QList<std::pair<const char *, std::function<void(AppState &)>>> setters = {
-            {"language", [](AppState &s) { s.setLanguage(AppLanguage::en); }},
-            {"folderPathInput", [](AppState &s) { s.setFolderPathInput(QString()); }},
-            {"errorMessage", [](AppState &s) { s.setErrorMessage(std::nullopt); }},
-            {"itemTypeFilter", [](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::all); }},
-            {"pathMode", [](AppState &s) { s.setPathMode(PathMode::nameOnly); }},
-            {"extensionMode", [](AppState &s) { s.setExtensionMode(ExtensionMode::withExtension); }},
-            {"visibilityFilter", [](AppState &s) { s.setVisibilityFilter(VisibilityFilter::visibleOnly); }},
-            {"scanDepth", [](AppState &s) { s.setScanDepth(ScanDepth::shallow); }},
-            {"sortOrder", [](AppState &s) { s.setSortOrder(SortOrder::foldersFirst); }},
-            {"customExclusionInput", [](AppState &s) { s.setCustomExclusionInput(QString()); }},
-            {"previewMode", [](AppState &s) { s.setPreviewMode(PreviewMode::text); }},
-            {"searchQuery", [](AppState &s) { s.setSearchQuery(QString()); }},
-            {"isDropTargeted", [](AppState &s) { s.setDropTargeted(false); }},
-            {"isExclusionsExpanded", [](AppState &s) { s.setExclusionsExpanded(false); }},
+        // Each setter with its launch value, then with another one, then
+        // with that one again: only the real change is told.
+        struct Setter
+        {
+            const char *name;
+            std::function<void(AppState &, bool)> set; // false: launch value
+        };
+        const QList<Setter> setters = {
+            {"language", [](AppState &s, bool o) { s.setLanguage(o ? AppLanguage::ru : AppLanguage::en); }},
+            {"folderPathInput", [](AppState &s, bool o) { s.setFolderPathInput(o ? u"x"_s : QString()); }},
+            {"errorMessage", [](AppState &s, bool o) { s.setErrorMessage(o ? std::optional(u"e"_s) : std::nullopt); }},
+            {"itemTypeFilter", [](AppState &s, bool o) { s.setItemTypeFilter(o ? ItemTypeFilter::filesOnly : ItemTypeFilter::all); }},
+            {"pathMode", [](AppState &s, bool o) { s.setPathMode(o ? PathMode::fullPath : PathMode::nameOnly); }},
+            {"extensionMode", [](AppState &s, bool o) { s.setExtensionMode(o ? ExtensionMode::withoutExtension : ExtensionMode::withExtension); }},
+            {"visibilityFilter", [](AppState &s, bool o) { s.setVisibilityFilter(o ? VisibilityFilter::all : VisibilityFilter::visibleOnly); }},
+            {"scanDepth", [](AppState &s, bool o) { s.setScanDepth(o ? ScanDepth::recursive : ScanDepth::shallow); }},
+            {"sortOrder", [](AppState &s, bool o) { s.setSortOrder(o ? SortOrder::size : SortOrder::foldersFirst); }},
+            {"customExclusionInput", [](AppState &s, bool o) { s.setCustomExclusionInput(o ? u"x"_s : QString()); }},
+            {"previewMode", [](AppState &s, bool o) { s.setPreviewMode(o ? PreviewMode::table : PreviewMode::text); }},
+            {"searchQuery", [](AppState &s, bool o) { s.setSearchQuery(o ? u"x"_s : QString()); }},
+            {"isDropTargeted", [](AppState &s, bool o) { s.setDropTargeted(o); }},
+            {"isExclusionsExpanded", [](AppState &s, bool o) { s.setExclusionsExpanded(o); }},
+            {"respectsGitignore", [](AppState &s, bool o) { s.setRespectsGitignore(o); }},
         };
         auto state = makeState();
         QSignalSpy spy(state.get(), &AppState::changed);
-        for (const auto &[name, set] : setters) {
+        for (const Setter &setter : setters) {
             spy.clear();
-            set(*state);
-            set(*state);
-            QVERIFY2(spy.count() == 2, name);
+            setter.set(*state, false);
+            QVERIFY2(spy.count() == 0, setter.name);
+            setter.set(*state, true);
+            QVERIFY2(spy.count() == 1, setter.name);
+            setter.set(*state, true);
+            QVERIFY2(spy.count() == 1, setter.name);
         }
 
-        // Rule actions: one signal per row changed; none when nothing changed.
-        const qsizetype rows = state->exclusions().size();
-        spy.clear();
-        state->setAllExclusions(false);
-        QCOMPARE(spy.count(), rows);
-        spy.clear();
-        state->toggleExclusion(u".GIT"_s);
-        state->removeCustomExclusion(u".git"_s);
-        QCOMPARE(spy.count(), 0);
-        state->toggleExclusion(u".git"_s);
-        QCOMPARE(spy.count(), 1);
+        // Rule actions: one signal per action that changed a row, however
+        // many; none when nothing changed.
+        auto fresh = makeState();
+        QSignalSpy rules(fresh.get(), &AppState::changed);
+        fresh->setAllExclusions(false);
+        QCOMPARE(rules.count(), 0);
+        fresh->setAllExclusions(true);
+        QCOMPARE(rules.count(), 1);
+        fresh->setAllExclusions(true);
+        QCOMPARE(rules.count(), 1);
+        rules.clear();
+        fresh->toggleExclusion(u".GIT"_s);
+        fresh->removeCustomExclusion(u".git"_s);
+        QCOMPARE(rules.count(), 0);
+        fresh->toggleExclusion(u".git"_s);
+        QCOMPARE(rules.count(), 1);
     }
 
     // The option leaves out what the ignore files name, together with the
@@ -311,32 +326,32 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("custom");       // custom rows afterwards, in order
         QTest::addColumn<QStringList>("enabled");      // enabled rows afterwards, in order
         QTest::addColumn<QString>("inputAfter");
-        QTest::addColumn<int>("changeSignals");
+        QTest::addColumn<int>("changeSignals"); // one for the whole action, if it changed anything
 
         QTest::newRow("four separators")
             << QStringList() << u"build, dist;cache\nlogs"_s
             << QStringList{u"build"_s, u"dist"_s, u"cache"_s, u"logs"_s}
-            << QStringList{u"build"_s, u"dist"_s, u"cache"_s, u"logs"_s} << QString() << 5;
+            << QStringList{u"build"_s, u"dist"_s, u"cache"_s, u"logs"_s} << QString() << 1;
         QTest::newRow("CR LF lines") << QStringList() << u"a\r\nb\r\n"_s
                                      << QStringList{u"a"_s, u"b"_s} << QStringList{u"a"_s, u"b"_s}
-                                     << QString() << 3;
+                                     << QString() << 1;
         QTest::newRow("CR alone does not separate")
             << QStringList() << u"a\rb"_s << QStringList{u"a\rb"_s} << QStringList{u"a\rb"_s}
-            << QString() << 2;
+            << QString() << 1;
         QTest::newRow("same pattern twice in other case")
             << QStringList() << u"Foo, foo"_s << QStringList{u"Foo"_s} << QStringList{u"Foo"_s}
-            << QString() << 2;
+            << QString() << 1;
         QTest::newRow("separators and spaces only")
             << QStringList() << u" , ;\n ;"_s << QStringList() << QStringList() << u" , ;\n ;"_s << 0;
         QTest::newRow("disabled built-in in other case")
             << QStringList() << u"NODE_MODULES"_s << QStringList() << QStringList{u"node_modules"_s}
-            << QString() << 2;
+            << QString() << 1;
         QTest::newRow("enabled built-in in other case")
             << QStringList{u"node_modules"_s} << u"Node_Modules"_s << QStringList()
             << QStringList{u"node_modules"_s} << u"Node_Modules"_s << 0;
         QTest::newRow("one new among present ones")
             << QStringList{u".git"_s} << u".GIT; tmp"_s << QStringList{u"tmp"_s}
-            << QStringList{u".git"_s, u"tmp"_s} << QString() << 2;
+            << QStringList{u".git"_s, u"tmp"_s} << QString() << 1;
     }
 
     void addCustomExclusion()

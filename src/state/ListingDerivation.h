@@ -1,0 +1,62 @@
+#pragma once
+
+// Keeps the shown listing of one window up to date with its options, and
+// says when what it shows has changed.
+//
+// A small listing is derived on the spot, so that it is current as soon as
+// an option is set. A large one is derived on a worker from a copy of the
+// stages (positions only; the records are shared), one derivation at a time:
+// options that change while it runs are taken up when it ends, so a burst of
+// keystrokes costs the first and the last. Until then shown() is the last
+// finished listing, which is what the views paint.
+
+#include "DerivedListing.h"
+#include "ListingView.h"
+
+#include <QObject>
+
+class ListingDerivation : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ListingDerivation(QObject *parent = nullptr);
+    ~ListingDerivation() override;
+
+    // A new scan's records (perhaps already derived for some options).
+    // Returns whether the shown listing changed now; a later change is
+    // told by published().
+    bool reset(DerivedListing listing, const ListingOptions &options);
+    // The options changed. Same return and signal as reset().
+    bool request(const ListingOptions &options);
+    // The listing for the options last asked for, derived now on this
+    // thread if a worker still has it. Returns whether the shown listing
+    // changed with it.
+    bool settle();
+
+    const ListingView &shown() const { return m_shown; }
+    qsizetype shownFolders() const { return m_shownFolders; }
+    // The records and the decisions of the scan, whatever is shown.
+    const DerivedListing &listing() const { return m_listing; }
+    bool isDeriving() const { return m_running; }
+
+    // Listings of up to this many records are derived on the spot: a few
+    // milliseconds of filtering and sorting at most.
+    static constexpr qsizetype onTheSpot = 20000;
+
+Q_SIGNALS:
+    // A worker's listing is now shown and differs from the one before.
+    void published();
+
+private:
+    bool publish();
+    void startWorker();
+
+    DerivedListing m_listing;
+    ListingOptions m_wanted;
+    ListingView m_shown;
+    ListingOptions m_shownOptions;
+    qsizetype m_shownFolders = 0;
+    bool m_running = false;
+    quint64 m_generation = 0; // a new scan makes a running worker's result stale
+};
