@@ -195,9 +195,7 @@ void ItemTreeModel::buildRows()
     }
     m_children.assign(std::size_t(next), -1);
     auto place = [this](std::int32_t slot, std::int32_t record) {
-        const std::int32_t row = m_rowCount[std::size_t(slot)]++;
-        m_row[std::size_t(record)] = row;
-        m_children[std::size_t(m_firstRow[std::size_t(slot)] + row)] = record;
+        m_children[std::size_t(m_firstRow[std::size_t(slot)] + m_rowCount[std::size_t(slot)]++)] = record;
     };
     for (const std::int32_t r : listedRecords)
         place(parentSlot(r), r);
@@ -213,19 +211,23 @@ void ItemTreeModel::buildRows()
 void ItemTreeModel::order(std::int32_t slot) const
 {
     std::uint8_t &f = m_flags[std::size_t(slot)];
-    if ((f & (NeedsOrder | Ordered)) != NeedsOrder)
+    if ((f & (HasRows | Ordered)) != HasRows)
         return;
     f |= Ordered;
-    // The engine's sort of these records in scan order is the listing's
-    // order among them: same keys, ties by scan order.
     const auto first = m_children.begin() + m_firstRow[std::size_t(slot)];
     const auto last = first + m_rowCount[std::size_t(slot)];
-    std::sort(first, last);
-    QList<quint32> rows(last - first);
-    std::copy(first, last, rows.begin());
-    const QList<quint32> sorted = FileScanner::sortIndices(records(), rows, m_contents.sortOrder);
-    if (sorted.size() == rows.size())
-        std::copy(sorted.begin(), sorted.end(), first);
+    if (f & NeedsOrder) {
+        // The engine's sort of these records in scan order is the listing's
+        // order among them: same keys, ties by scan order.
+        std::sort(first, last);
+        QList<quint32> rows(last - first);
+        std::copy(first, last, rows.begin());
+        const QList<quint32> sorted = FileScanner::sortIndices(records(), rows, m_contents.sortOrder);
+        if (sorted.size() == rows.size())
+            std::copy(sorted.begin(), sorted.end(), first);
+    }
+    // Numbered here rather than as the rows are placed: only the folders the
+    // view reaches pay for it.
     for (auto it = first; it != last; ++it)
         m_row[std::size_t(*it)] = std::int32_t(it - first);
 }

@@ -91,8 +91,8 @@ private:
         Shown = 1,
         Listed = 2,
         LeadsToListed = 4, // a listed record lies beneath
-        NeedsOrder = 8,    // holds rows that are not listed: ordered on first use
-        Ordered = 16,
+        NeedsOrder = 8,    // holds rows that are not listed: sorted on first use
+        Ordered = 16,      // its rows are in order and numbered (m_row)
         HasRows = 32,      // m_firstRow and m_rowCount hold its rows
     };
 
@@ -125,7 +125,7 @@ private:
     std::vector<std::int32_t> m_firstRow;         // per folder slot with rows: where they start in m_children
     std::vector<std::int32_t> m_rowCount;         // per folder slot with rows
     mutable std::vector<std::int32_t> m_children; // records, grouped by folder
-    mutable std::vector<std::int32_t> m_row;      // per record: row within its folder
+    mutable std::vector<std::int32_t> m_row;      // per record: row within its folder, once ordered
 
     std::vector<std::int32_t> m_remembered; // expanded folders, by record
     ScanTotals m_totals;
