@@ -149,36 +149,10 @@ void ItemTreeModel::buildRows()
     const std::size_t n = std::size_t(records().size());
     const std::int32_t root = rootSlot();
 
-    // Listed records in listing order, and the folders above each.
-    const QList<quint32> &listed = m_contents.listed.order();
-    std::vector<std::int32_t> listedRecords;
-    listedRecords.reserve(std::size_t(listed.size()));
-    for (const quint32 r : listed) {
-        if (r >= n || (m_flags[r] & Listed))
-            continue;
-        if (!(m_flags[r] & Shown))
-            m_touched.push_back(std::int32_t(r));
-        m_flags[r] |= Listed | Shown;
-        listedRecords.push_back(std::int32_t(r));
-        for (std::int32_t p = m_parent[r]; p >= 0 && !(m_flags[std::size_t(p)] & LeadsToListed);
-             p = m_parent[std::size_t(p)]) {
-            if (!(m_flags[std::size_t(p)] & Shown))
-                m_touched.push_back(p);
-            m_flags[std::size_t(p)] |= LeadsToListed | Shown;
-        }
-    }
-    m_touched.push_back(root);
-    if (!listedRecords.empty())
-        m_flags[std::size_t(root)] |= LeadsToListed | Shown;
-
-    // Rows grouped by folder: counted, then placed, listed ones first in
-    // listing order, then the folders shown only on the way to them (their
-    // folder's rows get sorted when first asked for).
+    // Each record that shows is counted in its folder as it first shows.
     std::vector<std::int32_t> folders;
-    for (const std::int32_t slot : m_touched) {
-        if (slot == root)
-            continue;
-        const std::int32_t parent = parentSlot(slot);
+    auto show = [&](std::int32_t slot, std::int32_t parent) {
+        m_touched.push_back(slot);
         std::uint8_t &f = m_flags[std::size_t(parent)];
         if (!(f & HasRows)) {
             f |= HasRows;
@@ -186,7 +160,41 @@ void ItemTreeModel::buildRows()
             folders.push_back(parent);
         }
         ++m_rowCount[std::size_t(parent)];
+    };
+
+    // Listed records in listing order (with their folders, so that placing
+    // them reads no record's parent again), and the folders above each.
+    struct Placed
+    {
+        std::int32_t record;
+        std::int32_t folder;
+    };
+    const QList<quint32> &listed = m_contents.listed.order();
+    std::vector<Placed> listedRecords;
+    listedRecords.reserve(std::size_t(listed.size()));
+    for (const quint32 r : listed) {
+        if (r >= n || (m_flags[r] & Listed))
+            continue;
+        const std::int32_t up = m_parent[r];
+        const std::int32_t folder = up < 0 ? root : up;
+        if (!(m_flags[r] & Shown))
+            show(std::int32_t(r), folder);
+        m_flags[r] |= Listed | Shown;
+        listedRecords.push_back({std::int32_t(r), folder});
+        for (std::int32_t p = up; p >= 0 && !(m_flags[std::size_t(p)] & LeadsToListed);
+             p = m_parent[std::size_t(p)]) {
+            if (!(m_flags[std::size_t(p)] & Shown))
+                show(p, parentSlot(p));
+            m_flags[std::size_t(p)] |= LeadsToListed | Shown;
+        }
     }
+    m_touched.push_back(root);
+    if (!listedRecords.empty())
+        m_flags[std::size_t(root)] |= LeadsToListed | Shown;
+
+    // Rows grouped by folder: listed ones first in listing order, then the
+    // folders shown only on the way to them (their folder's rows get sorted
+    // when first asked for).
     std::int32_t next = 0;
     for (const std::int32_t folder : folders) {
         m_firstRow[std::size_t(folder)] = next;
@@ -194,17 +202,17 @@ void ItemTreeModel::buildRows()
         m_rowCount[std::size_t(folder)] = 0; // counted again as the rows are placed
     }
     m_children.assign(std::size_t(next), -1);
-    auto place = [this](std::int32_t slot, std::int32_t record) {
-        m_children[std::size_t(m_firstRow[std::size_t(slot)] + m_rowCount[std::size_t(slot)]++)] = record;
+    auto place = [this](std::int32_t folder, std::int32_t record) {
+        m_children[std::size_t(m_firstRow[std::size_t(folder)] + m_rowCount[std::size_t(folder)]++)] = record;
     };
-    for (const std::int32_t r : listedRecords)
-        place(parentSlot(r), r);
+    for (const Placed &p : listedRecords)
+        place(p.folder, p.record);
     for (const std::int32_t slot : m_touched) {
         if (slot == root || (m_flags[std::size_t(slot)] & Listed))
             continue;
-        const std::int32_t parent = parentSlot(slot);
-        m_flags[std::size_t(parent)] |= NeedsOrder;
-        place(parent, slot);
+        const std::int32_t folder = parentSlot(slot);
+        m_flags[std::size_t(folder)] |= NeedsOrder;
+        place(folder, slot);
     }
 }
 
