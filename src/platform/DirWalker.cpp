@@ -3,14 +3,26 @@
 // POSIX implementation. Every file-system call takes a descriptor of the
 // containing folder and one name, so neither the path length nor the depth
 // of the tree is limited by PATH_MAX, and names are never decoded.
+//
+// Reading attributes is most of a walk's time, and each entry's read is
+// independent of the others once its folder is open. So a folder's names
+// are read first, and a helper thread reads attributes from the end of the
+// folder backwards while the caller reads them from the front and visits
+// in order; each entry is read by whichever gets to it first. Opening and
+// reading folders, the order of the walk and every call of the visitors
+// stay on the caller's thread.
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -34,6 +46,10 @@ constexpr int kOpenChildFlags = kOpenRootFlags | O_NOFOLLOW;
 
 constexpr size_t kReadBufferSize = 256 * 1024;
 
+// A folder with fewer entries is read by the caller alone: handing it over
+// costs more than the helper would save.
+constexpr size_t kMinShared = 4;
+
 bool cancelled(const std::atomic<bool> *cancel)
 {
     return cancel && cancel->load(std::memory_order_relaxed);
@@ -50,17 +66,109 @@ void closeFd(int fd)
         ::close(fd);
 }
 
-// Appends every name of the open folder `fd` to `names`, each followed by a
-// NUL, "." and ".." left out. Returns false (errno set) when reading fails;
-// names read before the failure are kept.
-bool readNames(int fd, std::vector<char> &names, std::vector<char> &buffer)
+// What the walk keeps of an entry's attributes, or why they could not be read.
+struct Attributes
 {
-    names.clear();
-    auto add = [&names](const char *name) {
+    int error = 0; // errno of a failed read; 0 when the rest holds
+    mode_t mode = 0;
+    bool platformHidden = false;
+    qint64 size = 0;
+    qint64 seconds = 0;
+    long nanoseconds = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool isFolder() const { return S_ISDIR(mode); }
+};
+
+void readAttributes(int dirFd, const char *name, Attributes &out)
+{
+    struct stat st{};
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        out.error = errno;
+        return;
+    }
+    out.error = 0;
+    out.mode = st.st_mode;
+    out.size = qint64(st.st_size);
+#if defined(__APPLE__)
+    out.seconds = qint64(st.st_mtimespec.tv_sec);
+    out.nanoseconds = st.st_mtimespec.tv_nsec;
+#else
+    out.seconds = qint64(st.st_mtim.tv_sec);
+    out.nanoseconds = st.st_mtim.tv_nsec;
+#endif
+#if defined(UF_HIDDEN)
+    out.platformHidden = (st.st_flags & UF_HIDDEN) != 0;
+#else
+    out.platformHidden = false;
+#endif
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+}
+
+// One folder's names, "." and ".." left out, in directory order, with the
+// attributes of each as they are read. Shared with the helper, which reads
+// through its own descriptor `helperFd`; each entry's `state` says who
+// reads it: 0 nobody yet, 1 being read, 2 read.
+struct Folder
+{
+    std::vector<char> bytes;           // the names, each followed by a NUL
+    std::vector<std::uint32_t> starts; // where each name begins in `bytes`
+    std::unique_ptr<Attributes[]> attributes;
+    std::unique_ptr<std::atomic<std::uint8_t>[]> state;
+    size_t back = 0;   // the helper reads downwards from here (helper only)
+    int helperFd = -1; // owned by the helper; guarded by its mutex
+    bool withdrawn = false; // guarded by the helper's mutex
+    std::atomic<bool> stop{false}; // the helper is to leave this folder
+
+    size_t size() const { return starts.size(); }
+    const char *name(size_t i) const { return bytes.data() + starts[i]; }
+    size_t nameLength(size_t i) const
+    {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
+        return end - starts[i] - 1;
+    }
+
+    // Makes room for the attributes of every name read.
+    void prepare()
+    {
+        attributes = std::make_unique<Attributes[]>(size());
+        state = std::make_unique<std::atomic<std::uint8_t>[]>(size());
+        back = size();
+    }
+
+    // The attributes of entry `i`, read through `dirFd` unless the helper
+    // has read them or is reading them.
+    const Attributes &attributesOf(size_t i, int dirFd)
+    {
+        std::uint8_t s = state[i].load(std::memory_order_acquire);
+        if (s == 0 && state[i].compare_exchange_strong(s, 1, std::memory_order_acquire)) {
+            readAttributes(dirFd, name(i), attributes[i]);
+            return attributes[i];
+        }
+        // The helper holds it: one call at most.
+        for (int spins = 0; state[i].load(std::memory_order_acquire) != 2; ++spins) {
+            if (spins > 64)
+                std::this_thread::yield();
+        }
+        return attributes[i];
+    }
+};
+
+// Reads the names of the open folder `fd` into `folder`. Returns false
+// (errno set) when reading fails; names read before the failure are kept.
+bool readNames(int fd, Folder &folder, std::vector<char> &buffer)
+{
+    folder.bytes.clear();
+    folder.starts.clear();
+    auto add = [&folder](const char *name) {
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             return;
-        names.insert(names.end(), name, name + std::strlen(name) + 1);
+        folder.starts.push_back(std::uint32_t(folder.bytes.size()));
+        folder.bytes.insert(folder.bytes.end(), name, name + std::strlen(name) + 1);
     };
+    bool ok = true;
 #if defined(__linux__)
     struct LinuxDirent64
     {
@@ -75,10 +183,11 @@ bool readNames(int fd, std::vector<char> &names, std::vector<char> &buffer)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            ok = false;
+            break;
         }
         if (n == 0)
-            return true;
+            break;
         for (long off = 0; off < n;) {
             const auto *d = reinterpret_cast<const LinuxDirent64 *>(buffer.data() + off);
             add(d->d_name);
@@ -89,34 +198,181 @@ bool readNames(int fd, std::vector<char> &names, std::vector<char> &buffer)
     (void)buffer;
     // fdopendir takes ownership of its descriptor; the caller keeps `fd`.
     const int copy = ::dup(fd);
-    if (copy < 0)
-        return false;
-    DIR *dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        return false;
-    }
-    bool ok = true;
-    for (;;) {
-        errno = 0;
-        const dirent *d = ::readdir(dir);
-        if (!d) {
-            ok = errno == 0;
-            break;
+    if (copy < 0) {
+        ok = false;
+    } else if (DIR *dir = ::fdopendir(copy)) {
+        for (;;) {
+            errno = 0;
+            const dirent *d = ::readdir(dir);
+            if (!d) {
+                ok = errno == 0;
+                break;
+            }
+            add(d->d_name);
         }
-        add(d->d_name);
+        const int saved = errno;
+        ::closedir(dir);
+        errno = saved;
+    } else {
+        ::close(copy);
+        ok = false;
     }
+#endif
     const int saved = errno;
-    ::closedir(dir);
+    folder.prepare();
     errno = saved;
     return ok;
-#endif
 }
 
-bool statEntry(int dirFd, const char *name, struct stat &st)
+// The second thread: reads attributes of the folders it is offered, the
+// newest first, each from its end backwards until it meets the caller. It
+// holds a descriptor of its own per offered folder (a dup), so the caller
+// may close and re-open its descriptors as its budget demands; at most
+// `limit` folders are on offer at once, the oldest withdrawn first.
+class Helper
 {
-    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
+public:
+    explicit Helper(size_t limit) : m_limit(std::max<size_t>(limit, 1)) {}
+
+    ~Helper()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+            for (const auto &folder : m_offered)
+                folder->stop.store(true, std::memory_order_relaxed);
+        }
+        m_wake.notify_one();
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const auto &folder : m_offered)
+            closeHelperFd(*folder);
+    }
+
+    Helper(const Helper &) = delete;
+    Helper &operator=(const Helper &) = delete;
+
+    // Offers `folder`, open as `dirFd`, for reading. Does nothing when it is
+    // too small to be worth sharing or when no thread can be had.
+    void offer(const std::shared_ptr<Folder> &folder, int dirFd)
+    {
+        if (folder->size() < kMinShared || m_unavailable)
+            return;
+        if (!m_thread.joinable() && !start())
+            return;
+        const int fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            folder->helperFd = fd;
+            while (m_offered.size() >= m_limit)
+                withdrawLocked(m_offered.front());
+            m_offered.push_back(folder);
+        }
+        m_wake.notify_one();
+    }
+
+    // Stops all reading in `folder`; what the helper has read stays valid.
+    void withdraw(const std::shared_ptr<Folder> &folder)
+    {
+        if (!m_thread.joinable())
+            return;
+        const std::lock_guard lock(m_mutex);
+        withdrawLocked(folder);
+    }
+
+    // Withdraws every folder and waits until the helper reads none. Used
+    // before the caller gives up descriptors to another part of the process.
+    void releaseDescriptors()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_offered.empty())
+            withdrawLocked(m_offered.front());
+        m_idle.wait(lock, [this] { return m_current == nullptr; });
+    }
+
+private:
+    bool start()
+    {
+        if (std::thread::hardware_concurrency() < 2) {
+            m_unavailable = true;
+            return false;
+        }
+        try {
+            m_thread = std::thread([this] { run(); });
+        } catch (const std::system_error &) {
+            m_unavailable = true;
+            return false;
+        }
+        return true;
+    }
+
+    static void closeHelperFd(Folder &folder)
+    {
+        closeFd(folder.helperFd);
+        folder.helperFd = -1;
+    }
+
+    void withdrawLocked(const std::shared_ptr<Folder> &folder)
+    {
+        const auto it = std::find(m_offered.begin(), m_offered.end(), folder);
+        if (it == m_offered.end())
+            return;
+        folder->stop.store(true, std::memory_order_relaxed);
+        // The helper closes the descriptor it is reading through itself.
+        if (folder.get() != m_current)
+            closeHelperFd(*folder);
+        else
+            folder->withdrawn = true;
+        m_offered.erase(it);
+    }
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_offered.empty(); });
+            if (m_stopping)
+                return;
+            const std::shared_ptr<Folder> folder = m_offered.back();
+            m_current = folder.get();
+            const int fd = folder->helperFd;
+            lock.unlock();
+            readFromBack(*folder, fd);
+            lock.lock();
+            m_current = nullptr;
+            // Withdrawn, or read up to where the caller is: no more help is
+            // needed there.
+            if (!folder->withdrawn)
+                m_offered.erase(std::find(m_offered.begin(), m_offered.end(), folder));
+            closeHelperFd(*folder);
+            m_idle.notify_all();
+        }
+    }
+
+    static void readFromBack(Folder &folder, int fd)
+    {
+        while (folder.back > 0 && !folder.stop.load(std::memory_order_relaxed)) {
+            const size_t i = --folder.back;
+            std::uint8_t expected = 0;
+            if (!folder.state[i].compare_exchange_strong(expected, 1, std::memory_order_acquire))
+                return; // the caller got here first: the rest is behind it
+            readAttributes(fd, folder.name(i), folder.attributes[i]);
+            folder.state[i].store(2, std::memory_order_release);
+        }
+    }
+
+    const size_t m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::vector<std::shared_ptr<Folder>> m_offered; // oldest first
+    Folder *m_current = nullptr; // the folder being read, if any
+    bool m_stopping = false;
+    bool m_unavailable = false; // caller's thread only
+    std::thread m_thread;
+};
 
 // An entry removed between reading its folder and reading it was simply
 // not there; anything else is a failure worth telling.
@@ -131,27 +387,19 @@ void report(const DirWalker::FailureVisitor &failed, const std::string &path, in
         failed(QByteArrayView(path.data(), qsizetype(path.size())), error);
 }
 
-void fillEntry(DirEntry &entry, const struct stat &st)
+void fillEntry(DirEntry &entry, const Attributes &a)
 {
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(a.mode))
         entry.kind = DirEntry::Kind::folder;
-    else if (S_ISREG(st.st_mode))
+    else if (S_ISREG(a.mode))
         entry.kind = DirEntry::Kind::file;
-    else if (S_ISLNK(st.st_mode))
+    else if (S_ISLNK(a.mode))
         entry.kind = DirEntry::Kind::symlink;
     else
         entry.kind = DirEntry::Kind::other;
-    entry.size = S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size);
-#if defined(__APPLE__)
-    entry.modificationTime = FileTime::from(qint64(st.st_mtimespec.tv_sec), st.st_mtimespec.tv_nsec);
-#else
-    entry.modificationTime = FileTime::from(qint64(st.st_mtim.tv_sec), st.st_mtim.tv_nsec);
-#endif
-#if defined(UF_HIDDEN)
-    entry.platformHidden = (st.st_flags & UF_HIDDEN) != 0;
-#else
-    entry.platformHidden = false;
-#endif
+    entry.size = S_ISDIR(a.mode) ? 0 : a.size;
+    entry.modificationTime = FileTime::from(a.seconds, a.nanoseconds);
+    entry.platformHidden = a.platformHidden;
 }
 
 // Appends "/" (unless `path` is the root "/") and `name`; returns where the
@@ -173,24 +421,30 @@ std::string basePath(const QByteArray &folder)
     return path;
 }
 
+size_t descriptorBudget()
+{
+    rlimit limit{};
+    rlim_t soft = 1024;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        soft = limit.rlim_cur;
+    return std::clamp<size_t>(size_t(soft / 4), 2, 256);
+}
+
 // The iterative depth-first walk. One frame per folder on the current
 // branch holds the folder's names (read whole when the folder is entered)
 // and, while the descriptor budget allows, an open descriptor. Frames whose
 // descriptor was closed are re-opened from their nearest open ancestor by
 // their name components, checked against the device and inode seen first.
+// The helper's own descriptors come on top of the budget, a quarter of it.
 class TreeWalk
 {
 public:
     TreeWalk(const QByteArray &folder, const DirWalker::Visitor &visit,
              const std::atomic<bool> *cancel, const DirWalker::FailureVisitor &failed, int maxDepth)
         : m_root(folder), m_visit(visit), m_failed(failed), m_cancel(cancel),
-          m_maxDepth(maxDepth > 0 ? size_t(maxDepth) : 0), m_buffer(kReadBufferSize)
+          m_maxDepth(maxDepth > 0 ? size_t(maxDepth) : 0), m_buffer(kReadBufferSize),
+          m_budget(descriptorBudget()), m_helper(std::max<size_t>(1, m_budget / 4))
     {
-        rlimit limit{};
-        rlim_t soft = 1024;
-        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            soft = limit.rlim_cur;
-        m_budget = std::clamp<size_t>(size_t(soft / 4), 2, 256);
     }
 
     ~TreeWalk()
@@ -215,44 +469,43 @@ public:
             ::close(fd);
             return;
         }
-        push(fd, st, 0);
+        push(fd, st.st_dev, st.st_ino, 0);
 
         DirEntry entry;
         while (m_depth > 0) {
             const size_t top = m_depth - 1;
-            if (m_frames[top].next >= m_frames[top].names.size()) {
-                closeFrame(top);
-                --m_depth;
+            if (m_frames[top].next >= m_frames[top].folder->size()) {
+                pop();
                 continue;
             }
             if (cancelled(m_cancel))
                 return;
             if (m_frames[top].fd < 0 && !reopen(top)) {
                 // The folder is gone or was replaced: its remaining entries are missing.
-                m_frames[top].next = m_frames[top].names.size();
+                m_frames[top].next = m_frames[top].folder->size();
                 continue;
             }
             Frame &frame = m_frames[top];
-            const char *name = frame.names.data() + frame.next;
-            const size_t length = std::strlen(name);
-            frame.next += length + 1;
+            Folder &folder = *frame.folder;
+            const size_t index = frame.next++;
+            const char *name = folder.name(index);
 
-            struct stat entrySt{};
             m_path.resize(frame.pathLength);
-            const size_t nameOffset = appendComponent(m_path, name, length);
-            if (!statEntry(frame.fd, name, entrySt)) {
-                report(m_failed, m_path, errno);
+            const size_t nameOffset = appendComponent(m_path, name, folder.nameLength(index));
+            const Attributes &attributes = folder.attributesOf(index, frame.fd);
+            if (attributes.error != 0) {
+                report(m_failed, m_path, attributes.error);
                 continue;
             }
-            fillEntry(entry, entrySt);
+            fillEntry(entry, attributes);
             entry.path = QByteArrayView(m_path.data(), qsizetype(m_path.size()));
             entry.nameOffset = qsizetype(nameOffset);
             m_visit(entry);
 
-            if (S_ISDIR(entrySt.st_mode) && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
+            if (attributes.isFolder() && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
                 const int childFd = openChild(frame.fd, name);
                 if (childFd >= 0)
-                    push(childFd, entrySt, nameOffset);
+                    push(childFd, attributes.device, attributes.inode, nameOffset);
                 else
                     report(m_failed, m_path, errno);
             }
@@ -269,10 +522,10 @@ private:
     struct Frame
     {
         int fd = -1;
-        std::vector<char> names; // NUL-terminated names, in directory order
-        size_t next = 0;         // offset of the next name to visit
-        size_t pathLength = 0;   // length of this folder's path in m_path
-        size_t nameOffset = 0;   // where its own name begins in m_path (0: the root)
+        std::shared_ptr<Folder> folder;
+        size_t next = 0;       // index of the next name to visit
+        size_t pathLength = 0; // length of this folder's path in m_path
+        size_t nameOffset = 0; // where its own name begins in m_path (0: the root)
         dev_t device = 0;
         ino_t inode = 0;
     };
@@ -283,6 +536,7 @@ private:
         if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
             // Another part of the process holds more descriptors than we
             // planned for: give back ours, down to the current folder.
+            m_helper.releaseDescriptors();
             while (m_open > 1 && closeShallowest())
                 ;
             fd = ::openat(parentFd, name, kOpenChildFlags);
@@ -290,24 +544,35 @@ private:
         return fd;
     }
 
-    void push(int fd, const struct stat &st, size_t nameOffset)
+    void push(int fd, dev_t device, ino_t inode, size_t nameOffset)
     {
         if (m_frames.size() <= m_depth)
             m_frames.emplace_back();
         Frame &frame = m_frames[m_depth];
         frame.fd = fd;
+        frame.folder = std::make_shared<Folder>();
         frame.next = 0;
         frame.pathLength = m_path.size();
         frame.nameOffset = nameOffset;
-        frame.device = st.st_dev;
-        frame.inode = st.st_ino;
+        frame.device = device;
+        frame.inode = inode;
         // A folder that fails part way keeps the names read before the failure.
-        if (!readNames(fd, frame.names, m_buffer))
+        if (!readNames(fd, *frame.folder, m_buffer))
             report(m_failed, m_path, errno);
+        m_helper.offer(frame.folder, fd);
         ++m_depth;
         ++m_open;
         while (m_open > m_budget && closeShallowest())
             ;
+    }
+
+    void pop()
+    {
+        const size_t top = m_depth - 1;
+        m_helper.withdraw(m_frames[top].folder);
+        m_frames[top].folder.reset();
+        closeFrame(top);
+        --m_depth;
     }
 
     void closeFrame(size_t index)
@@ -424,6 +689,8 @@ private:
     size_t m_open = 0;
     size_t m_budget = 256;
     size_t m_shallowHint = 0;
+    // Last, so that it stops before the frames it reads from go.
+    Helper m_helper;
 };
 
 } // namespace
@@ -435,34 +702,37 @@ std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Vis
     const int fd = ::open(folder.constData(), kOpenRootFlags);
     if (fd < 0)
         return describe(folder, errno);
-    std::vector<char> names;
-    std::vector<char> buffer(kReadBufferSize);
-    if (!readNames(fd, names, buffer)) {
-        const int error = errno;
-        ::close(fd);
-        return describe(folder, error);
+    const auto names = std::make_shared<Folder>();
+    {
+        std::vector<char> buffer(kReadBufferSize);
+        if (!readNames(fd, *names, buffer)) {
+            const int error = errno;
+            ::close(fd);
+            return describe(folder, error);
+        }
     }
 
     std::string path = basePath(folder);
     const size_t baseLength = path.size();
     DirEntry entry;
-    for (size_t next = 0; next < names.size();) {
-        if (cancelled(cancel))
-            break;
-        const char *name = names.data() + next;
-        const size_t length = std::strlen(name);
-        next += length + 1;
-        struct stat st{};
-        path.resize(baseLength);
-        const size_t nameOffset = appendComponent(path, name, length);
-        if (!statEntry(fd, name, st)) {
-            report(failed, path, errno);
-            continue;
+    {
+        Helper helper(1);
+        helper.offer(names, fd);
+        for (size_t i = 0; i < names->size(); ++i) {
+            if (cancelled(cancel))
+                break;
+            path.resize(baseLength);
+            const size_t nameOffset = appendComponent(path, names->name(i), names->nameLength(i));
+            const Attributes &attributes = names->attributesOf(i, fd);
+            if (attributes.error != 0) {
+                report(failed, path, attributes.error);
+                continue;
+            }
+            fillEntry(entry, attributes);
+            entry.path = QByteArrayView(path.data(), qsizetype(path.size()));
+            entry.nameOffset = qsizetype(nameOffset);
+            visit(entry);
         }
-        fillEntry(entry, st);
-        entry.path = QByteArrayView(path.data(), qsizetype(path.size()));
-        entry.nameOffset = qsizetype(nameOffset);
-        visit(entry);
     }
     ::close(fd);
     return std::nullopt;

@@ -1,0 +1,283 @@
+// The walk reads attributes on a second thread while the caller visits.
+// These cases hold it against a plain one-thread walk of the same tree, and
+// stop or change the tree while the second thread may be ahead.
+
+#include "DirWalker.h"
+
+#include "Fixture.h"
+#include "../common/Unprivileged.h"
+
+#include <QDir>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+using namespace fixture;
+
+namespace {
+
+// One call of a visitor, as text: "visit PATH kind size seconds.nanoseconds"
+// or "failed PATH errno".
+using Log = QByteArrayList;
+
+QByteArray visitLine(const DirEntry &e)
+{
+    const QByteArray time = e.modificationTime
+                                ? QByteArray::number(e.modificationTime->seconds) + '.'
+                                      + QByteArray::number(e.modificationTime->nanoseconds)
+                                : "none";
+    return "visit " + e.path.toByteArray() + ' ' + QByteArray::number(int(e.kind)) + ' '
+           + QByteArray::number(e.size) + ' ' + time + " name=" + e.name().toByteArray();
+}
+
+QByteArray failLine(QByteArrayView path, int error)
+{
+    return "failed " + path.toByteArray() + ' ' + QByteArray::number(error);
+}
+
+// The walk as one thread with readdir and lstat would do it.
+void plainWalk(const QByteArray &folder, int levelsLeft, Log &log)
+{
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir) {
+        log << failLine(folder, errno);
+        return;
+    }
+    QByteArrayList names;
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray name(d->d_name);
+        if (name != "." && name != "..")
+            names << name;
+    }
+    ::closedir(dir);
+    for (const QByteArray &name : std::as_const(names)) {
+        const QByteArray path = folder + '/' + name;
+        struct stat st{};
+        if (::lstat(path.constData(), &st) != 0) {
+            log << failLine(path, errno);
+            continue;
+        }
+        DirEntry e;
+        e.path = path;
+        e.nameOffset = folder.size() + 1;
+        e.kind = S_ISDIR(st.st_mode)   ? DirEntry::Kind::folder
+                 : S_ISREG(st.st_mode) ? DirEntry::Kind::file
+                 : S_ISLNK(st.st_mode) ? DirEntry::Kind::symlink
+                                       : DirEntry::Kind::other;
+        e.size = S_ISDIR(st.st_mode) ? 0 : st.st_size;
+        e.modificationTime = FileTime::from(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        log << visitLine(e);
+        if (S_ISDIR(st.st_mode) && levelsLeft != 1)
+            plainWalk(path, levelsLeft - 1, log);
+    }
+}
+
+qsizetype linesWith(const Log &log, QByteArrayView part)
+{
+    return std::count_if(log.begin(), log.end(),
+                         [part](const QByteArray &line) { return line.contains(part); });
+}
+
+int countIn(const char *folder)
+{
+    return int(QDir(QString::fromLatin1(folder)).entryList(QDir::AllEntries | QDir::System
+                                                           | QDir::NoDotAndDotDot).size());
+}
+
+int openDescriptors() { return countIn("/proc/self/fd"); }
+int threads() { return countIn("/proc/self/task"); }
+
+bool makeFiles(const QByteArray &folder, int count)
+{
+    if (!makeFolder(folder))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QByteArray file = folder + "/f" + QByteArray::number(i);
+        if (!writeFile(file, QByteArray(i % 7, 'x')) || !setTime(file, 1000000 + i, i))
+            return false;
+    }
+    return true;
+}
+
+enum class Call { list, walk };
+
+} // namespace
+
+class TestDirWalker : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_root;
+
+    QByteArray path(const QByteArray &relative) const { return join(m_root, relative); }
+
+    // Folders of every size around the point where a folder is shared with
+    // the second thread, nested, with a link and a large folder.
+    bool makeMixedTree()
+    {
+        const int sizes[] = {0, 1, 3, 4, 5, 60, 400};
+        for (int s : sizes) {
+            const QByteArray top = path("s" + QByteArray::number(s));
+            if (!makeFiles(top, s))
+                return false;
+            for (int t : sizes) {
+                if (t < 5 && !makeFiles(top + "/in" + QByteArray::number(t), t))
+                    return false;
+            }
+        }
+        return makeLink("s5/f1", path("s4/link")) && makeFiles(path("s60/in4/deeper"), 30);
+    }
+
+    Log walk(Call call, int maxDepth = 0, const std::function<void(const DirEntry &)> &also = {},
+             const std::atomic<bool> *cancel = nullptr)
+    {
+        Log log;
+        const DirWalker::Visitor visit = [&](const DirEntry &e) {
+            log << visitLine(e);
+            if (also)
+                also(e);
+        };
+        const DirWalker::FailureVisitor failed = [&](QByteArrayView p, int error) {
+            log << failLine(p, error);
+        };
+        if (call == Call::list)
+            DirWalker::listFolder(m_root, visit, cancel, failed);
+        else
+            DirWalker::walkTree(m_root, visit, cancel, failed, maxDepth);
+        return log;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        static int counter = 0;
+        m_root = QFile::encodeName(m_dir.path()) + "/t" + QByteArray::number(++counter);
+        QVERIFY(makeFolder(m_root));
+    }
+
+    void cleanupTestCase() { QVERIFY(removeContents(QFile::encodeName(m_dir.path()))); }
+
+    // Same entries and failures in the same order, with the same attributes,
+    // as a plain walk; repeated, since who reads which entry varies by run.
+    // Runs as an ordinary user for the folders that cannot be read.
+    void sameAsAPlainWalk()
+    {
+        if (unprivileged::ranInChild())
+            return;
+        struct Case
+        {
+            const char *what;
+            Call call;
+            int maxDepth;
+            bool unreadable;
+            QByteArray start; // below the tree's root; empty: the root
+        };
+        const Case cases[] = {
+            {"one level", Call::list, 1, false, "s400"},
+            {"whole tree", Call::walk, 0, false, {}},
+            {"two levels", Call::walk, 2, false, {}},
+            {"unreadable folders mid-walk", Call::walk, 0, true, {}},
+            {"one level, attributes unreadable", Call::list, 1, true, "s60/blind"},
+        };
+        for (const Case &c : cases) {
+            init();
+            const QByteArray tree = m_root;
+            QVERIFY(makeMixedTree());
+            if (c.unreadable) {
+                // "locked" cannot be opened; "blind" can be listed but
+                // nothing in it can be read.
+                QVERIFY(makeFiles(path("locked"), 10));
+                QVERIFY(makeFiles(path("s60/blind"), 40));
+                QVERIFY(::chmod(path("locked").constData(), 0) == 0);
+                QVERIFY(::chmod(path("s60/blind").constData(), 0444) == 0);
+            }
+            if (!c.start.isEmpty())
+                m_root = path(c.start);
+            Log expected;
+            plainWalk(m_root, c.maxDepth, expected);
+            QVERIFY2(expected.size() >= 40, c.what);
+            for (int round = 0; round < 5; ++round)
+                QCOMPARE(walk(c.call, c.maxDepth), expected);
+            if (c.unreadable) {
+                QVERIFY2(linesWith(expected, "failed ") >= 40, c.what);
+                // Folders are moved when the tree is removed: that needs write permission.
+                QVERIFY(::chmod(join(tree, "s60/blind").constData(), 0755) == 0);
+                QVERIFY(::chmod(join(tree, "locked").constData(), 0755) == 0);
+            }
+        }
+    }
+
+    // Asked to stop, the walk visits nothing more, and when it returns its
+    // second thread has ended and every descriptor is closed.
+    void stopsAtOnce()
+    {
+        QVERIFY(makeFiles(path("big"), 600));
+        QVERIFY(makeFiles(path("big/inner"), 300));
+        QVERIFY(makeFiles(path("other"), 50));
+        struct Case
+        {
+            Call call;
+            int stopAfter;
+        };
+        const QByteArray top = m_root;
+        const int before = openDescriptors();
+        const int threadsBefore = threads();
+        for (const Case c : {Case{Call::walk, 1}, Case{Call::walk, 2}, Case{Call::walk, 450},
+                             Case{Call::walk, 800}, Case{Call::list, 1}, Case{Call::list, 300}}) {
+            m_root = c.call == Call::list ? top + "/big" : top;
+            std::atomic<bool> cancel{false};
+            int visits = 0;
+            const Log log = walk(
+                c.call, 0,
+                [&](const DirEntry &) {
+                    if (++visits == c.stopAfter)
+                        cancel.store(true);
+                },
+                &cancel);
+            QCOMPARE(visits, c.stopAfter);
+            QCOMPARE(log.size(), c.stopAfter);
+            QCOMPARE(threads(), threadsBefore);
+            QCOMPARE(openDescriptors(), before);
+        }
+    }
+
+    // Files or whole folders removed after their folder was read: either
+    // seen as they were or not seen, never reported, and the walk goes on.
+    void survivesRemovalsDuringTheWalk()
+    {
+        const int before = openDescriptors();
+        for (const bool removeFolder : {false, true}) {
+            init();
+            QVERIFY(makeFiles(path("a"), 200));
+            QVERIFY(makeFiles(path("a/sub"), 20));
+            QVERIFY(makeFiles(path("b"), 30));
+            bool removed = false;
+            const Log log = walk(Call::walk, 0, [&](const DirEntry &e) {
+                if (removed || !e.path.startsWith(path("a/")))
+                    return;
+                removed = true;
+                QVERIFY(removeContents(path("a")));
+                if (removeFolder)
+                    QCOMPARE(::rmdir(path("a").constData()), 0);
+            });
+            QVERIFY(removed);
+            QCOMPARE(linesWith(log, "failed "), 0);
+            QCOMPARE(linesWith(log, "/a/sub/"), 0);
+            QCOMPARE(QSet<QByteArray>(log.begin(), log.end()).size(), log.size());
+            QCOMPARE(linesWith(log, "/b/"), 30);
+            QCOMPARE(openDescriptors(), before);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirWalker)
+#include "tst_dirwalker.moc"
