@@ -48,7 +48,7 @@ constexpr size_t kReadBufferSize = 256 * 1024;
 
 // A folder with fewer entries is read by the caller alone: handing it over
 // costs more than the helper would save.
-constexpr size_t kMinShared = 4;
+constexpr size_t kMinShared = 8;
 
 bool cancelled(const std::atomic<bool> *cancel)
 {
@@ -117,6 +117,7 @@ struct Folder
     std::vector<std::uint32_t> starts; // where each name begins in `bytes`
     std::unique_ptr<Attributes[]> attributes;
     std::unique_ptr<std::atomic<std::uint8_t>[]> state;
+    size_t capacity = 0; // of `attributes` and `state`
     size_t back = 0;   // the helper reads downwards from here (helper only)
     int helperFd = -1; // owned by the helper; guarded by its mutex
     bool withdrawn = false; // guarded by the helper's mutex
@@ -133,9 +134,17 @@ struct Folder
     // Makes room for the attributes of every name read.
     void prepare()
     {
-        attributes = std::make_unique<Attributes[]>(size());
-        state = std::make_unique<std::atomic<std::uint8_t>[]>(size());
+        if (capacity < size()) {
+            capacity = std::max(size(), 2 * capacity);
+            attributes = std::make_unique<Attributes[]>(capacity);
+            state = std::make_unique<std::atomic<std::uint8_t>[]>(capacity);
+        } else {
+            for (size_t i = 0; i < size(); ++i)
+                state[i].store(0, std::memory_order_relaxed);
+        }
         back = size();
+        stop.store(false, std::memory_order_relaxed);
+        withdrawn = false;
     }
 
     // The attributes of entry `i`, read through `dirFd` unless the helper
@@ -550,7 +559,7 @@ private:
             m_frames.emplace_back();
         Frame &frame = m_frames[m_depth];
         frame.fd = fd;
-        frame.folder = std::make_shared<Folder>();
+        frame.folder = spareFolder();
         frame.next = 0;
         frame.pathLength = m_path.size();
         frame.nameOffset = nameOffset;
@@ -569,10 +578,25 @@ private:
     void pop()
     {
         const size_t top = m_depth - 1;
-        m_helper.withdraw(m_frames[top].folder);
-        m_frames[top].folder.reset();
+        std::shared_ptr<Folder> &folder = m_frames[top].folder;
+        m_helper.withdraw(folder);
+        // Kept for the next folder unless the helper still holds it.
+        if (folder.use_count() == 1 && m_spare.size() < kSpareFolders) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            m_spare.push_back(std::move(folder));
+        }
+        folder.reset();
         closeFrame(top);
         --m_depth;
+    }
+
+    std::shared_ptr<Folder> spareFolder()
+    {
+        if (m_spare.empty())
+            return std::make_shared<Folder>();
+        std::shared_ptr<Folder> folder = std::move(m_spare.back());
+        m_spare.pop_back();
+        return folder;
     }
 
     void closeFrame(size_t index)
@@ -684,6 +708,9 @@ private:
     size_t m_maxDepth; // 0: no limit
     std::vector<char> m_buffer;
     std::vector<Frame> m_frames;
+    // Folders left, reused so that their buffers are not allocated anew for each folder.
+    static constexpr size_t kSpareFolders = 16;
+    std::vector<std::shared_ptr<Folder>> m_spare;
     std::string m_path;
     size_t m_depth = 0;
     size_t m_open = 0;
