@@ -396,8 +396,16 @@ void report(const DirWalker::FailureVisitor &failed, const std::string &path, in
         failed(QByteArrayView(path.data(), qsizetype(path.size())), error);
 }
 
-void fillEntry(DirEntry &entry, const Attributes &a)
+// Calls `visit` for the entry at `path`, its name beginning at `nameOffset`,
+// or tells `failed` why its attributes could not be read. Returns whether
+// it was visited.
+bool deliver(DirEntry &entry, const std::string &path, size_t nameOffset, const Attributes &a,
+             const DirWalker::Visitor &visit, const DirWalker::FailureVisitor &failed)
 {
+    if (a.error != 0) {
+        report(failed, path, a.error);
+        return false;
+    }
     if (S_ISDIR(a.mode))
         entry.kind = DirEntry::Kind::folder;
     else if (S_ISREG(a.mode))
@@ -409,6 +417,10 @@ void fillEntry(DirEntry &entry, const Attributes &a)
     entry.size = S_ISDIR(a.mode) ? 0 : a.size;
     entry.modificationTime = FileTime::from(a.seconds, a.nanoseconds);
     entry.platformHidden = a.platformHidden;
+    entry.path = QByteArrayView(path.data(), qsizetype(path.size()));
+    entry.nameOffset = qsizetype(nameOffset);
+    visit(entry);
+    return true;
 }
 
 // Appends "/" (unless `path` is the root "/") and `name`; returns where the
@@ -502,14 +514,8 @@ public:
             m_path.resize(frame.pathLength);
             const size_t nameOffset = appendComponent(m_path, name, folder.nameLength(index));
             const Attributes &attributes = folder.attributesOf(index, frame.fd);
-            if (attributes.error != 0) {
-                report(m_failed, m_path, attributes.error);
+            if (!deliver(entry, m_path, nameOffset, attributes, m_visit, m_failed))
                 continue;
-            }
-            fillEntry(entry, attributes);
-            entry.path = QByteArrayView(m_path.data(), qsizetype(m_path.size()));
-            entry.nameOffset = qsizetype(nameOffset);
-            m_visit(entry);
 
             if (attributes.isFolder() && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
                 const int childFd = openChild(frame.fd, name);
@@ -750,15 +756,7 @@ std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Vis
                 break;
             path.resize(baseLength);
             const size_t nameOffset = appendComponent(path, names->name(i), names->nameLength(i));
-            const Attributes &attributes = names->attributesOf(i, fd);
-            if (attributes.error != 0) {
-                report(failed, path, attributes.error);
-                continue;
-            }
-            fillEntry(entry, attributes);
-            entry.path = QByteArrayView(path.data(), qsizetype(path.size()));
-            entry.nameOffset = qsizetype(nameOffset);
-            visit(entry);
+            deliver(entry, path, nameOffset, names->attributesOf(i, fd), visit, failed);
         }
     }
     ::close(fd);
