@@ -311,6 +311,10 @@ int main(int argc, char **argv)
         }
         state->setPreviewMode(PreviewMode::text);
         QCoreApplication::processEvents();
+        // The window's event loop deletes the tree it let go; this loop
+        // runs no exec(), so do it here, or each run's tree would stay and
+        // add to the peak below.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // ---- language switch: the whole content is rebuilt over the same listing ----
