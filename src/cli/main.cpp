@@ -299,25 +299,6 @@ files::WriteResult writeListingAtomically(const Written &written, ListingFormat 
     });
 }
 
-listing::FolderCheck checkRawFolder(const QByteArray &folder, AppLanguage lang)
-{
-    QByteArray absolute = folder;
-    if (!absolute.startsWith('/')) {
-        const QByteArray cwd = QFile::encodeName(QDir::currentPath());
-        absolute = cwd + (cwd.endsWith('/') ? "" : "/") + folder;
-    }
-    listing::FolderCheck check;
-    const QByteArray resolved = paths::resolved(absolute);
-    if (paths::isFolder(resolved)) {
-        check.isFolder = true;
-        check.resolvedPathBytes = resolved;
-        check.resolvedPath = QFile::decodeName(resolved);
-    } else {
-        check.errorMessage = messages::notAFolder(lang, paths::lastComponent(QFile::decodeName(folder)));
-    }
-    return check;
-}
-
 QStringList argumentsOf(int argc, char **argv)
 {
     QStringList args;
@@ -355,7 +336,7 @@ int main(int argc, char **argv)
     listing::FolderCheck check;
     const QByteArray rawFolder(argv[options.folderIndex + 1]);
     if (QString::fromUtf8(rawFolder).toUtf8() != rawFolder) {
-        check = checkRawFolder(rawFolder, options.lang);
+        check = listing::checkFolder(rawFolder, paths::lastComponent(QFile::decodeName(rawFolder)), options.lang);
     } else {
         const std::optional<QString> typed = listing::readTypedPath(*options.folder);
         if (!typed)

@@ -617,6 +617,22 @@ QString fileExtension(ListingFormat format)
     return {};
 }
 
+Options Options::of(const ListingOptions &listing, ScanDepth depth, AppLanguage lang)
+{
+    Options o;
+    o.depth = depth;
+    o.itemType = listing.itemType;
+    o.pathMode = listing.pathMode;
+    o.extensionMode = listing.extensionMode;
+    o.visibility = listing.visibility;
+    o.sortOrder = listing.sortOrder;
+    o.lang = lang;
+    o.exclusions = listing.patterns;
+    o.gitignore = listing.gitignore;
+    o.search = listing.query;
+    return o;
+}
+
 QString countsText(qint64 folders, qint64 files, AppLanguage lang)
 {
     return foldersText(folders, lang) + u", "_s + filesText(files, lang);

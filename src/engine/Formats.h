@@ -8,6 +8,7 @@
 
 #include "Enums.h"
 #include "FileScanner.h"
+#include "ListingView.h"
 #include "ScannedItem.h"
 #include "Totals.h"
 
@@ -56,6 +57,9 @@ struct Options
     // Applied to the names and paths of the tree and Markdown forms, such as
     // quarvo-list's visible escapes on a terminal; none keeps them as they are.
     std::function<QByteArray(QByteArrayView)> nameFilter;
+
+    // The options of a listing shaped by `listing` from a scan to `depth`.
+    static Options of(const ListingOptions &listing, ScanDepth depth, AppLanguage lang);
 };
 
 struct Listing

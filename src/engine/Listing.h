@@ -49,6 +49,10 @@ struct FolderCheck
 // The folder test of a chosen location: resolve links, test that a folder
 // exists there. The message names the last component of `path` as given.
 FolderCheck checkFolder(const QString &path, AppLanguage lang);
+// The same for a path as the file system's bytes (relative ones taken
+// against the current folder), named `shownName` in the message. Bytes that
+// are not UTF-8 reach the file system unchanged.
+FolderCheck checkFolder(const QByteArray &path, const QString &shownName, AppLanguage lang);
 
 // Rule-list edits. Each returns whether the list changed.
 bool toggleExclusion(QList<ExclusionItem> &rules, const QString &id);

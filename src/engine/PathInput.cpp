@@ -32,15 +32,27 @@ QString absoluteLocation(const QString &path)
 
 FolderCheck checkFolder(const QString &path, AppLanguage lang)
 {
+    return checkFolder(QFile::encodeName(path), paths::lastComponent(path), lang);
+}
+
+FolderCheck checkFolder(const QByteArray &path, const QString &shownName, AppLanguage lang)
+{
     FolderCheck check;
-    const QByteArray resolved = paths::resolved(QFile::encodeName(paths::absolutePath(path)));
-    if (paths::isFolder(resolved)) {
-        check.isFolder = true;
-        check.resolvedPath = QFile::decodeName(resolved);
-        check.resolvedPathBytes = resolved;
-    } else {
-        check.errorMessage = messages::notAFolder(lang, paths::lastComponent(path));
+    // An empty path names nothing, not the process's current folder, and a
+    // NUL would cut the path short and name another folder.
+    if (!path.isEmpty() && !path.contains('\0')) {
+        QByteArray absolute = path;
+        if (!absolute.startsWith('/'))
+            absolute = QFile::encodeName(paths::absolutePath(QString())) + '/' + path;
+        const QByteArray resolved = paths::resolved(absolute);
+        if (paths::isFolder(resolved)) {
+            check.isFolder = true;
+            check.resolvedPath = QFile::decodeName(resolved);
+            check.resolvedPathBytes = resolved;
+            return check;
+        }
     }
+    check.errorMessage = messages::notAFolder(lang, shownName);
     return check;
 }
 

@@ -2,52 +2,25 @@
 
 #include "AppStateServices.h"
 #include "DerivedListing.h"
+#include "FeedbackMessages.h"
 #include "ListingDerivation.h"
+#include "ListingFiles.h"
+#include "ScanRun.h"
 #include "FileScanner.h"
-#include "GitIgnore.h"
-#include "Formatting.h"
 #include "Listing.h"
 #include "Messages.h"
-#include "Paths.h"
-#include "Text.h"
 #include "Totals.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFuture>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QStringList>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <bit>
-#include <cstdint>
-#include <tuple>
 #include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The last component of a location as given, the way a file manager names
-// it: trailing slashes do not count, and the root is "/".
-QString lastPathComponent(const QUrl &url)
-{
-    return paths::lastComponent(url.isLocalFile() ? url.toLocalFile() : url.path());
-}
-
-// The path of a local file location as the file system's bytes. The
-// encoded form keeps bytes that are not UTF-8 as %XX (a file manager drops
-// such a folder that way), where toLocalFile() would replace them.
-QByteArray localPathBytes(const QUrl &url)
-{
-    if (!url.host().isEmpty()) // "file://host/x" stands for the path "//host/x"
-        return QFile::encodeName(url.toLocalFile());
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
 
 // A folder location that names exactly these bytes.
 QUrl folderLocation(const QByteArray &path)
@@ -57,15 +30,6 @@ QUrl folderLocation(const QByteArray &path)
         return QUrl::fromLocalFile(text);
     return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
-
-// What a scan's worker hands to the window's thread: the outcome and the
-// listing it derived for the options current when the scan started, so that
-// the first paint finds it made.
-struct Handover
-{
-    ScanResult result; // its records are in `listing`
-    DerivedListing listing;
-};
 
 template <typename T>
 bool assign(T &field, const T &value)
@@ -81,7 +45,6 @@ bool assign(T &field, const T &value)
 struct AppState::Private
 {
     std::shared_ptr<AppStateServices> services;
-    ScanFunction scan;
 
     // Stored properties, in declaration order.
     AppLanguage language = AppLanguage::en;
@@ -99,8 +62,6 @@ struct AppState::Private
     QString customExclusionInput;
     PreviewMode previewMode = PreviewMode::text;
     QString searchQuery;
-    std::optional<QString> copyFeedback;
-    std::optional<ExportFeedback> exportFeedback;
     bool isDropTargeted = false;
     bool isExclusionsExpanded = false;
     bool respectGitignore = false;
@@ -117,43 +78,12 @@ struct AppState::Private
     bool listingOptionsChanged = false;
     bool listingReplaced = false;
 
-    int copyDelayMs = 2500;
-    int exportDelayMs = 5000;
+    FeedbackMessages *feedback = nullptr;
 
-    // Scans: only the newest one's outcome is applied.
-    quint64 scanGeneration = 0;
-    std::shared_ptr<ScanControl> scanCancel;
-
-    // What the window tells about the running scan and the last one.
-    struct ScanFeedback
-    {
-        ScanProgress progress;
-        QTimer *poll = nullptr;
-        bool incomplete = false;                 // stopped before its end
-        std::optional<QString> failure;          // the folder itself could not be read
-        QList<UnreadableEntry> unreadable;
-        bool noticeShown = false;
-        // Work that must see the new listing, not the one being replaced.
-        QList<std::function<void()>> afterScan;
-    };
-    ScanFeedback feedback;
-
-    void noteScanOutcome(const ScanResult &result, qsizetype found, const QByteArray &folder)
-    {
-        feedback.incomplete = result.stopped;
-        feedback.unreadable = result.unreadable;
-        feedback.noticeShown = !result.unreadable.isEmpty();
-        if (result.failed()) {
-            feedback.failure = *result.error;
-        } else if (found == 0 && result.unreadable.size() == 1
-                   && result.unreadable.front().path == paths::withoutTrailingSlashes(folder)) {
-            // A whole-tree walk does not fail, but one that could not even
-            // open its folder found nothing because of that, not the filters.
-            const UnreadableEntry &root = result.unreadable.front();
-            feedback.failure = QFile::decodeName(root.path) + u": "_s
-                               + messages::readFailureReason(language, root.error);
-        }
-    }
+    ScanRun *scans = nullptr;
+    ScanReport report;
+    // Work that must see the new listing, not the one being replaced.
+    QList<std::function<void()>> afterScan;
 
     ListingOptions listingOptions() const
     {
@@ -178,47 +108,9 @@ struct AppState::Private
         return gitignoreApplies() ? *listing().gitIgnored() : none;
     }
 
-    // The shown listing as records of their own and as plain text, made
-    // only when asked for (tests, Copy) and kept while the listing is the same.
-    struct Copies
+    QByteArray fileContents(ExportFormat format, const ListingView &items) const
     {
-        ListingView of;
-        QList<ScannedItem> items;
-        ListingView textOf;
-        PathMode pathMode = PathMode::nameOnly;
-        ExtensionMode extensionMode = ExtensionMode::withExtension;
-        QString text;
-    };
-    Copies copies;
-
-    const QList<ScannedItem> &shownItems()
-    {
-        const ListingView &view = shown();
-        if (!copies.of.isSharedWith(view)) {
-            copies.items = view.toList();
-            copies.of = view;
-        }
-        return copies.items;
-    }
-
-    const QString &plainTextOutput()
-    {
-        const ListingView &view = shown();
-        if (!copies.textOf.isSharedWith(view) || copies.pathMode != pathMode
-            || copies.extensionMode != extensionMode) {
-            copies.text = FileScanner::listingPlainText(view, pathMode, extensionMode);
-            copies.textOf = view;
-            copies.pathMode = pathMode;
-            copies.extensionMode = extensionMode;
-        }
-        return copies.text;
-    }
-
-    QByteArray fileContents(ExportFormat format, const ListingView &items)
-    {
-        return format == ExportFormat::csv
-                   ? FileScanner::listingCSVUtf8(items, extensionMode, language)
-                   : FileScanner::listingPlainTextUtf8(items, pathMode, extensionMode);
+        return listingfiles::contents(format, items, pathMode, extensionMode, language);
     }
 };
 
@@ -226,12 +118,10 @@ AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
 {
     d->services = services ? std::move(services) : AppStateServices::system();
-    d->scan = [](const QUrl &folder, ScanDepth depth, ScanControl &control) {
-        return FileScanner::scan(folder, depth, control);
-    };
-    d->feedback.poll = new QTimer(this);
-    d->feedback.poll->setInterval(250);
-    connect(d->feedback.poll, &QTimer::timeout, this, &AppState::pollScanProgress);
+    d->feedback = new FeedbackMessages(*d->services, this);
+    connect(d->feedback, &FeedbackMessages::changed, this, [this] { touched(); });
+    d->scans = new ScanRun(this);
+    connect(d->scans, &ScanRun::progressChanged, this, &AppState::scanProgressChanged);
     d->derivation = new ListingDerivation(this);
     connect(d->derivation, &ListingDerivation::published, this, &AppState::listingChanged);
 }
@@ -285,12 +175,7 @@ const ListingView &AppState::settledListing() const
     return d->shown();
 }
 
-AppState::~AppState()
-{
-    // The worker holds only its own copies; tell it nobody waits for it.
-    if (d->scanCancel)
-        d->scanCancel->requestStop();
-}
+AppState::~AppState() = default;
 
 AppStateServices &AppState::services() const { return *d->services; }
 
@@ -394,8 +279,8 @@ void AppState::setSearchQuery(const QString &v)
         touched(true);
 }
 
-std::optional<QString> AppState::copyFeedback() const { return d->copyFeedback; }
-std::optional<ExportFeedback> AppState::exportFeedback() const { return d->exportFeedback; }
+std::optional<QString> AppState::copyFeedback() const { return d->feedback->copyMessage(); }
+std::optional<ExportFeedback> AppState::exportFeedback() const { return d->feedback->exportMessage(); }
 
 bool AppState::isDropTargeted() const { return d->isDropTargeted; }
 void AppState::setDropTargeted(bool v)
@@ -421,7 +306,7 @@ qsizetype AppState::fileCount() const { return totalCount() - folderCount(); }
 
 qsizetype AppState::totalCount() const { return d->shown().size(); }
 
-const QString &AppState::plainTextOutput() const { return d->plainTextOutput(); }
+const QString &AppState::plainTextOutput() const { return d->derivation->shownText(); }
 
 bool AppState::isDerivingListing() const { return d->derivation->isDeriving(); }
 
@@ -436,23 +321,16 @@ void AppState::selectFolder(const QUrl &url)
 {
     // The bytes as given, never a decoded text: a folder whose name is not
     // valid UTF-8 must be found, listed and scanned like any other.
-    QByteArray given = url.isLocalFile() ? localPathBytes(url) : QByteArray();
-    QByteArray resolved;
-    // A NUL would cut the path short and name another folder.
-    if (!given.isEmpty() && !given.contains('\0')) {
-        if (!given.startsWith('/'))
-            given = QFile::encodeName(paths::absolutePath(QString())) + '/' + given;
-        resolved = paths::resolved(given);
-    }
-    // An empty path names nothing, not the process's current folder.
-    if (resolved.isEmpty() || !paths::isFolder(resolved)) {
-        setErrorMessage(messages::notAFolder(d->language, lastPathComponent(url)));
+    const QByteArray given = url.isLocalFile() ? ScanRun::localPathBytes(url) : QByteArray();
+    const listing::FolderCheck check = listing::checkFolder(given, listingfiles::lastPathComponent(url), d->language);
+    if (!check.isFolder) {
+        setErrorMessage(check.errorMessage);
         return;
     }
     Batch batch(*this);
-    if (assign(d->currentFolderURL, std::optional<QUrl>(folderLocation(resolved))))
+    if (assign(d->currentFolderURL, std::optional<QUrl>(folderLocation(check.resolvedPathBytes))))
         touched();
-    setFolderPathInput(QFile::decodeName(resolved));
+    setFolderPathInput(check.resolvedPath);
     setErrorMessage(std::nullopt);
     scanCurrentDirectory();
 }
@@ -471,82 +349,32 @@ void AppState::scanCurrentDirectory()
         return;
     Batch batch(*this);
     // What was said about the last scan goes with the change to scanning.
-    Private::ScanFeedback &feedback = d->feedback;
-    feedback.progress = ScanProgress{0, QFile::decodeName(localPathBytes(*d->currentFolderURL))};
-    feedback.incomplete = false;
-    feedback.failure.reset();
-    feedback.unreadable.clear();
-    feedback.noticeShown = false;
-    feedback.poll->start();
-    Q_EMIT scanProgressChanged();
+    d->report = {};
     d->isScanning = true;
     touched();
     setErrorMessage(std::nullopt);
+    d->scans->start(*d->currentFolderURL, d->scanDepth, d->listingOptions(),
+                    [this](ScanRun::Outcome outcome) { applyScan(std::move(outcome)); });
+}
 
-    // A newer request makes the running walk pointless: stop it early.
-    if (d->scanCancel)
-        d->scanCancel->requestStop();
-    auto cancel = std::make_shared<ScanControl>();
-    d->scanCancel = cancel;
-    const quint64 generation = ++d->scanGeneration;
-
-    const QUrl folder = *d->currentFolderURL;
-    const QByteArray folderBytes = localPathBytes(folder);
-
-    const ScanDepth depth = d->scanDepth;
-    const ScanFunction scan = d->scan;
-    const ListingOptions options = d->listingOptions();
-
-    // A watcher, not a continuation: its signal always comes through the
-    // event loop, so even a scan that ends at once is applied after this
-    // call has returned. It dies with the state object, and the worker then
-    // finishes alone with its own copies.
-    auto *watcher = new QFutureWatcher<Handover>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, folderBytes] {
-        watcher->deleteLater();
-        if (generation != d->scanGeneration)
-            return; // superseded: a newer scan is running or has been applied
-        d->scanCancel.reset();
-        d->feedback.poll->stop();
-        Handover handover = watcher->future().takeResult();
-        const bool failed = handover.result.failed();
-        {
-            Batch told(*this);
-            if (failed)
-                setErrorMessage(messages::scanError(d->language, *handover.result.error));
-            d->noteScanOutcome(handover.result, handover.listing.records().size(), folderBytes);
-            // The old listing and its copies can be a million records: they
-            // are freed on a worker, not here.
-            auto old = std::make_shared<Private::Copies>(std::move(d->copies));
-            d->copies = {};
-            (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
-            d->listingReplaced |= d->derivation->reset(failed ? DerivedListing() : std::move(handover.listing),
-                                                       d->listingOptions());
-            d->isScanning = false;
-            touched();
-        }
-        for (const std::function<void()> &work : std::exchange(d->feedback.afterScan, {}))
-            work();
-        // The option was switched on while a scan without it ran.
-        if (!failed && d->respectGitignore && !d->listing().hasGitignoreDecisions() && !d->isScanning)
-            scanCurrentDirectory();
-    });
-    watcher->setFuture(QtConcurrent::run([scan, folder, folderBytes, depth, cancel, options] {
-        Handover h;
-        h.result = scan(folder, depth, *cancel);
-        // A stopped scan's partial listing is shown too, so it gets its
-        // decisions as well.
-        std::optional<std::vector<bool>> ignored;
-        if (options.gitignore && !h.result.failed())
-            ignored = gitignore::Rules::load(folderBytes, h.result.items)->ignored(h.result.items);
-        h.listing = DerivedListing(std::move(h.result.items), std::move(ignored));
-        h.result.items = {};
-        // What the window will show first, derived here rather than on the
-        // main thread at hand-over.
-        if (!h.result.failed() && !cancel->stopRequested())
-            h.listing.view(options);
-        return h;
-    }));
+void AppState::applyScan(ScanRun::Outcome outcome)
+{
+    const bool failed = outcome.result.failed();
+    {
+        Batch batch(*this);
+        if (failed)
+            setErrorMessage(messages::scanError(d->language, *outcome.result.error));
+        d->report = ScanReport::of(outcome.result, outcome.listing.records().size(), outcome.folder, d->language);
+        d->listingReplaced |= d->derivation->reset(failed ? DerivedListing() : std::move(outcome.listing),
+                                                   d->listingOptions());
+        d->isScanning = false;
+        touched();
+    }
+    for (const std::function<void()> &work : std::exchange(d->afterScan, {}))
+        work();
+    // The option was switched on while a scan without it ran.
+    if (!failed && d->respectGitignore && !d->listing().hasGitignoreDecisions() && !d->isScanning)
+        scanCurrentDirectory();
 }
 
 // ---- exclusion management ----
@@ -598,35 +426,20 @@ void AppState::removeCustomExclusion(const QString &pattern)
 
 QString AppState::exportFileName(ExportFormat format) const
 {
-    return exportFileNameWith(fileExtension(format));
+    return listingfiles::exportName(d->currentFolderURL, fileExtension(format));
 }
 
 QString AppState::exportFileName(ListingFormat format) const
 {
-    return exportFileNameWith(formats::fileExtension(format));
-}
-
-QString AppState::exportFileNameWith(const QString &extension) const
-{
-    QString base;
-    if (d->currentFolderURL)
-        base = lastPathComponent(*d->currentFolderURL);
-    // The root has no name that can be part of a file name.
-    if (base.isEmpty() || base == u"/"_s)
-        base = u"Folder"_s;
-    return base + u"_list_"_s + formatting::exportStamp(QDateTime::currentDateTime()) + extension;
+    return listingfiles::exportName(d->currentFolderURL, formats::fileExtension(format));
 }
 
 void AppState::setFeedbackDelays(int copyMs, int exportMs)
 {
-    d->copyDelayMs = copyMs;
-    d->exportDelayMs = exportMs;
+    d->feedback->setDelays(copyMs, exportMs);
 }
 
-void AppState::setScanFunction(ScanFunction scan)
-{
-    d->scan = std::move(scan);
-}
+void AppState::setScanFunction(ScanFunction scan) { d->scans->setScanFunction(std::move(scan)); }
 
 void AppState::copyToClipboard()
 {
@@ -634,16 +447,7 @@ void AppState::copyToClipboard()
         return;
     settledListing();
     services().setClipboardText(plainTextOutput());
-    const QString message = messages::copied(d->language, totalCount());
-    // Each copy has its own delay; it clears only its own message.
-    if (assign(d->copyFeedback, std::optional<QString>(message)))
-        touched();
-    services().runLater(d->copyDelayMs, this, [this, message] {
-        if (d->copyFeedback == message) {
-            d->copyFeedback.reset();
-            touched();
-        }
-    });
+    d->feedback->showCopy(messages::copied(d->language, totalCount()));
 }
 
 void AppState::writeListing(ExportFormat format, const QString &path, const QString &successMessage)
@@ -658,7 +462,7 @@ void AppState::writeBytes(const QByteArray &contents, const QString &path, const
         setErrorMessage(messages::saveFailed(d->language, written));
         return;
     }
-    showExportFeedback(successMessage, QUrl::fromLocalFile(path));
+    d->feedback->showExport(successMessage, QUrl::fromLocalFile(path));
 }
 
 void AppState::exportToDownloads(ExportFormat format)
@@ -679,12 +483,9 @@ void AppState::saveAs(ExportFormat format)
 {
     if (!canExport())
         return;
-    const bool csv = format == ExportFormat::csv;
-    const QString filter = csv ? pick(d->language, u"CSV files (*.csv)"_s, u"Файлы CSV (*.csv)"_s)
-                               : pick(d->language, u"Text files (*.txt)"_s,
-                                      u"Текстовые файлы (*.txt)"_s);
-    const QString suffix = csv ? u"csv"_s : u"txt"_s;
-    askAndSave(exportFileName(format), filter, suffix,
+    const auto kind = listingfiles::dialogKind(format == ExportFormat::csv ? ListingFormat::csv : ListingFormat::txt,
+                                               d->language);
+    askAndSave(exportFileName(format), kind.filter, kind.suffix,
                [format](AppState &self) { return self.d->fileContents(format, self.settledListing()); });
 }
 
@@ -692,26 +493,10 @@ void AppState::saveAs(ListingFormat format)
 {
     if (!canExport())
         return;
-    QString filter;
-    switch (format) {
-    case ListingFormat::txt:
-        return saveAs(ExportFormat::txt);
-    case ListingFormat::csv:
-        return saveAs(ExportFormat::csv);
-    case ListingFormat::tree:
-        filter = pick(d->language, u"Text files (*.txt)"_s, u"Текстовые файлы (*.txt)"_s);
-        break;
-    case ListingFormat::json:
-        filter = pick(d->language, u"JSON files (*.json)"_s, u"Файлы JSON (*.json)"_s);
-        break;
-    case ListingFormat::markdown:
-        filter = pick(d->language, u"Markdown files (*.md)"_s, u"Файлы Markdown (*.md)"_s);
-        break;
-    case ListingFormat::html:
-        filter = pick(d->language, u"Web pages (*.html)"_s, u"Веб-страницы (*.html)"_s);
-        break;
-    }
-    askAndSave(exportFileName(format), filter, formats::fileExtension(format).sliced(1),
+    if (format == ListingFormat::txt || format == ListingFormat::csv)
+        return saveAs(format == ListingFormat::csv ? ExportFormat::csv : ExportFormat::txt);
+    const auto kind = listingfiles::dialogKind(format, d->language);
+    askAndSave(exportFileName(format), kind.filter, kind.suffix,
                [format](AppState &self) { return self.listingBytes(format); });
 }
 
@@ -730,7 +515,7 @@ void AppState::askAndSave(const QString &name, const QString &filter, const QStr
                                  messages::savedAs(self->d->language, QFileInfo(path).fileName()));
         };
         if (self->isScanning())
-            self->d->feedback.afterScan.append(std::move(write));
+            self->d->afterScan.append(std::move(write));
         else
             write();
     });
@@ -739,39 +524,16 @@ void AppState::askAndSave(const QString &name, const QString &filter, const QStr
 QByteArray AppState::listingBytes(ListingFormat format) const
 {
     settledListing();
-    const QList<ScannedItem> &listed = d->shownItems();
-    formats::Options options;
-    options.depth = d->scanDepth;
-    options.itemType = d->itemTypeFilter;
-    options.pathMode = d->pathMode;
-    options.extensionMode = d->extensionMode;
-    options.visibility = d->visibilityFilter;
-    options.sortOrder = d->sortOrder;
-    options.lang = d->language;
-    options.exclusions = ListingOptions::enabledPatterns(d->exclusions);
+    const QList<ScannedItem> &listed = d->derivation->shownRecords();
+    formats::Options options = formats::Options::of(d->listingOptions(), d->scanDepth, d->language);
     options.gitignore = d->gitignoreApplies();
-    options.search = d->searchQuery;
     options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;
     const bool counted = options.totals || format == ListingFormat::json || format == ListingFormat::html;
     const ScanTotals totals = counted ? ScanTotals::compute(d->listing().records(), d->visibilityFilter,
                                                             d->exclusions, d->leftOut())
                                       : ScanTotals();
-    const QByteArray folder = d->currentFolderURL ? localPathBytes(*d->currentFolderURL) : QByteArray();
+    const QByteArray folder = d->currentFolderURL ? ScanRun::localPathBytes(*d->currentFolderURL) : QByteArray();
     return formats::generate(format, {folder, listed, d->listing().records(), totals}, options);
-}
-
-void AppState::showExportFeedback(const QString &message, const QUrl &fileURL)
-{
-    if (assign(d->exportFeedback, std::optional<ExportFeedback>(ExportFeedback{message, fileURL})))
-        touched();
-    // Only the message is compared: a later save of the same name (same
-    // second, same folder) is cleared by the earlier delay.
-    services().runLater(d->exportDelayMs, this, [this, message] {
-        if (d->exportFeedback && d->exportFeedback->message == message) {
-            d->exportFeedback.reset();
-            touched();
-        }
-    });
 }
 
 void AppState::revealInFinder(const QUrl &url)
@@ -781,56 +543,33 @@ void AppState::revealInFinder(const QUrl &url)
 
 // ---- a scan's progress, end and what it could not read ----
 
-ScanProgress AppState::scanProgress() const { return d->feedback.progress; }
+ScanProgress AppState::scanProgress() const { return d->scans->progress(); }
 
-void AppState::pollScanProgress()
-{
-    if (!d->scanCancel)
-        return;
-    ScanProgress now{d->scanCancel->entriesFound(), d->feedback.progress.folder};
-    if (const QByteArray folder = d->scanCancel->currentFolder(); !folder.isEmpty())
-        now.folder = QFile::decodeName(folder);
-    if (now == d->feedback.progress)
-        return;
-    d->feedback.progress = std::move(now);
-    Q_EMIT scanProgressChanged();
-}
-
-void AppState::setProgressInterval(int ms) { d->feedback.poll->setInterval(ms); }
+void AppState::setProgressInterval(int ms) { d->scans->setProgressInterval(ms); }
 
 void AppState::stopScan()
 {
-    // The walk notices within one entry; its outcome, marked stopped, is
-    // applied like any other.
-    if (d->isScanning && d->scanCancel)
-        d->scanCancel->requestStop();
+    if (d->isScanning)
+        d->scans->stop();
 }
 
-bool AppState::isListingIncomplete() const { return d->feedback.incomplete; }
+bool AppState::isListingIncomplete() const { return d->report.incomplete; }
 
-bool AppState::scanFailed() const { return d->feedback.failure.has_value(); }
+bool AppState::scanFailed() const { return d->report.failure.has_value(); }
 
-std::optional<QString> AppState::scanFailureReason() const { return d->feedback.failure; }
+std::optional<QString> AppState::scanFailureReason() const { return d->report.failure; }
 
-const QList<UnreadableEntry> &AppState::unreadableEntries() const { return d->feedback.unreadable; }
+const QList<UnreadableEntry> &AppState::unreadableEntries() const { return d->report.unreadable; }
 
-bool AppState::isUnreadableNoticeShown() const { return d->feedback.noticeShown; }
+bool AppState::isUnreadableNoticeShown() const { return d->report.noticeShown; }
 
 void AppState::dismissUnreadableNotice()
 {
-    if (assign(d->feedback.noticeShown, false))
+    if (assign(d->report.noticeShown, false))
         touched();
 }
 
-QString AppState::unreadableReport() const
-{
-    QStringList lines;
-    lines.reserve(d->feedback.unreadable.size());
-    for (const UnreadableEntry &entry : std::as_const(d->feedback.unreadable))
-        lines << QFile::decodeName(entry.path) + u": "_s
-                     + messages::readFailureReason(d->language, entry.error);
-    return lines.join(u'\n');
-}
+QString AppState::unreadableReport() const { return d->report.unreadableLines(d->language); }
 
 void AppState::copyUnreadableReport() { services().setClipboardText(unreadableReport()); }
 

@@ -13,8 +13,10 @@
 #include "Enums.h"
 #include "ExclusionItem.h"
 #include "FileScanner.h"
+#include "FeedbackMessages.h"
 #include "Formats.h"
 #include "ListingView.h"
+#include "ScanRun.h"
 #include "ScannedItem.h"
 
 #include <QList>
@@ -30,20 +32,7 @@
 
 class AppStateServices; // desktop services; see AppStateServices.h
 
-// How far a running scan has come, as last polled.
-struct ScanProgress
-{
-    qint64 entriesFound = 0;
-    QString folder; // the folder being read, absolute
-    friend bool operator==(const ScanProgress &, const ScanProgress &) = default;
-};
 
-struct ExportFeedback
-{
-    QString message;
-    std::optional<QUrl> fileURL;
-    friend bool operator==(const ExportFeedback &, const ExportFeedback &) = default;
-};
 
 class AppState : public QObject
 {
@@ -196,8 +185,7 @@ public:
     // on a worker thread with copies of the folder and the depth, tells its
     // progress through the control and must stop early once asked to. A
     // function taking `const std::atomic<bool> *` gets the stop flag alone.
-    using ScanFunction =
-        std::function<ScanResult(const QUrl &folder, ScanDepth depth, ScanControl &control)>;
+    using ScanFunction = ScanRun::ScanFunction;
     void setScanFunction(ScanFunction scan);
 
 Q_SIGNALS:
@@ -218,12 +206,10 @@ private:
 
     void writeListing(ExportFormat format, const QString &path, const QString &successMessage);
     void writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage);
-    QString exportFileNameWith(const QString &extension) const;
     // Asks where to save, then writes what `contents` gives at that moment.
     void askAndSave(const QString &name, const QString &filter, const QString &suffix,
                     std::function<QByteArray(AppState &)> contents);
-    void showExportFeedback(const QString &message, const QUrl &fileURL);
-    void pollScanProgress();
+    void applyScan(ScanRun::Outcome outcome);
 
     struct Private;
     std::unique_ptr<Private> d;

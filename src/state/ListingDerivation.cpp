@@ -13,7 +13,8 @@ bool ListingDerivation::reset(DerivedListing listing, const ListingOptions &opti
 {
     // The old stages can hold millions of positions: free them off this
     // thread, like the records they point into.
-    auto old = std::make_shared<DerivedListing>(std::exchange(m_listing, std::move(listing)));
+    auto old = std::make_shared<std::pair<DerivedListing, Copies>>(std::exchange(m_listing, std::move(listing)),
+                                                                   std::exchange(m_copies, {}));
     (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
     ++m_generation;
     m_running = false;
@@ -47,10 +48,26 @@ bool ListingDerivation::publish()
     // positions; the other options show only through them.
     const bool same = view.showsSameAs(m_shown) && m_shownOptions.pathMode == m_wanted.pathMode
                       && m_shownOptions.extensionMode == m_wanted.extensionMode;
+    if (!same)
+        m_copies = {};
     m_shown = view;
     m_shownFolders = m_listing.folderCount(m_wanted);
     m_shownOptions = m_wanted;
     return !same;
+}
+
+const QString &ListingDerivation::shownText() const
+{
+    if (!m_copies.text)
+        m_copies.text = FileScanner::listingPlainText(m_shown, m_shownOptions.pathMode, m_shownOptions.extensionMode);
+    return *m_copies.text;
+}
+
+const QList<ScannedItem> &ListingDerivation::shownRecords() const
+{
+    if (!m_copies.records)
+        m_copies.records = m_shown.toList();
+    return *m_copies.records;
 }
 
 void ListingDerivation::startWorker()

@@ -15,6 +15,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class ListingDerivation : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,11 @@ public:
 
     const ListingView &shown() const { return m_shown; }
     qsizetype shownFolders() const { return m_shownFolders; }
+    // The shown listing as plain text and as records of their own, made
+    // when first asked for (Copy, the shaped save formats) and kept while
+    // the shown listing stays.
+    const QString &shownText() const;
+    const QList<ScannedItem> &shownRecords() const;
     // The records and the decisions of the scan, whatever is shown.
     const DerivedListing &listing() const { return m_listing; }
     bool isDeriving() const { return m_running; }
@@ -57,6 +64,12 @@ private:
     ListingView m_shown;
     ListingOptions m_shownOptions;
     qsizetype m_shownFolders = 0;
+    struct Copies
+    {
+        std::optional<QString> text;
+        std::optional<QList<ScannedItem>> records;
+    };
+    mutable Copies m_copies;
     bool m_running = false;
     quint64 m_generation = 0; // a new scan makes a running worker's result stale
 };

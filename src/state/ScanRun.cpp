@@ -1,0 +1,138 @@
+#include "ScanRun.h"
+
+#include "GitIgnore.h"
+#include "Messages.h"
+#include "Paths.h"
+
+#include <QFile>
+#include <QFutureWatcher>
+#include <QStringList>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::StringLiterals;
+
+ScanReport ScanReport::of(const ScanResult &result, qsizetype found, const QByteArray &folder, AppLanguage language)
+{
+    ScanReport report;
+    report.incomplete = result.stopped;
+    report.unreadable = result.unreadable;
+    report.noticeShown = !result.unreadable.isEmpty();
+    if (result.failed()) {
+        report.failure = *result.error;
+    } else if (found == 0 && result.unreadable.size() == 1
+               && result.unreadable.front().path == paths::withoutTrailingSlashes(folder)) {
+        // A whole-tree walk does not fail, but one that could not even open
+        // its folder found nothing because of that, not the filters.
+        const UnreadableEntry &root = result.unreadable.front();
+        report.failure = QFile::decodeName(root.path) + u": "_s + messages::readFailureReason(language, root.error);
+    }
+    return report;
+}
+
+QString ScanReport::unreadableLines(AppLanguage language) const
+{
+    QStringList lines;
+    lines.reserve(unreadable.size());
+    for (const UnreadableEntry &entry : unreadable)
+        lines << QFile::decodeName(entry.path) + u": "_s + messages::readFailureReason(language, entry.error);
+    return lines.join(u'\n');
+}
+
+ScanRun::ScanRun(QObject *parent) : QObject(parent), m_poll(new QTimer(this))
+{
+    m_scan = [](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        return FileScanner::scan(folder, depth, control);
+    };
+    m_poll->setInterval(250);
+    connect(m_poll, &QTimer::timeout, this, &ScanRun::poll);
+}
+
+ScanRun::~ScanRun()
+{
+    // The worker holds only its own copies; tell it nobody waits for it.
+    if (m_control)
+        m_control->requestStop();
+}
+
+void ScanRun::setScanFunction(ScanFunction scan) { m_scan = std::move(scan); }
+
+void ScanRun::setProgressInterval(int ms) { m_poll->setInterval(ms); }
+
+QByteArray ScanRun::localPathBytes(const QUrl &url)
+{
+    // The encoded form keeps bytes that are not UTF-8 as %XX (a file manager
+    // drops such a folder that way), where toLocalFile() would replace them.
+    if (!url.host().isEmpty()) // "file://host/x" stands for the path "//host/x"
+        return QFile::encodeName(url.toLocalFile());
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+}
+
+void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &options,
+                    std::function<void(Outcome)> finished)
+{
+    const QByteArray folderBytes = localPathBytes(folder);
+    m_progress = ScanProgress{0, QFile::decodeName(folderBytes)};
+    m_poll->start();
+    Q_EMIT progressChanged();
+
+    // A newer request makes the running walk pointless: stop it early.
+    if (m_control)
+        m_control->requestStop();
+    auto control = std::make_shared<ScanControl>();
+    m_control = control;
+    const quint64 generation = ++m_generation;
+
+    // A watcher, not a continuation: its signal always comes through the
+    // event loop, so even a scan that ends at once is handed over after this
+    // call has returned. It dies with this object, and the worker then
+    // finishes alone with its own copies.
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation, finished = std::move(finished)] {
+                watcher->deleteLater();
+                if (generation != m_generation)
+                    return; // superseded: a newer scan is running or has been handed over
+                m_control.reset();
+                m_poll->stop();
+                finished(watcher->future().takeResult());
+            });
+    watcher->setFuture(QtConcurrent::run([scan = m_scan, folder, folderBytes, depth, control, options] {
+        Outcome out;
+        out.folder = folderBytes;
+        out.result = scan(folder, depth, *control);
+        // A stopped scan's partial listing is shown too, so it gets its
+        // decisions as well.
+        std::optional<std::vector<bool>> ignored;
+        if (options.gitignore && !out.result.failed())
+            ignored = gitignore::Rules::load(folderBytes, out.result.items)->ignored(out.result.items);
+        out.listing = DerivedListing(std::move(out.result.items), std::move(ignored));
+        out.result.items = {};
+        // What the window will show first, derived here rather than on the
+        // window's thread at hand-over.
+        if (!out.result.failed() && !control->stopRequested())
+            out.listing.view(options);
+        return out;
+    }));
+}
+
+void ScanRun::stop()
+{
+    // The walk notices within one entry; its outcome, marked stopped, is
+    // handed over like any other.
+    if (m_control)
+        m_control->requestStop();
+}
+
+void ScanRun::poll()
+{
+    if (!m_control)
+        return;
+    ScanProgress now{m_control->entriesFound(), m_progress.folder};
+    if (const QByteArray folder = m_control->currentFolder(); !folder.isEmpty())
+        now.folder = QFile::decodeName(folder);
+    if (now == m_progress)
+        return;
+    m_progress = std::move(now);
+    Q_EMIT progressChanged();
+}

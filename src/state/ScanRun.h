@@ -1,0 +1,101 @@
+#pragma once
+
+// The scans of one window: each walk runs on a worker with its own copies of
+// the folder, the depth and the options, derives the first listing there,
+// and hands it back to the window's thread. Only the newest walk's outcome
+// is handed back; a newer request tells the running walk to stop. While a
+// walk runs, its progress is polled a few times a second.
+//
+// What is said about a finished scan (stopped early, folders it could not
+// read, the folder itself unreadable) is a ScanReport.
+
+#include "DerivedListing.h"
+#include "Enums.h"
+#include "FileScanner.h"
+#include "ListingView.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+// How far a running scan has come, as last polled.
+struct ScanProgress
+{
+    qint64 entriesFound = 0;
+    QString folder; // the folder being read, absolute
+    friend bool operator==(const ScanProgress &, const ScanProgress &) = default;
+};
+
+// What the window tells about the last scan.
+struct ScanReport
+{
+    bool incomplete = false;        // stopped before its end
+    std::optional<QString> failure; // the folder itself could not be read
+    QList<UnreadableEntry> unreadable;
+    bool noticeShown = false;       // the unreadable entries' notice, until dismissed
+
+    // `found`: how many records the scan gave; `folder`: the scanned folder.
+    static ScanReport of(const ScanResult &result, qsizetype found, const QByteArray &folder,
+                         AppLanguage language);
+    // One line per unreadable entry, "PATH: REASON".
+    QString unreadableLines(AppLanguage language) const;
+};
+
+class ScanRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Called on a worker thread with copies of the folder and the depth; it
+    // tells its progress through the control and stops early once asked to.
+    using ScanFunction =
+        std::function<ScanResult(const QUrl &folder, ScanDepth depth, ScanControl &control)>;
+
+    // What a finished walk hands over: its outcome (without the records),
+    // and the records with the listing derived for the options it started
+    // with.
+    struct Outcome
+    {
+        ScanResult result;
+        DerivedListing listing;
+        QByteArray folder; // the scanned folder's bytes
+    };
+
+    explicit ScanRun(QObject *parent = nullptr);
+    ~ScanRun() override;
+
+    void setScanFunction(ScanFunction scan);
+    void setProgressInterval(int ms);
+
+    // Starts walking `folder`. `finished` runs on this object's thread,
+    // never inside this call, unless a newer start() comes first.
+    void start(const QUrl &folder, ScanDepth depth, const ListingOptions &options,
+               std::function<void(Outcome)> finished);
+    // Asks the running walk to end early; what it found so far is handed
+    // over, marked stopped.
+    void stop();
+    bool isRunning() const { return m_control != nullptr; }
+    ScanProgress progress() const { return m_progress; }
+
+    // The path of a local file location as the file system's bytes.
+    static QByteArray localPathBytes(const QUrl &url);
+
+Q_SIGNALS:
+    void progressChanged();
+
+private:
+    void poll();
+
+    ScanFunction m_scan;
+    quint64 m_generation = 0;
+    std::shared_ptr<ScanControl> m_control;
+    QTimer *m_poll;
+    ScanProgress m_progress;
+};
