@@ -71,23 +71,20 @@ const char kUsage[] =
     "Exit status: 0 success, 1 scan or write error or an entry could not be read,\n"
     "2 usage error or FOLDER not a folder.\n";
 
+// What shapes the listing is the window's ListingOptions (its patterns
+// filled in from the rules once the arguments are read); the rest is how it
+// is scanned and written.
 struct Options
 {
+    ListingOptions listing;
     ScanDepth depth = ScanDepth::shallow;
     int maxDepth = 0; // 0: no limit
-    ItemTypeFilter itemType = ItemTypeFilter::all;
-    PathMode pathMode = PathMode::nameOnly;
-    ExtensionMode extensionMode = ExtensionMode::withExtension;
-    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
-    SortOrder sortOrder = SortOrder::foldersFirst;
     AppLanguage lang = AppLanguage::en;
     ListingFormat format = ListingFormat::txt;
     bool totals = false;
     bool markdownTree = false;
     bool enableBuiltin = false;
-    bool gitignore = false;
     QStringList excludes;
-    QString search;
     std::optional<QString> output;
     std::optional<QString> folder;
     qsizetype folderIndex = -1; // its place in the arguments
@@ -184,7 +181,7 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
             continue;
         }
         if (arg == u"--gitignore"_s) {
-            options.gitignore = true;
+            options.listing.gitignore = true;
             continue;
         }
         if (arg == u"--totals"_s) {
@@ -218,15 +215,15 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
         if (name == u"--depth"_s)
             problem = parseEnum(name, *value, options.depth);
         else if (name == u"--item-type"_s)
-            problem = parseEnum(name, *value, options.itemType);
+            problem = parseEnum(name, *value, options.listing.itemType);
         else if (name == u"--path-mode"_s)
-            problem = parseEnum(name, *value, options.pathMode);
+            problem = parseEnum(name, *value, options.listing.pathMode);
         else if (name == u"--extension-mode"_s)
-            problem = parseEnum(name, *value, options.extensionMode);
+            problem = parseEnum(name, *value, options.listing.extensionMode);
         else if (name == u"--visibility"_s)
-            problem = parseEnum(name, *value, options.visibility);
+            problem = parseEnum(name, *value, options.listing.visibility);
         else if (name == u"--sort"_s)
-            problem = parseEnum(name, *value, options.sortOrder);
+            problem = parseEnum(name, *value, options.listing.sortOrder);
         else if (name == u"--lang"_s)
             problem = parseEnum(name, *value, options.lang);
         else if (name == u"--format"_s)
@@ -236,7 +233,7 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
         else if (name == u"--exclude"_s)
             options.excludes << *value;
         else if (name == u"--search"_s)
-            options.search = *value;
+            options.listing.query = *value;
         else if (name == u"--output"_s)
             options.output = *value;
         if (problem) {
@@ -353,6 +350,7 @@ int main(int argc, char **argv)
         listing::setAllExclusions(rules, true);
     for (const QString &text : std::as_const(options.excludes))
         listing::addCustomExclusions(rules, text);
+    options.listing.patterns = ListingOptions::enabledPatterns(rules);
 
     // A depth limit is a recursive scan whatever --depth says.
     ScanResult scanned = options.maxDepth > 0
@@ -372,43 +370,29 @@ int main(int argc, char **argv)
     }
     const int exitWhenWritten = scanned.unreadable.isEmpty() ? kExitOk : kExitFailure;
     // Only the kept records live on: the scan's own list goes as soon as the
-    // sorted one exists (its paths are shared, not copied).
+    // listing's records exist (its paths are shared, not copied).
     // Deliberately never freed: the process ends right after the output, and
     // handing a million scattered records back to the allocator one by one
     // would take longer than the output itself. Held by statics, so that
     // a leak checker sees them reachable to the end, as they are.
+    const ListingOptions &shape = options.listing;
     std::vector<bool> ignored;
-    if (options.gitignore)
+    if (shape.gitignore)
         ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
-    static auto *shown = new QList<ScannedItem>(FileScanner::filterAndSort(
-        scanned.items, options.itemType, options.visibility, rules, options.sortOrder, ignored));
+    static auto *shown = new QList<ScannedItem>(listing::shape(scanned.items, shape, ignored).toList());
     // The tree is drawn from the scan, and totals are counted over it.
     const bool shaped = options.format != ListingFormat::txt && options.format != ListingFormat::csv;
     const bool counted = options.format == ListingFormat::json || options.format == ListingFormat::html
         || options.totals;
-    static auto *totals = new ScanTotals(counted ? ScanTotals::compute(scanned.items, options.visibility, rules, ignored)
+    static auto *totals = new ScanTotals(counted ? ScanTotals::compute(scanned.items, shape.visibility, rules, ignored)
                                           : ScanTotals());
     static auto *kept = new QList<ScannedItem>(shaped ? std::move(scanned.items) : QList<ScannedItem>());
     scanned.items = QList<ScannedItem>();
-    if (!options.search.isEmpty())
-        *shown = listing::applySearch(*shown, options.search);
 
     Written written{check.resolvedPathBytes, *shown, *kept, *totals, {}};
     formats::Options &fo = written.options;
-    fo.depth = options.depth;
+    fo = formats::Options::of(shape, options.depth, options.lang);
     fo.maxDepth = options.maxDepth;
-    fo.itemType = options.itemType;
-    fo.pathMode = options.pathMode;
-    fo.extensionMode = options.extensionMode;
-    fo.visibility = options.visibility;
-    fo.sortOrder = options.sortOrder;
-    fo.lang = options.lang;
-    for (const ExclusionItem &rule : std::as_const(rules)) {
-        if (rule.isEnabled)
-            fo.exclusions << rule.pattern;
-    }
-    fo.gitignore = options.gitignore;
-    fo.search = options.search;
     fo.totals = options.totals;
     fo.markdownTree = options.markdownTree;
 

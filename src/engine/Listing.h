@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace listing {
 
@@ -28,6 +29,13 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
 // The same over a listing view: its records that match, in its order;
 // `folders`, when given, receives how many of them are folders.
 ListingView applySearch(const ListingView &view, const QString &query, qsizetype *folders = nullptr);
+
+// The whole way from a scan's records to a listing: filter (item type,
+// visibility, the enabled patterns and, with `options.gitignore`, the
+// records `leftOut` flags), sort, search. Positions only; the window keeps
+// each stage apart so that an option change remakes only what it touches.
+ListingView shape(const QList<ScannedItem> &records, const ListingOptions &options,
+                  const std::vector<bool> &leftOut = {});
 
 // The typed-path steps before a location is made: trim; strip one pair of
 // surrounding double quotes or apostrophes; expand a leading "~" (alone,
