@@ -79,7 +79,7 @@ AppState *loaded(long n)
     state->setCustomExclusionInput(bench::customPatternInput());
     state->addCustomExclusion();
     state->setAllExclusions(false);
-    state->listing();
+    current(*state);
     return states.emplace(n, std::move(state)).first->second.get();
 }
 
