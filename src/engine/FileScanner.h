@@ -80,101 +80,98 @@ private:
     QByteArray m_folder;
 };
 
-class FileScanner
-{
-public:
-    FileScanner() = delete;
+namespace FileScanner {
 
-    // The twelve built-in rules, all switched off; built once.
-    static const QList<ExclusionItem> &defaultExclusions();
+// The twelve built-in rules, all switched off; built once.
+const QList<ExclusionItem> &defaultExclusions();
 
-    // Walks `directory` (raw path bytes, no trailing "/" needed). A shallow
-    // scan lists the folder's own entries and fails when it cannot be listed;
-    // a recursive scan lists the whole tree in pre-order and never fails:
-    // unreadable parts are missing. Symbolic links are entries, never
-    // followed. Entries that cannot be read are reported in `unreadable`.
-    // `cancel`, when set by another thread, makes the walk stop early; the
-    // result then holds what was found so far and is marked `stopped`.
-    static ScanResult scan(const QByteArray &directory, ScanDepth depth,
-                           const std::atomic<bool> *cancel = nullptr);
-    static ScanResult scan(const QUrl &directory, ScanDepth depth,
-                           const std::atomic<bool> *cancel = nullptr);
-    // The same, with progress told through `control` as the walk goes.
-    static ScanResult scan(const QByteArray &directory, ScanDepth depth, ScanControl &control);
-    static ScanResult scan(const QUrl &directory, ScanDepth depth, ScanControl &control);
-    // A recursive scan that goes `maxDepth` levels down and no further: 1
-    // gives the folder's own entries, 2 those and their folders' entries,
-    // and so on; folders on the last level are listed but never opened.
-    // A `maxDepth` of 0 or less means no limit.
-    static ScanResult scanToDepth(const QByteArray &directory, int maxDepth,
-                                  const std::atomic<bool> *cancel = nullptr);
-    static ScanResult scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control);
+// Walks `directory` (raw path bytes, no trailing "/" needed). A shallow
+// scan lists the folder's own entries and fails when it cannot be listed;
+// a recursive scan lists the whole tree in pre-order and never fails:
+// unreadable parts are missing. Symbolic links are entries, never
+// followed. Entries that cannot be read are reported in `unreadable`.
+// `cancel`, when set by another thread, makes the walk stop early; the
+// result then holds what was found so far and is marked `stopped`.
+ScanResult scan(const QByteArray &directory, ScanDepth depth,
+                const std::atomic<bool> *cancel = nullptr);
+ScanResult scan(const QUrl &directory, ScanDepth depth,
+                const std::atomic<bool> *cancel = nullptr);
+// The same, with progress told through `control` as the walk goes.
+ScanResult scan(const QByteArray &directory, ScanDepth depth, ScanControl &control);
+ScanResult scan(const QUrl &directory, ScanDepth depth, ScanControl &control);
+// A recursive scan that goes `maxDepth` levels down and no further: 1
+// gives the folder's own entries, 2 those and their folders' entries,
+// and so on; folders on the last level are listed but never opened.
+// A `maxDepth` of 0 or less means no limit.
+ScanResult scanToDepth(const QByteArray &directory, int maxDepth,
+                       const std::atomic<bool> *cancel = nullptr);
+ScanResult scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control);
 
-    // Whether `item` matches the exclusion pattern (the rule's pattern text).
-    static bool matches(const ScannedItem &item, const QString &pattern);
+// Whether `item` matches the exclusion pattern (the rule's pattern text).
+bool matches(const ScannedItem &item, const QString &pattern);
 
-    // Keeps the records that pass item type, visibility and every enabled
-    // rule, in the chosen order (stable: ties keep scan order).
-    static QList<ScannedItem> filterAndSort(const QList<ScannedItem> &items,
-                                            ItemTypeFilter itemType,
-                                            VisibilityFilter visibility,
-                                            const QList<ExclusionItem> &exclusions,
-                                            SortOrder sortOrder);
-    // The same, also leaving out the records flagged in `leftOut` (one flag
-    // per record, by position, such as the .gitignore decisions of
-    // gitignore::Rules; records past its end are not flagged).
-    static QList<ScannedItem> filterAndSort(const QList<ScannedItem> &items,
-                                            ItemTypeFilter itemType,
-                                            VisibilityFilter visibility,
-                                            const QList<ExclusionItem> &exclusions,
-                                            SortOrder sortOrder,
-                                            const std::vector<bool> &leftOut);
+// Keeps the records that pass item type, visibility and every enabled
+// rule, in the chosen order (stable: ties keep scan order).
+QList<ScannedItem> filterAndSort(const QList<ScannedItem> &items,
+                                 ItemTypeFilter itemType,
+                                 VisibilityFilter visibility,
+                                 const QList<ExclusionItem> &exclusions,
+                                 SortOrder sortOrder);
+// The same, also leaving out the records flagged in `leftOut` (one flag
+// per record, by position, such as the .gitignore decisions of
+// gitignore::Rules; records past its end are not flagged).
+QList<ScannedItem> filterAndSort(const QList<ScannedItem> &items,
+                                 ItemTypeFilter itemType,
+                                 VisibilityFilter visibility,
+                                 const QList<ExclusionItem> &exclusions,
+                                 SortOrder sortOrder,
+                                 const std::vector<bool> &leftOut);
 
-    // The same steps as positions into `items`, so that no record is
-    // copied: the positions of the records that pass item type, visibility,
-    // the rules with these patterns and `leftOut`, in scan order (`folders`,
-    // when given, receives how many of them are folders) ...
-    static QList<quint32> filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
-                                        VisibilityFilter visibility, const QStringList &patterns,
-                                        const std::vector<bool> &leftOut, qsizetype *folders = nullptr);
-    // ... and such positions (in scan order) in the chosen order.
-    static QList<quint32> sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
-                                      SortOrder sortOrder);
+// The same steps as positions into `items`, so that no record is
+// copied: the positions of the records that pass item type, visibility,
+// the rules with these patterns and `leftOut`, in scan order (`folders`,
+// when given, receives how many of them are folders) ...
+QList<quint32> filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                             VisibilityFilter visibility, const QStringList &patterns,
+                             const std::vector<bool> &leftOut, qsizetype *folders = nullptr);
+// ... and such positions (in scan order) in the chosen order.
+QList<quint32> sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
+                           SortOrder sortOrder);
 
-    // One line of the plain text: the record's display name as the text
-    // output writes it.
-    static QString plainTextLine(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode);
+// One line of the plain text: the record's display name as the text
+// output writes it.
+QString plainTextLine(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode);
 
-    // One display name per line, "\n" between lines, none after the last.
-    static QString generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
-                                     ExtensionMode extensionMode);
+// One display name per line, "\n" between lines, none after the last.
+QString generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
+                          ExtensionMode extensionMode);
 
-    // U+FEFF, header and one row per item, all fields quoted, CR LF between
-    // lines and none after the last. pathMode has no effect.
-    static QString generateCSV(const QList<ScannedItem> &items, PathMode pathMode,
-                               ExtensionMode extensionMode, AppLanguage lang);
+// U+FEFF, header and one row per item, all fields quoted, CR LF between
+// lines and none after the last. pathMode has no effect.
+QString generateCSV(const QList<ScannedItem> &items, PathMode pathMode,
+                    ExtensionMode extensionMode, AppLanguage lang);
 
-    // The same texts as UTF-8 bytes, built directly (what files, the
-    // clipboard's large cases and quarvo-list write); identical to
-    // generate*(...).toUtf8().
-    static QByteArray generatePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                                            ExtensionMode extensionMode);
-    static QByteArray generateCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                                      ExtensionMode extensionMode, AppLanguage lang);
+// The same texts as UTF-8 bytes, built directly (what files, the
+// clipboard's large cases and quarvo-list write); identical to
+// generate*(...).toUtf8().
+QByteArray generatePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                                 ExtensionMode extensionMode);
+QByteArray generateCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                           ExtensionMode extensionMode, AppLanguage lang);
 
-    // The same bytes handed to `sink` in pieces of about a megabyte, so that
-    // a caller writing to a file or a pipe never holds the whole text. Stops
-    // and returns false as soon as `sink` returns false.
-    using ByteSink = std::function<bool(QByteArrayView)>;
-    static bool writePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                                   ExtensionMode extensionMode, const ByteSink &sink);
-    static bool writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
-                             ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink);
+// The same bytes handed to `sink` in pieces of about a megabyte, so that
+// a caller writing to a file or a pipe never holds the whole text. Stops
+// and returns false as soon as `sink` returns false.
+using ByteSink = std::function<bool(QByteArrayView)>;
+bool writePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                        ExtensionMode extensionMode, const ByteSink &sink);
+bool writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
+                  ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink);
 
-    // The same texts of a listing view's records, in its order.
-    static QString listingPlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);
-    static QString listingCSV(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
-    static QByteArray listingPlainTextUtf8(const ListingView &items, PathMode pathMode,
-                                           ExtensionMode extensionMode);
-    static QByteArray listingCSVUtf8(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
-};
+// The same texts of a listing view's records, in its order.
+QString listingPlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);
+QString listingCSV(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
+QByteArray listingPlainTextUtf8(const ListingView &items, PathMode pathMode,
+                                ExtensionMode extensionMode);
+QByteArray listingCSVUtf8(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
+} // namespace FileScanner
