@@ -60,15 +60,16 @@ QList<ScannedItem> escapedItems(const QList<ScannedItem> &items)
     QList<ScannedItem> out;
     out.reserve(items.size());
     for (const ScannedItem &item : items) {
-        if (!needsEscape(item.rawPath())) {
+        const QByteArray raw = item.rawPath();
+        if (!needsEscape(raw)) {
             out.append(item);
             continue;
         }
         // The escapes hold no "/" and no ".", so the name, the relative path
         // and the extension are cut where they were.
-        const QByteArray path = escaped(item.rawPath());
-        const QByteArrayView relative = item.relativePathBytes();
-        const QByteArray base = escaped(QByteArrayView(item.rawPath()).first(item.rawPath().size() - relative.size()));
+        const QByteArray path = escaped(raw);
+        const qsizetype relativeSize = item.relativePathBytes().size();
+        const QByteArray base = escaped(QByteArrayView(raw).first(raw.size() - relativeSize));
         ScannedItem copy = ScannedItem::fromScan(path, base, item.isDirectory(), item.isHidden(), item.size(),
                                                  item.hasModificationDate()
                                                      ? std::optional<FileTime>(item.modificationTime())

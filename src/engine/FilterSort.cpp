@@ -288,13 +288,6 @@ std::vector<const ScannedItem *> sorted(const std::vector<const ScannedItem *> &
     return out;
 }
 
-// The shared header of a record's path, which a copy's reference count
-// touches. data_ptr() only reads the pointer; nothing is written through it.
-const void *pathHeader(const ScannedItem &item)
-{
-    return const_cast<QByteArray &>(item.rawPath()).data_ptr().d_ptr();
-}
-
 bool passesType(const ScannedItem &item, ItemTypeFilter filter)
 {
     switch (filter) {
@@ -352,7 +345,8 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
 
     // Siblings share their ancestors, and a scan lists them one after the
     // other: the folder's answer is looked up only when the folder changes.
-    QByteArrayView lastFolder;
+    ScannedItem::PathBuilder paths;
+    QByteArray lastFolder;
     bool lastFolderExcluded = false;
     bool haveLastFolder = false;
 
@@ -367,7 +361,7 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
         if (const std::size_t index = std::size_t(&item - items.constData()); index < flagged && leftOut[index])
             continue;
         if (!rules.empty()) {
-            const QByteArrayView rel = item.relativePathBytes();
+            const QByteArrayView rel = paths.relativePath(item);
             const qsizetype slash = rel.lastIndexOf('/');
             const QByteArrayView folder = slash < 0 ? QByteArrayView() : rel.first(slash);
             // The last component is the item's own (its name) unless the
@@ -376,13 +370,13 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
             std::optional<engine_detail::MatchSubject> subject;
             auto general = [&]() -> engine_detail::MatchSubject & {
                 if (!subject)
-                    subject.emplace(item, cache);
+                    subject.emplace(item, cache, rel);
                 return *subject;
             };
 
             if (!haveLastFolder || folder != lastFolder) {
                 lastFolderExcluded = ancestors.excluded(folder, general());
-                lastFolder = folder;
+                lastFolder = folder.toByteArray();
                 haveLastFolder = true;
             }
             if (lastFolderExcluded)
@@ -426,20 +420,16 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
     const std::vector<const ScannedItem *> order = sorted(kept, sortOrder);
     QList<ScannedItem> out;
     out.reserve(qsizetype(order.size()));
-    // Copying a record touches the record (72 bytes, often across two cache
-    // lines) and its path's shared header, all scattered over the heap once
-    // sorted: fetching the record well ahead and the header, which the copy
-    // writes, a little later hides most of that wait.
+    // Copying a record touches the record, scattered over the heap once
+    // sorted: fetching it well ahead hides most of that wait.
     constexpr std::size_t ahead = 16;
     const std::size_t n = order.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + 2 * ahead < n) {
-            const char *record = reinterpret_cast<const char *>(order[i + 2 * ahead]);
+        if (i + ahead < n) {
+            const char *record = reinterpret_cast<const char *>(order[i + ahead]);
             QUARVO_PREFETCH(record);
             QUARVO_PREFETCH(record + sizeof(ScannedItem) - 1);
         }
-        if (i + ahead < n)
-            QUARVO_PREFETCH_WRITE(pathHeader(*order[i + ahead]));
         out.append(*order[i]);
     }
     return out;

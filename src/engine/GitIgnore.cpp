@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -719,9 +720,9 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
         for (const ScannedItem &item : items) {
             if (item.isDirectory() || item.nameBytes() != ".gitignore")
                 continue;
-            const QByteArrayView rel = item.relativePathBytes();
+            const QByteArray rel = item.relativePathBytes();
             const qsizetype slash = rel.lastIndexOf('/');
-            const QByteArray folder = slash < 0 ? QByteArray() : rel.first(slash).toByteArray();
+            const QByteArray folder = slash < 0 ? QByteArray() : rel.first(slash);
             PatternList list(folder.isEmpty() ? rules->m_rootFromTop : rules->m_rootFromTop + folder + '/');
             list.parse(readFile(item.rawPath(), true));
             if (!list.isEmpty())
@@ -753,8 +754,9 @@ std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
         bool ignored;
         int childChain; // the lists that decide about the folder's entries
     };
-    // Keyed by relative folder paths: views into the records' own bytes, or
-    // into the pattern lists' keys, which outlive this call.
+    // Keyed by relative folder paths, held in `keys` (records build their
+    // paths on demand).
+    std::deque<std::string> keys;
     std::unordered_map<std::string_view, FolderState> folders;
     {
         int head = outerHead;
@@ -794,22 +796,17 @@ std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
                 state.childChain = int(nodes.size() - 1);
             }
         }
-        return folders.emplace(rel, state).first->second;
+        return folders.emplace(keys.emplace_back(rel), state).first->second;
     };
 
     // Siblings come one after the other: their folder is looked up once.
     // (References into the map survive its growth.)
-    std::string_view lastParent;
+    std::string lastParent;
     const FolderState *lastState = nullptr;
+    ScannedItem::PathBuilder paths;
     for (qsizetype i = 0; i < items.size(); ++i) {
-#if defined(__GNUC__) || defined(__clang__)
-        // Each record's path lives in a block of its own: asking for the
-        // next ones early hides most of the wait for them.
-        if (i + 8 < items.size())
-            __builtin_prefetch(items.at(i + 8).rawPath().constData());
-#endif
         const ScannedItem &item = items.at(i);
-        const QByteArrayView relBytes = item.relativePathBytes();
+        const QByteArrayView relBytes = paths.relativePath(item);
         const std::string_view rel(relBytes.data(), std::size_t(relBytes.size()));
         if (item.isDirectory()) {
             out[std::size_t(i)] = folderState(folderState, rel).ignored;
@@ -819,7 +816,7 @@ std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
         const std::string_view parentRel = slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
         if (!lastState || parentRel != lastParent) {
             lastState = &folderState(folderState, parentRel);
-            lastParent = parentRel;
+            lastParent.assign(parentRel);
         }
         if (lastState->ignored) {
             out[std::size_t(i)] = true;

@@ -19,6 +19,39 @@ std::string_view parentOf(std::string_view path)
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
+// The full paths of a list of records, put together once into one block.
+class PathTable
+{
+public:
+    PathTable() = default;
+    explicit PathTable(const QList<ScannedItem> &items)
+        : m_first(items.constData()), m_count(std::size_t(items.size()))
+    {
+        ScannedItem::PathBuilder paths;
+        m_ends.reserve(m_count);
+        for (const ScannedItem &item : items) {
+            m_bytes.append(paths.fullPath(item));
+            m_ends.push_back(std::size_t(m_bytes.size()));
+        }
+    }
+    bool holds(const ScannedItem *item) const
+    {
+        return m_count > 0 && item >= m_first && item < m_first + m_count;
+    }
+    std::string_view operator[](const ScannedItem *item) const
+    {
+        const std::size_t i = std::size_t(item - m_first);
+        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return {m_bytes.constData() + begin, m_ends[i] - begin};
+    }
+
+private:
+    const ScannedItem *m_first = nullptr;
+    std::size_t m_count = 0;
+    QByteArray m_bytes;
+    std::vector<std::size_t> m_ends;
+};
+
 } // namespace
 
 ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
@@ -33,14 +66,25 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
     if (root == "/")
         root = {};
 
+    // Records hold no paths of their own: the paths met below are looked
+    // up here, the scan's only when the listing leaves folders out.
+    const PathTable listedPaths(listed);
+    PathTable scannedPaths;
+    PathTable drawnPaths;
+    auto pathOf = [&](const ScannedItem &item) {
+        return listedPaths.holds(&item) ? listedPaths[&item]
+            : scannedPaths.holds(&item) ? scannedPaths[&item]
+                                        : drawnPaths[&item];
+    };
+
     std::unordered_map<std::string_view, std::int32_t> listedFolders;
     for (qsizetype i = 0; i < listed.size(); ++i) {
         if (listed[i].isDirectory())
-            listedFolders.emplace(viewOf(listed[i].rawPath()), std::int32_t(i));
+            listedFolders.emplace(pathOf(listed[i]), std::int32_t(i));
     }
     bool complete = true;
     for (const ScannedItem &item : listed) {
-        const std::string_view parent = parentOf(viewOf(item.rawPath()));
+        const std::string_view parent = parentOf(pathOf(item));
         if (parent != root && !listedFolders.contains(parent)) {
             complete = false;
             break;
@@ -56,17 +100,18 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
         for (const ScannedItem &item : listed)
             sequence.push_back(&item);
     } else {
+        scannedPaths = PathTable(scanned);
         std::unordered_map<std::string_view, const ScannedItem *> scannedFolders;
         for (const ScannedItem &item : scanned) {
             if (item.isDirectory())
-                scannedFolders.emplace(viewOf(item.rawPath()), &item);
+                scannedFolders.emplace(pathOf(item), &item);
         }
         // Folders above listed items that are not listed themselves, and
         // the folders that hold them.
         std::unordered_set<std::string_view> leading;
         std::unordered_set<std::string_view> gaining;
         for (const ScannedItem &item : listed) {
-            for (std::string_view parent = parentOf(viewOf(item.rawPath()));
+            for (std::string_view parent = parentOf(pathOf(item));
                  parent != root && parent.size() > root.size() && !listedFolders.contains(parent)
                  && !leading.contains(parent);
                  parent = parentOf(parent)) {
@@ -81,7 +126,7 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
         std::string_view lastParent;
         bool lastGains = false, haveLast = false;
         auto gains = [&](const ScannedItem &item) {
-            const std::string_view parent = parentOf(viewOf(item.rawPath()));
+            const std::string_view parent = parentOf(pathOf(item));
             if (!haveLast || parent != lastParent) {
                 lastGains = gaining.contains(parent);
                 lastParent = parent;
@@ -94,26 +139,27 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
         std::unordered_set<std::string_view> listedThere;
         for (const ScannedItem &item : listed) {
             if (gains(item))
-                listedThere.insert(viewOf(item.rawPath()));
+                listedThere.insert(pathOf(item));
             else
                 sequence.push_back(&item);
         }
         QList<ScannedItem> regrouped;
         for (const ScannedItem &item : scanned) {
             if (gains(item)) {
-                const std::string_view path = viewOf(item.rawPath());
+                const std::string_view path = pathOf(item);
                 if (leading.contains(path) || listedThere.contains(path))
                     regrouped.append(item);
             }
         }
         tree.drawn = FileScanner::filterAndSort(regrouped, ItemTypeFilter::all, VisibilityFilter::all, {},
                                                 sortOrder);
+        drawnPaths = PathTable(tree.drawn);
         for (const ScannedItem &item : std::as_const(tree.drawn))
             sequence.push_back(&item);
         listedFolders.clear();
         for (std::size_t i = 0; i < sequence.size(); ++i) {
             if (sequence[i]->isDirectory())
-                listedFolders.emplace(viewOf(sequence[i]->rawPath()), std::int32_t(i));
+                listedFolders.emplace(pathOf(*sequence[i]), std::int32_t(i));
         }
     }
 
@@ -123,7 +169,7 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
     std::vector<std::int32_t> parentIndex(n);
     std::vector<std::uint32_t> start(n + 2, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto found = listedFolders.find(parentOf(viewOf(sequence[i]->rawPath())));
+        const auto found = listedFolders.find(parentOf(pathOf(*sequence[i])));
         parentIndex[i] = found == listedFolders.end() ? -1 : found->second;
         ++start[std::size_t(parentIndex[i] + 1) + 1];
     }

@@ -163,7 +163,7 @@ PartText &PartCache::get(QByteArrayView bytes)
     const std::string_view key(bytes.data(), std::size_t(bytes.size()));
     auto it = m_map.find(key);
     if (it == m_map.end())
-        it = m_map.try_emplace(key, bytes).first;
+        it = m_map.try_emplace(std::string(key), bytes).first;
     return it->second;
 }
 
@@ -177,7 +177,21 @@ void PartCache::trim()
 MatchSubject::MatchSubject(const ScannedItem &item, PartCache &cache)
     : m_item(item)
     , m_cache(cache)
+    , m_relativePath(item.relativePathBytes())
 {
+    split(m_relativePath);
+}
+
+MatchSubject::MatchSubject(const ScannedItem &item, PartCache &cache, QByteArrayView relativePath)
+    : m_item(item)
+    , m_cache(cache)
+{
+    split(relativePath);
+}
+
+void MatchSubject::split(QByteArrayView rel)
+{
+    const ScannedItem &item = m_item;
     m_cache.trim();
     const QByteArrayView name = item.nameBytes();
     m_name = {name, isAsciiBytes(name), nullptr};
@@ -188,7 +202,6 @@ MatchSubject::MatchSubject(const ScannedItem &item, PartCache &cache)
             m_ext = {ext, m_name.ascii || isAsciiBytes(ext), nullptr};
         }
     }
-    const QByteArrayView rel = item.relativePathBytes();
     qsizetype start = 0;
     while (start < rel.size()) {
         qsizetype end = rel.indexOf('/', start);
@@ -436,7 +449,10 @@ bool AncestorExclusions::excluded(QByteArrayView folder, MatchSubject &subject)
                 });
             }
         }
-        m_known.emplace(key(e), excluded);
+        // The folder's bytes live only as long as the item's path: the key
+        // keeps a copy.
+        const QByteArray &stored = m_keys.emplace_back(folder.first(e).toByteArray());
+        m_known.emplace(std::string_view(stored.constData(), std::size_t(e)), excluded);
     }
     return excluded;
 }

@@ -39,9 +39,10 @@ qsizetype extensionDot(QByteArrayView name)
 }
 
 // The bytes of displayName(pathMode, extensionMode), as a view into the
-// record's path: every display form is a prefix of the full path or of the
-// name, cut before the extension's ".".
-QByteArrayView displayBytes(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode)
+// record's name or the path `paths` puts together: every display form is a
+// prefix of the full path or of the name, cut before the extension's ".".
+QByteArrayView displayBytes(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode,
+                            ScannedItem::PathBuilder &paths)
 {
     const QByteArrayView name = item.nameBytes();
     qsizetype cut = 0; // bytes to drop from the end
@@ -50,7 +51,7 @@ QByteArrayView displayBytes(const ScannedItem &item, PathMode pathMode, Extensio
         if (dot >= 0)
             cut = name.size() - dot;
     }
-    const QByteArrayView whole = pathMode == PathMode::nameOnly ? name : QByteArrayView(item.rawPath());
+    const QByteArrayView whole = pathMode == PathMode::nameOnly ? name : paths.fullPath(item);
     return whole.first(whole.size() - cut);
 }
 
@@ -74,8 +75,8 @@ QByteArrayView asText(QByteArrayView bytes, bool valid, QByteArray &scratch)
     return scratch;
 }
 
-// The paths of a sorted list lie scattered over the heap and writing one
-// line takes far less than a trip to memory: asking for the path a few rows
+// The names of a sorted list lie scattered over the arena and writing one
+// line takes far less than a trip to memory: asking for the name a few rows
 // ahead keeps several of those trips in flight at once.
 constexpr qsizetype kPrefetchAhead = 16;
 
@@ -103,7 +104,7 @@ private:
 inline void prefetchPath(const Rows &items, qsizetype i, qsizetype n)
 {
     if (i + kPrefetchAhead < n)
-        QUARVO_PREFETCH(items[i + kPrefetchAhead].rawPath().constData());
+        QUARVO_PREFETCH(items[i + kPrefetchAhead].nameBytes().data());
 }
 
 // Output written straight into a byte buffer through a pointer: the rows of
@@ -208,10 +209,11 @@ void writePlainText(const Rows &data, PathMode pathMode, ExtensionMode extension
 {
     const qsizetype n = data.size();
     QByteArray scratch;
+    ScannedItem::PathBuilder paths;
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         prefetchPath(data, i, n);
         const ScannedItem &item = data[i];
-        const QByteArrayView line = asText(displayBytes(item, pathMode, extensionMode), item.isValidUtf8(), scratch);
+        const QByteArrayView line = asText(displayBytes(item, pathMode, extensionMode, paths), item.isValidUtf8(), scratch);
         char *out = writer.room(line.size() + 1);
         if (i > 0)
             *out++ = '\n';
@@ -243,16 +245,17 @@ void writeCSV(const Rows &data, ExtensionMode extensionMode, AppLanguage lang, B
 
     const qsizetype n = data.size();
     QByteArray nameScratch, extScratch, pathScratch;
+    ScannedItem::PathBuilder paths;
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         prefetchPath(data, i, n);
         const ScannedItem &item = data[i];
         const bool valid = item.isValidUtf8();
         const bool folder = item.isDirectory();
         const QByteArrayView name =
-            asText(displayBytes(item, PathMode::nameOnly, extensionMode), valid, nameScratch);
+            asText(displayBytes(item, PathMode::nameOnly, extensionMode, paths), valid, nameScratch);
         const QByteArrayView extension = asText(extensionBytes(item), valid, extScratch);
         const QByteArrayView path =
-            asText(displayBytes(item, PathMode::fullPath, extensionMode), valid, pathScratch);
+            asText(displayBytes(item, PathMode::fullPath, extensionMode, paths), valid, pathScratch);
         const QByteArrayView type = folder ? folderWord : fileWord;
         const QByteArrayView size = folder ? QByteArrayView(missing) : formatting::byteCountUtf8(item.size());
         const QByteArrayView date = item.hasModificationDate()
@@ -372,7 +375,8 @@ QString csv(const Items &items, ExtensionMode extensionMode, AppLanguage lang)
 
 QString FileScanner::plainTextLine(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode)
 {
-    return text::fromUtf8(displayBytes(item, pathMode, extensionMode));
+    ScannedItem::PathBuilder paths;
+    return text::fromUtf8(displayBytes(item, pathMode, extensionMode, paths));
 }
 
 QByteArray FileScanner::generatePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,

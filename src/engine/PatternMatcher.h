@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,8 +38,8 @@ struct PartText
     const QString &foldedText();
 };
 
-// Decoded folder names of one pass, keyed by their bytes (views into the
-// records, which outlive the pass).
+// Decoded folder names of one pass, keyed by their bytes (a copy: records
+// build their paths on demand).
 class PartCache
 {
 public:
@@ -46,7 +47,12 @@ public:
     void trim();
 
 private:
-    std::unordered_map<std::string_view, PartText> m_map;
+    struct Hash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, PartText, Hash, std::equal_to<>> m_map;
 };
 
 class MatchSubject
@@ -59,6 +65,9 @@ public:
         PartText *text = nullptr;
     };
 
+    // `relativePath` is the item's, which must outlive the subject.
+    MatchSubject(const ScannedItem &item, PartCache &cache, QByteArrayView relativePath);
+    // The same with a relative path of its own.
     MatchSubject(const ScannedItem &item, PartCache &cache);
 
     const ScannedItem &item() const { return m_item; }
@@ -70,8 +79,11 @@ public:
     PartText &textOf(Part &part, bool cached);
 
 private:
+    void split(QByteArrayView relativePath);
+
     const ScannedItem &m_item;
     PartCache &m_cache;
+    QByteArray m_relativePath; // when not given
     Part m_name;
     Part m_ext;
     QVarLengthArray<Part, 16> m_components;
@@ -162,13 +174,13 @@ class AncestorExclusions
 public:
     explicit AncestorExclusions(const std::vector<CompiledPattern> &rules);
 
-    // folder: a relative path without the item's own component; its bytes
-    // must outlive the pass (they are views into the records). subject is
+    // folder: a relative path without the item's own component. subject is
     // the item's, for its decoded-text cache.
     bool excluded(QByteArrayView folder, MatchSubject &subject);
 
 private:
     const std::vector<CompiledPattern> &m_rules;
+    std::deque<QByteArray> m_keys; // the bytes m_known's keys look into
     std::unordered_map<std::string_view, bool> m_known;
 };
 

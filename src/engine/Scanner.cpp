@@ -28,11 +28,11 @@ ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<
     // relative paths come out without a leading "/".
     const QByteArray base = paths::withoutTrailingSlashes(directory);
     ScanResult result;
+    ScannedItem::Builder records(base);
     const DirWalker::Visitor visit = [&](const DirEntry &entry) {
         const bool hidden = entry.platformHidden || isHiddenName(entry.name());
-        result.items.append(ScannedItem::fromScan(entry.path.toByteArray(), base,
-                                                  entry.isFolder(), hidden, entry.size,
-                                                  entry.modificationTime));
+        result.items.append(records.add(entry.path, entry.nameOffset, entry.isFolder(), hidden,
+                                        entry.size, entry.modificationTime));
         if (entry.kind == DirEntry::Kind::symlink)
             result.items.last().setKind(ScannedItem::Kind::symlink);
         else if (entry.kind == DirEntry::Kind::other)

@@ -278,20 +278,18 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
     constexpr qsizetype ahead = 24;
     std::vector<std::uint32_t> kept;
     qsizetype folderCount = 0;
+    ScannedItem::PathBuilder paths;
     for (qsizetype i = 0; i < n; ++i) {
         if (i + 2 * ahead < n)
             QUARVO_PREFETCH(record(i + 2 * ahead));
-        if (i + ahead < n) {
-            const char *path = at(i + ahead).rawPath().constData();
-            QUARVO_PREFETCH(path);
-            QUARVO_PREFETCH(path + 64);
-        }
+        if (i + ahead < n)
+            QUARVO_PREFETCH(at(i + ahead).nameBytes().data());
         const ScannedItem &item = at(i);
         bool keep;
         if (item.isValidUtf8()) {
             // The name is the tail of the full path, so one test covers both
             // (composition never reaches across a "/").
-            const QByteArray &path = item.rawPath();
+            const QByteArrayView path = paths.fullPath(item);
             keep = asciiQuery || text::isComposedUtf8(path) ? search.containedIn(path)
                                               : text::containsIgnoringCase(text::composed(item.fullPath()), q);
         } else {

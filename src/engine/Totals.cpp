@@ -12,11 +12,11 @@ std::string_view viewOf(QByteArrayView bytes)
 }
 
 // The path of the folder holding `item`: its own path without "/name".
-std::string_view parentPath(const ScannedItem &item)
+QByteArrayView parentPath(const ScannedItem &item, ScannedItem::PathBuilder &paths)
 {
-    const QByteArrayView path(item.rawPath());
+    const QByteArrayView path = paths.fullPath(item);
     const qsizetype cut = path.size() - item.nameBytes().size() - 1;
-    return viewOf(path.first(std::max<qsizetype>(cut, 0)));
+    return path.first(std::max<qsizetype>(cut, 0));
 }
 
 void add(FolderTotals &to, const FolderTotals &from)
@@ -55,15 +55,16 @@ ScanTotals ScanTotals::compute(const QList<ScannedItem> &items, VisibilityFilter
     // Siblings follow each other in a scan, so the folder lookup is only
     // made when the folder changes. Anything whose folder is no record lies
     // directly in the scanned folder.
-    std::string_view lastParent;
+    ScannedItem::PathBuilder paths;
+    QByteArray lastParent;
     std::uint32_t lastSlot = noSlot;
     bool haveLast = false;
     auto slotOfParent = [&](const ScannedItem &item) {
-        const std::string_view parent = parentPath(item);
+        const QByteArrayView parent = parentPath(item, paths);
         if (!haveLast || parent != lastParent) {
-            const auto found = totals.m_byPath.find(parent);
+            const auto found = totals.m_byPath.find(viewOf(parent));
             lastSlot = found == totals.m_byPath.end() ? noSlot : found->second;
-            lastParent = parent;
+            lastParent = parent.toByteArray();
             haveLast = true;
         }
         return lastSlot;

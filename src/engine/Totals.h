@@ -64,8 +64,7 @@ private:
 
     std::vector<std::uint32_t> m_slotOfRecord; // per record: its folder slot or noSlot
     std::vector<FolderTotals> m_folders;       // per folder, in record order
-    // Folder paths share the records' bytes; holding them keeps the keys of
-    // m_byPath valid however the records fare.
+    // The folders' paths, which the keys of m_byPath look into.
     std::vector<QByteArray> m_paths;
     std::unordered_map<std::string_view, std::uint32_t> m_byPath;
     FolderTotals m_grand;

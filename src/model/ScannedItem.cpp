@@ -4,78 +4,86 @@
 #include "Text.h"
 
 #include <QHashFunctions>
-#include <QRandomGenerator>
 #include <QUtf8StringView>
 
-#include <array>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// QUuid::createUuid reads the system generator for every call; a scan makes a
-// million records, so each thread seeds a fast generator once instead.
-struct FastRandom
+// Names of one walk go into chunks of this size: big enough that the
+// allocations are few, small enough that the last one wastes little.
+constexpr std::uint32_t kChunkSize = 64 * 1024;
+
+bool validUtf8(QByteArrayView bytes)
 {
-    std::uint64_t s[4];
-
-    FastRandom()
-    {
-        QRandomGenerator::system()->fillRange(s);
-        if ((s[0] | s[1] | s[2] | s[3]) == 0)
-            s[0] = 0x9E3779B97F4A7C15ULL;
-    }
-
-    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
-    // xoshiro256**
-    std::uint64_t next()
-    {
-        const std::uint64_t result = rotl(s[1] * 5, 7) * 9;
-        const std::uint64_t t = s[1] << 17;
-        s[2] ^= s[0];
-        s[3] ^= s[1];
-        s[1] ^= s[2];
-        s[0] ^= s[3];
-        s[2] ^= t;
-        s[3] = rotl(s[3], 45);
-        return result;
-    }
-};
-
-QUuid randomUuidV4()
-{
-    thread_local FastRandom rng;
-    std::array<char, 16> bytes;
-    const std::uint64_t a = rng.next();
-    const std::uint64_t b = rng.next();
-    std::memcpy(bytes.data(), &a, 8);
-    std::memcpy(bytes.data() + 8, &b, 8);
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    return QUuid::fromRfc4122(QByteArrayView(bytes.data(), 16));
+    return QUtf8StringView(bytes).isValidUtf8();
 }
 
 } // namespace
 
-ScannedItem ScannedItem::fromScan(QByteArray fullPathBytes, QByteArrayView basePathBytes,
-                                  bool isDirectory, bool isHidden, qint64 size,
-                                  std::optional<FileTime> modificationTime)
+ItemTable::ItemTable(QByteArray rootPrefix, qsizetype relativeStart, std::uint32_t chunkSize)
+    : m_rootPrefix(std::move(rootPrefix)), m_relativeStart(relativeStart),
+      m_chunkSize(std::max<std::uint32_t>(chunkSize, 1))
+{
+    m_chunks.emplace_back(new char[m_chunkSize]);
+    m_folders.push_back({rootFolder, 0, 0, validUtf8(m_rootPrefix)});
+}
+
+std::uint32_t ItemTable::storeName(QByteArrayView name)
+{
+    // A name never straddles two chunks; the caller keeps names within one.
+    const auto length = std::uint32_t(name.size());
+    if (m_used + length > m_chunks.size() * std::size_t(m_chunkSize)) {
+        m_used = std::uint32_t(m_chunks.size() * std::size_t(m_chunkSize));
+        m_chunks.emplace_back(new char[m_chunkSize]);
+    }
+    const std::uint32_t offset = m_used;
+    if (length > 0)
+        std::memcpy(m_chunks[offset / m_chunkSize].get() + offset % m_chunkSize, name.data(), length);
+    m_used += length;
+    return offset;
+}
+
+std::uint32_t ItemTable::addFolder(std::uint32_t parent, std::uint32_t name, std::uint32_t nameLength,
+                                   bool nameValidUtf8)
+{
+    m_folders.push_back({parent, name, nameLength, nameValidUtf8 && m_folders[parent].validUtf8});
+    return std::uint32_t(m_folders.size() - 1);
+}
+
+void ItemTable::appendFolderPrefix(QByteArray &out, std::uint32_t folder) const
+{
+    // Measured first and filled from the end, so a deep folder costs no
+    // list of its ancestors.
+    qsizetype length = m_rootPrefix.size();
+    for (std::uint32_t f = folder; f != rootFolder; f = m_folders[f].parent)
+        length += qsizetype(m_folders[f].nameLength) + 1;
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char *end = out.data() + start + length;
+    for (std::uint32_t f = folder; f != rootFolder; f = m_folders[f].parent) {
+        const Folder &entry = m_folders[f];
+        *--end = '/';
+        end -= entry.nameLength;
+        if (entry.nameLength > 0)
+            std::memcpy(end, nameAt(entry.name, entry.nameLength).data(), entry.nameLength);
+    }
+    if (!m_rootPrefix.isEmpty())
+        std::memcpy(out.data() + start, m_rootPrefix.constData(), std::size_t(m_rootPrefix.size()));
+}
+
+ScannedItem ScannedItem::make(const QExplicitlySharedDataPointer<ItemTable> &table,
+                              std::uint32_t folder, QByteArrayView name, bool isDirectory,
+                              bool isHidden, qint64 size, std::optional<FileTime> modificationTime)
 {
     ScannedItem item;
-    const QByteArrayView full(fullPathBytes);
-
-    item.m_nameOffset = std::uint32_t(full.lastIndexOf('/') + 1);
-
-    qsizetype rel = 0;
-    if (full.startsWith(basePathBytes)) {
-        rel = basePathBytes.size();
-        if (rel < full.size() && full[rel] == '/')
-            ++rel;
-    }
-    item.m_relOffset = std::uint32_t(rel);
-
+    item.m_table = table;
+    item.m_folder = folder;
+    item.m_name = table->storeName(name);
+    item.m_nameLength = std::uint32_t(name.size());
     std::uint8_t flags = 0;
     if (isDirectory)
         flags |= IsDirectory;
@@ -86,15 +94,121 @@ ScannedItem ScannedItem::fromScan(QByteArray fullPathBytes, QByteArrayView baseP
         item.m_mtimeSeconds = modificationTime->seconds;
         item.m_mtimeNanoseconds = modificationTime->nanoseconds;
     }
-    if (!QUtf8StringView(full).isValidUtf8())
+    if (!table->folderValidUtf8(folder) || !validUtf8(name))
         flags |= InvalidUtf8;
     item.m_flags = flags;
     item.m_size = size;
-    item.m_path = std::move(fullPathBytes);
-    if (item.m_path.isNull())
-        item.m_path = QByteArray("", 0); // a record is never null
-    item.m_id = randomUuidV4();
     return item;
+}
+
+ScannedItem ScannedItem::fromScan(QByteArray fullPathBytes, QByteArrayView basePathBytes,
+                                  bool isDirectory, bool isHidden, qint64 size,
+                                  std::optional<FileTime> modificationTime)
+{
+    const QByteArrayView full(fullPathBytes);
+    const qsizetype nameOffset = full.lastIndexOf('/') + 1;
+
+    qsizetype rel = 0;
+    if (full.startsWith(basePathBytes)) {
+        rel = basePathBytes.size();
+        if (rel < full.size() && full[rel] == '/')
+            ++rel;
+    }
+    const QByteArrayView name = full.sliced(nameOffset);
+    QExplicitlySharedDataPointer<ItemTable> table(
+        new ItemTable(full.first(nameOffset).toByteArray(), rel, std::uint32_t(name.size())));
+    return make(table, ItemTable::rootFolder, name, isDirectory, isHidden, size, modificationTime);
+}
+
+ScannedItem::Builder::Builder(QByteArrayView base)
+    : m_base(base.toByteArray())
+{
+    // Child paths are the folder's path, "/" and the name, the root "/"
+    // (and an empty base) giving "/name".
+    QByteArray prefix = m_base;
+    if (prefix.isEmpty() || !prefix.endsWith('/'))
+        prefix.append('/');
+    const qsizetype prefixLength = prefix.size();
+    m_table = new ItemTable(std::move(prefix), prefixLength, kChunkSize);
+    m_open.push_back({ItemTable::rootFolder, prefixLength - 1});
+    m_openPath = base.first(prefixLength - 1).toByteArray();
+}
+
+ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOffset, bool isDirectory,
+                                      bool isHidden, qint64 size,
+                                      std::optional<FileTime> modificationTime)
+{
+    const QByteArrayView prefix(m_table->rootPrefix());
+    const QByteArrayView name = fullPath.sliced(nameOffset);
+    const qsizetype parentLength = nameOffset - 1;
+    if (nameOffset < prefix.size() || fullPath[parentLength] != '/' || !fullPath.startsWith(prefix)
+        || name.size() > qsizetype(m_table->chunkSize()))
+        return fromScan(fullPath.toByteArray(), m_base, isDirectory, isHidden, size, modificationTime);
+
+    while (m_open.size() > 1 && m_open.back().pathLength > parentLength)
+        m_open.pop_back();
+    m_openPath.truncate(m_open.back().pathLength);
+    if (m_open.back().pathLength != parentLength || fullPath.first(parentLength) != m_openPath) {
+        // Not below the current branch: the parent becomes one folder right
+        // under the root, its name the whole relative path.
+        const QByteArrayView relative = fullPath.sliced(prefix.size(), parentLength - prefix.size());
+        if (relative.size() > qsizetype(m_table->chunkSize()))
+            return fromScan(fullPath.toByteArray(), m_base, isDirectory, isHidden, size, modificationTime);
+        const std::uint32_t stored = m_table->storeName(relative);
+        const std::uint32_t folder = m_table->addFolder(ItemTable::rootFolder, stored,
+                                                        std::uint32_t(relative.size()), validUtf8(relative));
+        m_open.resize(1);
+        m_open.push_back({folder, parentLength});
+        m_openPath = fullPath.first(parentLength).toByteArray();
+    }
+
+    const std::uint32_t parent = m_open.back().folder;
+    ScannedItem item = make(m_table, parent, name, isDirectory, isHidden, size, modificationTime);
+    if (isDirectory) {
+        const std::uint32_t folder = m_table->addFolder(parent, item.m_name, item.m_nameLength, validUtf8(name));
+        m_open.push_back({folder, fullPath.size()});
+        m_openPath.append('/').append(name);
+    }
+    return item;
+}
+
+QByteArrayView ScannedItem::PathBuilder::fullPath(const ScannedItem &item)
+{
+    if (item.m_table != m_table || item.m_folder != m_folder || !m_table) {
+        m_table = item.m_table;
+        m_folder = item.m_folder;
+        m_buffer.clear();
+        if (m_table)
+            m_table->appendFolderPrefix(m_buffer, m_folder);
+        m_prefixLength = m_buffer.size();
+    }
+    m_buffer.truncate(m_prefixLength);
+    m_buffer.append(item.nameBytes());
+    return m_buffer;
+}
+
+QByteArrayView ScannedItem::PathBuilder::relativePath(const ScannedItem &item)
+{
+    const QByteArrayView full = fullPath(item);
+    return m_table ? full.sliced(std::min(m_table->relativeStart(), full.size())) : full;
+}
+
+QByteArray ScannedItem::rawPath() const
+{
+    if (!m_table)
+        return {};
+    QByteArray out("", 0);
+    m_table->appendFolderPrefix(out, m_folder);
+    out.append(nameBytes());
+    return out;
+}
+
+QByteArray ScannedItem::relativePathBytes() const
+{
+    QByteArray path = rawPath();
+    if (m_table)
+        path.remove(0, std::min(m_table->relativeStart(), path.size()));
+    return path;
 }
 
 ScannedItem ScannedItem::fromPaths(const QString &fullPath, const QString &basePath,
@@ -112,7 +226,7 @@ QUrl ScannedItem::url() const
     if (isValidUtf8())
         return QUrl::fromLocalFile(fullPath());
     // Keep the undecodable bytes percent-encoded rather than lose them.
-    return QUrl::fromEncoded("file://" + m_path.toPercentEncoding("/"));
+    return QUrl::fromEncoded("file://" + rawPath().toPercentEncoding("/"));
 }
 
 QString ScannedItem::name() const
@@ -129,7 +243,7 @@ std::optional<QDateTime> ScannedItem::modificationDate() const
 
 QString ScannedItem::fullPath() const
 {
-    return text::fromUtf8(m_path);
+    return text::fromUtf8(rawPath());
 }
 
 QString ScannedItem::relativePath() const
@@ -177,26 +291,41 @@ QString ScannedItem::displayName(PathMode pathMode, ExtensionMode extensionMode)
     if (!stripExtension)
         return fullPath();
 
-    // The containing folder joined with the base name by exactly one "/";
-    // the name offset already sits just past that "/" (also below "/").
-    const QByteArrayView n = nameBytes();
-    const qsizetype dot = text::extensionDotIndex(n);
-    const qsizetype end = dot < 0 ? m_path.size() : qsizetype(m_nameOffset) + dot;
-    return text::fromUtf8(QByteArrayView(m_path).first(end));
+    const QByteArray path = rawPath();
+    const qsizetype dot = text::extensionDotIndex(nameBytes());
+    const qsizetype end = dot < 0 ? path.size() : path.size() - nameBytes().size() + dot;
+    return text::fromUtf8(QByteArrayView(path).first(end));
 }
+
+namespace {
+
+qsizetype relativeStart(const ScannedItem &item, const QByteArray &path)
+{
+    return std::min(item.table()->relativeStart(), path.size());
+}
+
+} // namespace
 
 bool operator==(const ScannedItem &a, const ScannedItem &b)
 {
-    return a.m_id == b.m_id && a.m_path == b.m_path && a.m_size == b.m_size
-        && a.m_mtimeSeconds == b.m_mtimeSeconds && a.m_mtimeNanoseconds == b.m_mtimeNanoseconds
-        && a.m_nameOffset == b.m_nameOffset
-        && a.m_relOffset == b.m_relOffset && a.m_flags == b.m_flags;
+    if (a.m_flags != b.m_flags || a.m_size != b.m_size || a.m_mtimeSeconds != b.m_mtimeSeconds
+        || a.m_mtimeNanoseconds != b.m_mtimeNanoseconds)
+        return false;
+    if (!a.m_table || !b.m_table)
+        return !a.m_table && !b.m_table;
+    if (a.m_table == b.m_table && a.m_folder == b.m_folder && a.m_name == b.m_name
+        && a.m_nameLength == b.m_nameLength)
+        return true;
+    const QByteArray pathA = a.rawPath();
+    const QByteArray pathB = b.rawPath();
+    return pathA == pathB && relativeStart(a, pathA) == relativeStart(b, pathB);
 }
 
 size_t qHash(const ScannedItem &item, size_t seed) noexcept
 {
     const bool hasDate = item.hasModificationDate();
-    return qHashMulti(seed, item.m_id, item.m_path, item.isDirectory(), item.isHidden(),
-                      item.m_size, hasDate, hasDate ? item.m_mtimeSeconds : 0,
-                      hasDate ? item.m_mtimeNanoseconds : 0, item.m_relOffset);
+    const QByteArray path = item.rawPath();
+    return qHashMulti(seed, path, item.isDirectory(), item.isHidden(), item.m_size, hasDate,
+                      hasDate ? item.m_mtimeSeconds : 0, hasDate ? item.m_mtimeNanoseconds : 0,
+                      item.m_table ? relativeStart(item, path) : 0);
 }

@@ -2,12 +2,16 @@
 
 // One file or folder found by a scan.
 //
-// Layout: a million of these must fit comfortably in memory, so the record
-// keeps the absolute path once, as the bytes the file system gave us (valid
-// UTF-8 in the common case, anything else when the disk holds names that are
-// not UTF-8), and derives name and relative path from offsets into it. Texts
-// for display decode those bytes, replacing invalid sequences with U+FFFD;
-// every file-system operation uses rawPath().
+// Layout: a million of these must fit comfortably in memory whatever the
+// depth of the tree, so a record keeps only its own name and the index of
+// its folder in a table shared by every record of one scan (folders as
+// {parent, name}, all names in one arena). Paths are put together on demand
+// from the bytes the file system gave us (valid UTF-8 in the common case,
+// anything else when the disk holds names that are not UTF-8). Texts for
+// display decode those bytes, replacing invalid sequences with U+FFFD; every
+// file-system operation uses rawPath(). Loops over many records build paths
+// through ScannedItem::PathBuilder, which reuses one buffer and the folder
+// part of the previous path.
 
 #include "Enums.h"
 #include "FileTime.h"
@@ -16,11 +20,66 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QExplicitlySharedDataPointer>
+#include <QSharedData>
 #include <QUrl>
-#include <QUuid>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
+
+class ScannedItem;
+
+// The folders and names behind the records of one scan. Append-only while
+// the scan builds it (on the scan's own thread), read-only once the records
+// are handed over, so readers never need a lock.
+class ItemTable : public QSharedData
+{
+public:
+    static constexpr std::uint32_t rootFolder = 0;
+
+    // The bytes that stand before the path of every direct child of the
+    // root folder ("/base/", "/" or ""), and how many of a full path's
+    // leading bytes the relative path drops.
+    explicit ItemTable(QByteArray rootPrefix, qsizetype relativeStart, std::uint32_t chunkSize);
+
+    QByteArrayView nameAt(std::uint32_t offset, std::uint32_t length) const
+    {
+        return QByteArrayView(m_chunks[offset / m_chunkSize].get() + offset % m_chunkSize, length);
+    }
+    std::uint32_t parentOf(std::uint32_t folder) const { return m_folders[folder].parent; }
+    qsizetype relativeStart() const { return m_relativeStart; }
+    const QByteArray &rootPrefix() const { return m_rootPrefix; }
+
+    // Appends the bytes before the name of a record held in `folder`: the
+    // root's prefix, then each folder's name and "/".
+    void appendFolderPrefix(QByteArray &out, std::uint32_t folder) const;
+
+    // For the builders: the arena offset of a stored copy of `name`, and a
+    // new folder whose name was stored so.
+    std::uint32_t storeName(QByteArrayView name);
+    std::uint32_t addFolder(std::uint32_t parent, std::uint32_t name, std::uint32_t nameLength,
+                            bool nameValidUtf8);
+    bool folderValidUtf8(std::uint32_t folder) const { return m_folders[folder].validUtf8; }
+    std::uint32_t chunkSize() const { return m_chunkSize; }
+
+private:
+    struct Folder
+    {
+        std::uint32_t parent;
+        std::uint32_t name;
+        std::uint32_t nameLength;
+        bool validUtf8; // its whole path
+    };
+
+    QByteArray m_rootPrefix;
+    qsizetype m_relativeStart = 0;
+    std::uint32_t m_chunkSize;
+    std::uint32_t m_used = 0; // bytes of the arena handed out, as a global offset
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    std::vector<Folder> m_folders;
+};
 
 class ScannedItem
 {
@@ -42,7 +101,46 @@ public:
                                  bool isDirectory, bool isHidden, qint64 size,
                                  std::optional<QDateTime> modificationDate);
 
-    bool isNull() const { return m_path.isNull(); }
+    // Makes the records of one walk, sharing one table. Entries come each
+    // folder before its contents, depth first, every path below `base`
+    // (the walked folder without trailing "/"); an entry that breaks that
+    // order still gets its right path, only through a folder of its own.
+    class Builder
+    {
+    public:
+        explicit Builder(QByteArrayView base);
+        ScannedItem add(QByteArrayView fullPath, qsizetype nameOffset, bool isDirectory,
+                        bool isHidden, qint64 size, std::optional<FileTime> modificationTime);
+
+    private:
+        struct Open
+        {
+            std::uint32_t folder;
+            qsizetype pathLength; // its path's length, without the closing "/"
+        };
+        QExplicitlySharedDataPointer<ItemTable> m_table;
+        QByteArray m_base;
+        std::vector<Open> m_open; // the folders on the current branch, root first
+        QByteArray m_openPath;    // the path of the innermost one
+    };
+
+    // Puts paths together for one record after another into one buffer;
+    // records of the same folder in a row reuse its part. A returned view
+    // holds until the next call.
+    class PathBuilder
+    {
+    public:
+        QByteArrayView fullPath(const ScannedItem &item);
+        QByteArrayView relativePath(const ScannedItem &item);
+
+    private:
+        QByteArray m_buffer;
+        QExplicitlySharedDataPointer<ItemTable> m_table; // held, so that its address stays its own
+        std::uint32_t m_folder = 0;
+        qsizetype m_prefixLength = 0;
+    };
+
+    bool isNull() const { return !m_table; }
 
     // What an entry that is no folder is: the listing counts all of them as
     // files, but exports that name the kind tell links and other entries
@@ -67,7 +165,6 @@ public:
     }
 
     // Stored fields.
-    QUuid id() const { return m_id; }
     QUrl url() const;
     QString name() const;
     bool isDirectory() const { return m_flags & IsDirectory; }
@@ -77,10 +174,19 @@ public:
     QString fullPath() const;
     QString relativePath() const;
 
-    // Raw forms, for file-system work and fast paths of the engine.
-    const QByteArray &rawPath() const { return m_path; }
-    QByteArrayView nameBytes() const { return QByteArrayView(m_path).sliced(m_nameOffset); }
-    QByteArrayView relativePathBytes() const { return QByteArrayView(m_path).sliced(m_relOffset); }
+    // Raw forms, for file-system work and fast paths of the engine. The
+    // paths are built on each call: loops over many records take a
+    // PathBuilder instead.
+    QByteArray rawPath() const;
+    QByteArray relativePathBytes() const;
+    QByteArrayView nameBytes() const
+    {
+        return m_table ? m_table->nameAt(m_name, m_nameLength) : QByteArrayView();
+    }
+    // The table the record belongs to and its folder there: records with
+    // the same both lie in the same folder.
+    const ItemTable *table() const { return m_table.data(); }
+    std::uint32_t folder() const { return m_folder; }
     bool isValidUtf8() const { return !(m_flags & InvalidUtf8); }
     bool hasModificationDate() const { return m_flags & HasDate; }
     // The time stamp behind modificationDate(), to the nanosecond; the epoch
@@ -108,13 +214,17 @@ private:
         IsOther = 32,
     };
 
-    QByteArray m_path;
-    QUuid m_id;
+    static ScannedItem make(const QExplicitlySharedDataPointer<ItemTable> &table,
+                            std::uint32_t folder, QByteArrayView name, bool isDirectory,
+                            bool isHidden, qint64 size, std::optional<FileTime> modificationTime);
+
+    QExplicitlySharedDataPointer<ItemTable> m_table;
     qint64 m_size = 0;
     qint64 m_mtimeSeconds = 0;
-    std::uint32_t m_nameOffset = 0;
-    std::uint32_t m_relOffset = 0;
     std::int32_t m_mtimeNanoseconds = 0;
+    std::uint32_t m_folder = 0;
+    std::uint32_t m_name = 0;
+    std::uint32_t m_nameLength = 0;
     std::uint8_t m_flags = 0;
 };
 

@@ -104,10 +104,13 @@ void ItemTreeModel::buildStructure()
 
     // Folders by path; records of one folder mostly follow each other, so
     // the last answer is tried first.
+    std::vector<QByteArray> folderPaths;
     std::unordered_map<std::string_view, std::int32_t> folders;
     for (std::size_t i = 0; i < n; ++i) {
-        if (items[qsizetype(i)].isDirectory())
-            folders.emplace(viewOf(items[qsizetype(i)].rawPath()), std::int32_t(i));
+        if (items[qsizetype(i)].isDirectory()) {
+            folderPaths.push_back(items[qsizetype(i)].rawPath());
+            folders.emplace(viewOf(folderPaths.back()), std::int32_t(i));
+        }
     }
     m_parent.assign(n, -1);
     m_flags.assign(n + 1, 0);
@@ -115,18 +118,20 @@ void ItemTreeModel::buildStructure()
     m_firstRow.assign(n + 1, 0);
     m_rowCount.assign(n + 1, 0);
     m_row.assign(n, -1);
-    std::string_view lastFolder;
+    ScannedItem::PathBuilder paths;
+    QByteArray lastFolder;
     std::int32_t lastIndex = -1;
     for (std::size_t i = 0; i < n; ++i) {
         const ScannedItem &item = items[qsizetype(i)];
-        const qsizetype length = item.rawPath().size() - item.nameBytes().size() - 1;
+        const QByteArrayView path = paths.fullPath(item);
+        const qsizetype length = path.size() - item.nameBytes().size() - 1;
         if (length <= 0)
             continue;
-        const std::string_view parent(item.rawPath().constData(), std::size_t(length));
+        const QByteArrayView parent = path.first(length);
         if (parent != lastFolder || lastIndex < 0) {
-            const auto it = folders.find(parent);
+            const auto it = folders.find(viewOf(parent));
             lastIndex = it == folders.end() ? -1 : it->second;
-            lastFolder = parent;
+            lastFolder = parent.toByteArray();
         }
         m_parent[i] = lastIndex;
     }

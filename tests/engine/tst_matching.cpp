@@ -157,9 +157,11 @@ private slots:
             QList<ScannedItem> kept = FileScanner::filterAndSort(records, ItemTypeFilter::all,
                                                                  VisibilityFilter::all, rule,
                                                                  SortOrder::alphabetical);
-            const auto byId = [](const ScannedItem &a, const ScannedItem &b) { return a.id() < b.id(); };
-            std::sort(expected.begin(), expected.end(), byId);
-            std::sort(kept.begin(), kept.end(), byId);
+            const auto byPath = [](const ScannedItem &a, const ScannedItem &b) {
+                return std::pair(a.rawPath(), a.isDirectory()) < std::pair(b.rawPath(), b.isDirectory());
+            };
+            std::sort(expected.begin(), expected.end(), byPath);
+            std::sort(kept.begin(), kept.end(), byPath);
             if (kept != expected)
                 QFAIL(qPrintable(u"filter with \"%1\" differs"_s.arg(p)));
         }

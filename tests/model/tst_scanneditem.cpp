@@ -190,23 +190,72 @@ private slots:
         QVERIFY(file(u"/base/café.txt"_s).isValidUtf8());
     }
 
-    void identityEqualityAndHash()
+    void equalityAndHashByContent()
     {
         const ScannedItem a = file(u"/base/a.txt"_s, 5);
         const ScannedItem b = file(u"/base/a.txt"_s, 5);
-        const ScannedItem copy = a;
+        QVERIFY(a == b);
+        QCOMPARE(qHash(a, 7), qHash(b, 7));
+        QVERIFY(a != file(u"/base/b.txt"_s, 5));
+        QVERIFY(a != file(u"/base/a.txt"_s, 6));
+        QVERIFY(a != folder(u"/base/a.txt"_s));
+        QVERIFY(a != ScannedItem::fromPaths(u"/base/a.txt"_s, u"/"_s, false, false, 5, std::nullopt));
+        QVERIFY(ScannedItem() == ScannedItem());
+        QVERIFY(ScannedItem() != a);
+    }
 
-        QCOMPARE(a.id().version(), QUuid::Random);
-        QCOMPARE(a.id().variant(), QUuid::DCE);
-        QVERIFY(a.id() != b.id());
-        QVERIFY(a != b); // same fields, different identity
-        QVERIFY(a == copy);
-        QCOMPARE(qHash(a, 7), qHash(copy, 7));
+    // The records of one walk share their folders' names; each must still
+    // give what a record of its own gives, also when the walk strays from
+    // its order (a folder left and entered again, a parent never seen) or
+    // from its folder.
+    void sharedTable_data()
+    {
+        QTest::addColumn<QByteArray>("base");
+        QTest::addColumn<QList<QByteArray>>("entries"); // walk order; folders end in "/"
 
-        QSet<QUuid> ids;
-        for (int i = 0; i < 10000; ++i)
-            ids.insert(file(u"/base/x"_s).id());
-        QCOMPARE(ids.size(), 10000);
+        QTest::newRow("nested") << QByteArray("/base")
+                                << QList<QByteArray>{"/base/d/", "/base/d/e/", "/base/d/e/f.txt", "/base/d/g",
+                                                     "/base/h", "/base/d/late", "/base/x/y/z", "/base/x/y/w/",
+                                                     "/base/x/y/w/v", "/base/top"};
+        QTest::newRow("file-system root") << QByteArray("/")
+                                          << QList<QByteArray>{"/etc/", "/etc/passwd", "/tmp"};
+        QTest::newRow("not UTF-8") << QByteArray("/b")
+                                   << QList<QByteArray>{"/b/caf\xE9/", "/b/caf\xE9/ok.txt", "/b/ok", "/b/\xFF"};
+        QTest::newRow("outside the folder") << QByteArray("/b")
+                                            << QList<QByteArray>{"/b/in", "/elsewhere/f", "/b/in2"};
+    }
+
+    void sharedTable()
+    {
+        QFETCH(QByteArray, base);
+        QFETCH(QList<QByteArray>, entries);
+        ScannedItem::Builder builder(base);
+        QList<ScannedItem> built;
+        for (QByteArray path : entries) {
+            const bool isFolder = path.endsWith('/');
+            if (isFolder)
+                path.chop(1);
+            const ScannedItem item = builder.add(path, path.lastIndexOf('/') + 1, isFolder, false, 3, FileTime{7, 8});
+            const ScannedItem alone = ScannedItem::fromScan(path, base, isFolder, false, 3, FileTime{7, 8});
+            QCOMPARE(item.rawPath(), path);
+            QCOMPARE(item.relativePathBytes(), alone.relativePathBytes());
+            QCOMPARE(item.nameBytes(), alone.nameBytes());
+            QCOMPARE(item.isValidUtf8(), alone.isValidUtf8());
+            QCOMPARE(item.displayName(PathMode::fullPath, ExtensionMode::withoutExtension),
+                     alone.displayName(PathMode::fullPath, ExtensionMode::withoutExtension));
+            QVERIFY(item == alone);
+            QCOMPARE(qHash(item, 1), qHash(alone, 1));
+            built.append(item);
+        }
+        // Later records leave the paths of earlier ones as they were.
+        ScannedItem::PathBuilder paths;
+        for (qsizetype i = 0; i < built.size(); ++i) {
+            QByteArray path = entries[i];
+            if (path.endsWith('/'))
+                path.chop(1);
+            QCOMPARE(paths.fullPath(built[i]), QByteArrayView(path));
+            QCOMPARE(paths.relativePath(built[i]), QByteArrayView(built[i].relativePathBytes()));
+        }
     }
 };
 

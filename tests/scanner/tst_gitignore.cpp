@@ -458,12 +458,12 @@ private Q_SLOTS:
         QByteArray input;
         QList<qsizetype> asked;
         for (qsizetype i = 0; i < scan.items.size(); ++i) {
-            const QByteArrayView rel = scan.items[i].relativePathBytes();
+            const QByteArray rel = scan.items[i].relativePathBytes();
             if (rel == ".git" || rel.startsWith(".git/")) {
                 QVERIFY(ignored[std::size_t(i)]);
                 continue;
             }
-            input += rel.toByteArray() + '\0';
+            input += rel + '\0';
             asked.append(i);
         }
         QVERIFY(asked.size() > 500);
@@ -477,7 +477,7 @@ private Q_SLOTS:
 
         QStringList disagreements;
         for (qsizetype i : asked) {
-            const QByteArray rel = scan.items[i].relativePathBytes().toByteArray();
+            const QByteArray rel = scan.items[i].relativePathBytes();
             if (gitIgnored.contains(rel) != ignored[std::size_t(i)])
                 disagreements.append(u"%1 (git: %2)"_s.arg(QString::fromUtf8(rel),
                                                             gitIgnored.contains(rel) ? u"ignored"_s : u"kept"_s));

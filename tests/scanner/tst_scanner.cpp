@@ -22,7 +22,7 @@ QHash<QByteArray, ScannedItem> byRelativePath(const QList<ScannedItem> &items)
 {
     QHash<QByteArray, ScannedItem> map;
     for (const ScannedItem &item : items)
-        map.insert(item.relativePathBytes().toByteArray(), item);
+        map.insert(item.relativePathBytes(), item);
     return map;
 }
 
@@ -30,7 +30,7 @@ QByteArrayList relativePaths(const QList<ScannedItem> &items)
 {
     QByteArrayList list;
     for (const ScannedItem &item : items)
-        list << item.relativePathBytes().toByteArray();
+        list << item.relativePathBytes();
     return list;
 }
 
