@@ -284,6 +284,7 @@ QList<ScannedItem> build(long count)
 
     QList<ScannedItem> items;
     items.reserve(count);
+    ScannedItem::Builder records(base);
     std::vector<QByteArray> paths(folders.size());
     paths[0] = base;
     // Pre-order: a folder's record, then its files, then each subfolder in turn.
@@ -295,7 +296,8 @@ QList<ScannedItem> build(long count)
         Folder &f = folders[size_t(idx)];
         if (idx != 0) {
             paths[size_t(idx)] = paths[size_t(f.parent)] + '/' + f.name;
-            items.append(ScannedItem::fromScan(paths[size_t(idx)], base, true, hiddenName(f.name), 0, g.time()));
+            const QByteArray &path = paths[size_t(idx)];
+            items.append(records.add(path, path.lastIndexOf('/') + 1, true, hiddenName(f.name), 0, g.time()));
         }
         const QByteArray &dir = paths[size_t(idx)];
         auto emitFile = [&](QByteArrayView fileName) {
@@ -303,7 +305,7 @@ QList<ScannedItem> build(long count)
             full.reserve(dir.size() + 1 + fileName.size());
             full.append(dir).append('/').append(fileName);
             const qint64 size = g.size();
-            items.append(ScannedItem::fromScan(std::move(full), base, false, hiddenName(fileName), size, g.mtime()));
+            items.append(records.add(full, dir.size() + 1, false, hiddenName(fileName), size, g.mtime()));
         };
         for (const QByteArray &fixed : f.fixedFiles)
             emitFile(fixed);

@@ -90,11 +90,12 @@ QList<ScannedItem> deepChain(long depth)
 {
     const QByteArray base = "/bench/chain";
     QList<ScannedItem> out;
+    ScannedItem::Builder records(base);
     QByteArray path = base;
     for (long i = 0; i < depth; ++i) {
         path += "/d" + QByteArray::number(qlonglong(i));
-        out.append(ScannedItem::fromScan(path, base, true, false, 0, std::nullopt));
-        out.append(ScannedItem::fromScan(path + "/f.txt", base, false, false, 1, std::nullopt));
+        out.append(records.add(path, path.lastIndexOf('/') + 1, true, false, 0, std::nullopt));
+        out.append(records.add(path + "/f.txt", path.size() + 1, false, false, 1, std::nullopt));
     }
     return out;
 }

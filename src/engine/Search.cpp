@@ -261,7 +261,7 @@ namespace {
 // Positions (0 to n - 1) of the records `at` gives that contain the query;
 // `q` is the trimmed, composed query, not empty. `record(i)`, when it is
 // not the record itself, says where record i lies, so that it is fetched
-// before its path is; `folders` counts the folders kept.
+// before its name is; `folders` counts the folders kept.
 template <typename At, typename Record>
 std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &record, const QString &q,
                                     qsizetype *folders)
@@ -272,9 +272,10 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
     // itself. So an ASCII query still finds the base letter of a decomposed
     // one ("cafe" in "cafe" + U+0301); composed letters are never split.
     const bool asciiQuery = std::all_of(q.cbegin(), q.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    // The paths of a sorted list lie scattered over the heap and the test of
-    // one takes far less than a trip to memory: fetching well ahead keeps
-    // many of those trips in flight at once.
+    // The records and names of a sorted list lie scattered over memory and
+    // the test of one takes far less than a trip there: fetching well ahead
+    // keeps many of those trips in flight at once. The paths are put
+    // together in one buffer, which stays in the cache.
     constexpr qsizetype ahead = 24;
     std::vector<std::uint32_t> kept;
     qsizetype folderCount = 0;

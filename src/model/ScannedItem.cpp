@@ -142,7 +142,7 @@ ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOff
     const QByteArrayView name = fullPath.sliced(nameOffset);
     const qsizetype parentLength = nameOffset - 1;
     if (nameOffset < prefix.size() || fullPath[parentLength] != '/' || !fullPath.startsWith(prefix)
-        || name.size() > qsizetype(m_table->chunkSize()))
+        || name.size() > qsizetype(m_table->chunkSize()) || m_table->nearlyFull())
         return fromScan(fullPath.toByteArray(), m_base, isDirectory, isHidden, size, modificationTime);
 
     while (m_open.size() > 1 && m_open.back().pathLength > parentLength)

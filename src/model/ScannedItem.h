@@ -19,17 +19,15 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDateTime>
-#include <QString>
 #include <QExplicitlySharedDataPointer>
 #include <QSharedData>
+#include <QString>
 #include <QUrl>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class ScannedItem;
 
 // The folders and names behind the records of one scan. Append-only while
 // the scan builds it (on the scan's own thread), read-only once the records
@@ -63,6 +61,8 @@ public:
                             bool nameValidUtf8);
     bool folderValidUtf8(std::uint32_t folder) const { return m_folders[folder].validUtf8; }
     std::uint32_t chunkSize() const { return m_chunkSize; }
+    // Whether the arena's 32-bit offsets are close to their end.
+    bool nearlyFull() const { return m_used > UINT32_MAX - 2 * m_chunkSize; }
 
 private:
     struct Folder
@@ -86,10 +86,11 @@ class ScannedItem
 public:
     ScannedItem() = default;
 
-    // The scanner's constructor: fullPathBytes is the absolute path without a
-    // trailing "/", basePathBytes the path of the scanned folder (relative
-    // path rule: strip the base when fullPath begins with it, then one "/";
-    // otherwise the relative path is the whole full path).
+    // A record with a table of its own (a scan shares one through Builder):
+    // fullPathBytes is the absolute path without a trailing "/",
+    // basePathBytes the path of the scanned folder (relative path rule:
+    // strip the base when fullPath begins with it, then one "/"; otherwise
+    // the relative path is the whole full path).
     // modificationTime: absent when unknown.
     static ScannedItem fromScan(QByteArray fullPathBytes, QByteArrayView basePathBytes,
                                 bool isDirectory, bool isHidden, qint64 size,
