@@ -175,9 +175,12 @@ ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOff
 QByteArrayView ScannedItem::PathBuilder::fullPath(const ScannedItem &item)
 {
     if (item.m_table != m_table || item.m_folder != m_folder || !m_table) {
-        m_table = item.m_table;
+        // Sorted lists change folders at nearly every record: neither the
+        // table's count nor the buffer's memory is touched for that.
+        if (item.m_table != m_table)
+            m_table = item.m_table;
         m_folder = item.m_folder;
-        m_buffer.clear();
+        m_buffer.truncate(0);
         if (m_table)
             m_table->appendFolderPrefix(m_buffer, m_folder);
         m_prefixLength = m_buffer.size();
