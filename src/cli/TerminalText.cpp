@@ -55,7 +55,7 @@ QByteArray escaped(QByteArrayView bytes)
     return out;
 }
 
-QList<ScannedItem> escapedItems(const QList<ScannedItem> &items)
+QList<ScannedItem> escapedItems(const ListingView &items)
 {
     QList<ScannedItem> out;
     out.reserve(items.size());

@@ -5,6 +5,7 @@
 // the terminal), so there they appear as visible escapes. Pipes and files
 // get the exact bytes.
 
+#include "ListingView.h"
 #include "ScannedItem.h"
 
 #include <QByteArray>
@@ -21,6 +22,6 @@ QByteArray escaped(QByteArrayView bytes);
 
 // The records with their paths escaped as above; a record that needs no
 // escape is the same record.
-QList<ScannedItem> escapedItems(const QList<ScannedItem> &items);
+QList<ScannedItem> escapedItems(const ListingView &items);
 
 } // namespace terminal

@@ -270,12 +270,12 @@ bool writeStdout(QByteArrayView bytes, int &error)
     return true;
 }
 
-// What a listing is written from: the kept records and, for the formats
+// What a listing is written from: the listing and, for the formats
 // that draw the tree or state totals, the scan they came from.
 struct Written
 {
     QByteArray folder;
-    const QList<ScannedItem> &listed;
+    const ListingView &listed;
     const QList<ScannedItem> &scanned;
     const ScanTotals &totals;
     formats::Options options;
@@ -369,8 +369,7 @@ int main(int argc, char **argv)
                                         messages::readFailureReason(options.lang, entry.error)));
     }
     const int exitWhenWritten = scanned.unreadable.isEmpty() ? kExitOk : kExitFailure;
-    // Only the kept records live on: the scan's own list goes as soon as the
-    // listing's records exist (its paths are shared, not copied).
+    // The listing is positions into the scan's records, which it shares.
     // Deliberately never freed: the process ends right after the output, and
     // handing a million scattered records back to the allocator one by one
     // would take longer than the output itself. Held by statics, so that
@@ -379,14 +378,14 @@ int main(int argc, char **argv)
     std::vector<bool> ignored;
     if (shape.gitignore)
         ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
-    static auto *shown = new QList<ScannedItem>(listing::shape(scanned.items, shape, ignored).toList());
+    static auto *shown = new ListingView(listing::shape(scanned.items, shape, ignored));
     // The tree is drawn from the scan, and totals are counted over it.
     const bool shaped = options.format != ListingFormat::txt && options.format != ListingFormat::csv;
     const bool counted = options.format == ListingFormat::json || options.format == ListingFormat::html
         || options.totals;
     static auto *totals = new ScanTotals(counted ? ScanTotals::compute(scanned.items, shape.visibility, rules, ignored)
                                           : ScanTotals());
-    static auto *kept = new QList<ScannedItem>(shaped ? std::move(scanned.items) : QList<ScannedItem>());
+    static auto *kept = new QList<ScannedItem>(shaped ? shown->records() : QList<ScannedItem>());
     scanned.items = QList<ScannedItem>();
 
     Written written{check.resolvedPathBytes, *shown, *kept, *totals, {}};
@@ -413,7 +412,7 @@ int main(int argc, char **argv)
         if (shaped)
             fo.nameFilter = [](QByteArrayView name) { return terminal::escaped(name); };
         else
-            *shown = terminal::escapedItems(*shown);
+            *shown = ListingView::inOrder(terminal::escapedItems(*shown));
     }
 
     // The output goes out in pieces as it is made, never whole in memory.

@@ -167,6 +167,10 @@ bool writePlainTextUtf8(const QList<ScannedItem> &items, PathMode pathMode,
                         ExtensionMode extensionMode, const ByteSink &sink);
 bool writeCSVUtf8(const QList<ScannedItem> &items, PathMode pathMode,
                   ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink);
+bool writePlainTextUtf8(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
+                        const ByteSink &sink);
+bool writeCSVUtf8(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode, AppLanguage lang,
+                  const ByteSink &sink);
 
 // The same texts of a listing view's records, in its order.
 QString listingPlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);

@@ -423,7 +423,7 @@ bool writeJson(const Listing &listing, const Options &options, Out &out)
     QByteArray line;
     for (qsizetype i = 0; i < listing.listed.size() && !out.failed(); ++i) {
         line = i == 0 ? "\n    " : ",\n    ";
-        appendJsonItem(line, listing.listed[i], listing.totals, dates);
+        appendJsonItem(line, listing.listed.at(i), listing.totals, dates);
         out << line;
     }
     out << (listing.listed.isEmpty() ? "]\n}\n" : "\n  ]\n}\n");

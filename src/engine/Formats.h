@@ -65,7 +65,7 @@ struct Options
 struct Listing
 {
     QByteArray folder;                 // the scanned folder, absolute, the file system's bytes
-    const QList<ScannedItem> &listed;  // the listing, in its order
+    const ListingView &listed;         // the listing, in its order
     // Every record of the scan: a folder that is not listed itself but leads
     // to a listed item is drawn in the tree from its record here.
     const QList<ScannedItem> &scanned;

@@ -19,7 +19,8 @@ std::string_view parentOf(std::string_view path)
     return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
-// The full paths of a list of records, put together once into one block.
+// The full paths of a list of records, or of a listing's records, put
+// together once into one block.
 class PathTable
 {
 public:
@@ -29,32 +30,54 @@ public:
     {
         ScannedItem::PathBuilder paths;
         m_ends.reserve(m_count);
-        for (const ScannedItem &item : items) {
-            m_bytes.append(paths.fullPath(item));
-            m_ends.push_back(std::size_t(m_bytes.size()));
+        for (const ScannedItem &item : items)
+            add(paths, item);
+    }
+    // A listing shows some of its records: a record's slot says where its
+    // path went, kNone for those not shown.
+    explicit PathTable(const ListingView &view)
+        : m_first(view.records().constData()), m_count(std::size_t(view.records().size())), m_slot(m_count, kNone)
+    {
+        ScannedItem::PathBuilder paths;
+        m_ends.reserve(std::size_t(view.size()));
+        const QList<quint32> &order = view.order();
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            m_slot[order[i]] = std::uint32_t(i);
+            add(paths, view.at(i));
         }
     }
     bool holds(const ScannedItem *item) const
     {
-        return m_count > 0 && item >= m_first && item < m_first + m_count;
+        return m_count > 0 && item >= m_first && item < m_first + m_count
+               && (m_slot.empty() || m_slot[std::size_t(item - m_first)] != kNone);
     }
     std::string_view operator[](const ScannedItem *item) const
     {
-        const std::size_t i = std::size_t(item - m_first);
+        const std::size_t record = std::size_t(item - m_first);
+        const std::size_t i = m_slot.empty() ? record : m_slot[record];
         const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
         return {m_bytes.constData() + begin, m_ends[i] - begin};
     }
 
 private:
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+
+    void add(ScannedItem::PathBuilder &paths, const ScannedItem &item)
+    {
+        m_bytes.append(paths.fullPath(item));
+        m_ends.push_back(std::size_t(m_bytes.size()));
+    }
+
     const ScannedItem *m_first = nullptr;
     std::size_t m_count = 0;
+    std::vector<std::uint32_t> m_slot; // empty: every record, in place
     QByteArray m_bytes;
     std::vector<std::size_t> m_ends;
 };
 
 } // namespace
 
-ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
+ListingTree ListingTree::build(const ListingView &listed, const QList<ScannedItem> &scanned,
                                QByteArrayView folder, SortOrder sortOrder)
 {
     ListingTree tree;
@@ -79,8 +102,8 @@ ListingTree ListingTree::build(const QList<ScannedItem> &listed, const QList<Sca
 
     std::unordered_map<std::string_view, std::int32_t> listedFolders;
     for (qsizetype i = 0; i < listed.size(); ++i) {
-        if (listed[i].isDirectory())
-            listedFolders.emplace(pathOf(listed[i]), std::int32_t(i));
+        if (listed.at(i).isDirectory())
+            listedFolders.emplace(pathOf(listed.at(i)), std::int32_t(i));
     }
     bool complete = true;
     for (const ScannedItem &item : listed) {

@@ -6,6 +6,7 @@
 // visible file in a hidden folder).
 
 #include "Enums.h"
+#include "ListingView.h"
 #include "ScannedItem.h"
 
 #include <QByteArrayView>
@@ -29,8 +30,13 @@ struct ListingTree
 
     // `folder` is the scanned folder's path, `scanned` every record of the
     // scan (where the leading folders come from). The nodes point into
-    // `listed` or the tree itself: `listed` must outlive the tree, and the
-    // tree is moved, never copied.
-    static ListingTree build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
+    // `listed`'s records or the tree itself: those records must outlive the
+    // tree, and the tree is moved, never copied.
+    static ListingTree build(const ListingView &listed, const QList<ScannedItem> &scanned,
                              QByteArrayView folder, SortOrder sortOrder);
+    static ListingTree build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
+                             QByteArrayView folder, SortOrder sortOrder)
+    {
+        return build(ListingView::inOrder(listed), scanned, folder, sortOrder);
+    }
 };

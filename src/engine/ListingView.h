@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
+#include <iterator>
 #include <utility>
 
 struct ListingOptions
@@ -64,10 +66,47 @@ public:
     bool isEmpty() const { return m_order.isEmpty(); }
     const ScannedItem &at(qsizetype i) const { return m_records.constData()[m_order.constData()[i]]; }
 
+    // The shown records in order, read in place.
+    class const_iterator
+    {
+    public:
+        using value_type = ScannedItem;
+        using difference_type = std::ptrdiff_t;
+        using reference = const ScannedItem &;
+        using pointer = const ScannedItem *;
+        using iterator_category = std::forward_iterator_tag;
+
+        const_iterator() = default;
+        const_iterator(const ScannedItem *records, const quint32 *position)
+            : m_records(records), m_position(position)
+        {
+        }
+        reference operator*() const { return m_records[*m_position]; }
+        pointer operator->() const { return &m_records[*m_position]; }
+        const_iterator &operator++()
+        {
+            ++m_position;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_position;
+            return before;
+        }
+        friend bool operator==(const const_iterator &a, const const_iterator &b) { return a.m_position == b.m_position; }
+
+    private:
+        const ScannedItem *m_records = nullptr;
+        const quint32 *m_position = nullptr;
+    };
+    const_iterator begin() const { return {m_records.constData(), m_order.constData()}; }
+    const_iterator end() const { return {m_records.constData(), m_order.constData() + m_order.size()}; }
+
     const QList<ScannedItem> &records() const { return m_records; }
     const QList<quint32> &order() const { return m_order; }
 
-    // The shown records as a list of their own (copies share the paths).
+    // The shown records as a list of their own, for tests that compare them.
     QList<ScannedItem> toList() const;
 
     // Same records and same positions, without comparing them.

@@ -399,6 +399,14 @@ bool FileScanner::writePlainTextUtf8(const QList<ScannedItem> &items, PathMode p
     return writer.finish();
 }
 
+bool FileScanner::writePlainTextUtf8(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
+                                     const ByteSink &sink)
+{
+    ByteWriter writer(&sink, 0);
+    writePlainText(Rows(items), pathMode, extensionMode, writer);
+    return writer.finish();
+}
+
 QString FileScanner::generatePlainText(const QList<ScannedItem> &items, PathMode pathMode,
                                        ExtensionMode extensionMode)
 {
@@ -425,6 +433,14 @@ QByteArray FileScanner::listingCSVUtf8(const ListingView &items, ExtensionMode e
 
 bool FileScanner::writeCSVUtf8(const QList<ScannedItem> &items, PathMode, ExtensionMode extensionMode,
                                AppLanguage lang, const ByteSink &sink)
+{
+    ByteWriter writer(&sink, 0);
+    writeCSV(Rows(items), extensionMode, lang, writer);
+    return writer.finish();
+}
+
+bool FileScanner::writeCSVUtf8(const ListingView &items, PathMode, ExtensionMode extensionMode, AppLanguage lang,
+                               const ByteSink &sink)
 {
     ByteWriter writer(&sink, 0);
     writeCSV(Rows(items), extensionMode, lang, writer);

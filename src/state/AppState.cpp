@@ -524,7 +524,7 @@ void AppState::askAndSave(const QString &name, const QString &filter, const QStr
 QByteArray AppState::listingBytes(ListingFormat format) const
 {
     settledListing();
-    const QList<ScannedItem> &listed = d->derivation->shownRecords();
+    const ListingView &listed = d->derivation->shown();
     formats::Options options = formats::Options::of(d->listingOptions(), d->scanDepth, d->language);
     options.gitignore = d->gitignoreApplies();
     options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;

@@ -63,13 +63,6 @@ const QString &ListingDerivation::shownText() const
     return *m_copies.text;
 }
 
-const QList<ScannedItem> &ListingDerivation::shownRecords() const
-{
-    if (!m_copies.records)
-        m_copies.records = m_shown.toList();
-    return *m_copies.records;
-}
-
 void ListingDerivation::startWorker()
 {
     m_running = true;

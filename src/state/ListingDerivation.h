@@ -38,11 +38,9 @@ public:
 
     const ListingView &shown() const { return m_shown; }
     qsizetype shownFolders() const { return m_shownFolders; }
-    // The shown listing as plain text and as records of their own, made
-    // when first asked for (Copy, the shaped save formats) and kept while
-    // the shown listing stays.
+    // The shown listing as plain text, made when first asked for (Copy)
+    // and kept while the shown listing stays.
     const QString &shownText() const;
-    const QList<ScannedItem> &shownRecords() const;
     // The records and the decisions of the scan, whatever is shown.
     const DerivedListing &listing() const { return m_listing; }
     bool isDeriving() const { return m_running; }
@@ -67,7 +65,6 @@ private:
     struct Copies
     {
         std::optional<QString> text;
-        std::optional<QList<ScannedItem>> records;
     };
     mutable Copies m_copies;
     bool m_running = false;
