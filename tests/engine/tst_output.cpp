@@ -1,4 +1,5 @@
 #include "FileScanner.h"
+#include "Formats.h"
 #include "Text.h"
 
 #include <QTest>
@@ -144,6 +145,36 @@ private slots:
     // Outputs larger than one piece: the streamed pieces join to the whole
     // bytes, the texts decoded piece by piece equal the whole decoded, and a
     // sink that refuses stops the writing.
+    // A listing is positions into the scan's records: every format must
+    // write it exactly as it writes the same records copied out in order,
+    // including folders drawn only because they lead to a listed item.
+    void listingViewWritesAsItsRecords()
+    {
+        const QList<ScannedItem> records = {folder("/data/a"),          folder("/data/a/b"),
+                                            file("/data/a/b/deep.txt", 7), file("/data/a/x.md", 3),
+                                            file("/data/top.txt", 1),    folder("/data/z"),
+                                            file("/data/z/in.txt", 2)};
+        const ScanTotals totals = ScanTotals::compute(records, VisibilityFilter::all, {});
+        const QList<QList<quint32>> orders = {{4, 2, 5}, {6, 3, 2}, {0, 1, 2, 3, 4, 5, 6}, {}};
+        for (const QList<quint32> &order : orders) {
+            const ListingView view(records, order);
+            const ListingView copied = ListingView::inOrder(view.toList());
+            for (const bool fullPaths : {false, true}) {
+                formats::Options options;
+                options.depth = ScanDepth::recursive;
+                options.visibility = VisibilityFilter::all;
+                options.pathMode = fullPaths ? PathMode::fullPath : PathMode::nameOnly;
+                options.totals = fullPaths;
+                for (const ListingFormat format : formats::allFormats()) {
+                    const QByteArray fromView = formats::generate(format, {"/data", view, records, totals}, options);
+                    const QByteArray fromCopies =
+                        formats::generate(format, {"/data", copied, records, totals}, options);
+                    QVERIFY2(fromView == fromCopies, qPrintable(formats::rawValue(format)));
+                }
+            }
+        }
+    }
+
     void streamedPieces()
     {
         QList<ScannedItem> items;
