@@ -258,6 +258,45 @@ private:
 
 namespace {
 
+// Full paths for a pass over records in any order: each folder's part is
+// put together once, so a sorted list, which changes folders at nearly
+// every record, does not walk up the folder table for each. The records
+// must outlive the pass.
+class PassPaths
+{
+public:
+    QByteArrayView fullPath(const ScannedItem &item)
+    {
+        const ItemTable *table = item.table();
+        if (table != m_table) {
+            m_table = table;
+            m_prefixes.truncate(0);
+            m_start.assign(table ? table->folderCount() : 0, kUnknown);
+            m_end.assign(m_start.size(), 0);
+        }
+        m_line.truncate(0);
+        if (table) {
+            const std::uint32_t folder = item.folder();
+            if (m_start[folder] == kUnknown) {
+                m_start[folder] = std::uint32_t(m_prefixes.size());
+                table->appendFolderPrefix(m_prefixes, folder);
+                m_end[folder] = std::uint32_t(m_prefixes.size());
+            }
+            m_line.append(QByteArrayView(m_prefixes).sliced(m_start[folder], m_end[folder] - m_start[folder]));
+        }
+        m_line.append(item.nameBytes());
+        return m_line;
+    }
+
+private:
+    static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
+    const ItemTable *m_table = nullptr;
+    QByteArray m_prefixes;
+    std::vector<std::uint32_t> m_start;
+    std::vector<std::uint32_t> m_end;
+    QByteArray m_line;
+};
+
 // Positions (0 to n - 1) of the records `at` gives that contain the query;
 // `q` is the trimmed, composed query, not empty. `record(i)`, when it is
 // not the record itself, says where record i lies, so that it is fetched
@@ -279,7 +318,7 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
     constexpr qsizetype ahead = 24;
     std::vector<std::uint32_t> kept;
     qsizetype folderCount = 0;
-    ScannedItem::PathBuilder paths;
+    PassPaths paths;
     for (qsizetype i = 0; i < n; ++i) {
         if (i + 2 * ahead < n)
             QUARVO_PREFETCH(record(i + 2 * ahead));
