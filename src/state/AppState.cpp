@@ -1,35 +1,12 @@
-#include "AppState.h"
+#include "AppState_p.h"
 
-#include "AppStateServices.h"
-#include "DerivedListing.h"
-#include "FeedbackMessages.h"
-#include "ListingDerivation.h"
-#include "ListingFiles.h"
-#include "ScanRun.h"
 #include "FileScanner.h"
 #include "Listing.h"
 #include "Messages.h"
-#include "Totals.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QPointer>
-
-#include <vector>
-
-using namespace Qt::StringLiterals;
 
 namespace {
-
-// A folder location that names exactly these bytes.
-QUrl folderLocation(const QByteArray &path)
-{
-    const QString text = QFile::decodeName(path);
-    if (QFile::encodeName(text) == path)
-        return QUrl::fromLocalFile(text);
-    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
-}
 
 template <typename T>
 bool assign(T &field, const T &value)
@@ -40,79 +17,16 @@ bool assign(T &field, const T &value)
     return true;
 }
 
-} // namespace
-
-struct AppState::Private
+// A folder location that names exactly these bytes.
+QUrl folderLocation(const QByteArray &path)
 {
-    std::shared_ptr<AppStateServices> services;
+    const QString text = QFile::decodeName(path);
+    if (QFile::encodeName(text) == path)
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+}
 
-    // Stored properties, in declaration order.
-    AppLanguage language = AppLanguage::en;
-    std::optional<QUrl> currentFolderURL;
-    QString folderPathInput;
-    bool isScanning = false;
-    std::optional<QString> errorMessage;
-    ItemTypeFilter itemTypeFilter = ItemTypeFilter::all;
-    PathMode pathMode = PathMode::nameOnly;
-    ExtensionMode extensionMode = ExtensionMode::withExtension;
-    VisibilityFilter visibilityFilter = VisibilityFilter::visibleOnly;
-    ScanDepth scanDepth = ScanDepth::shallow;
-    SortOrder sortOrder = SortOrder::foldersFirst;
-    QList<ExclusionItem> exclusions = FileScanner::defaultExclusions();
-    QString customExclusionInput;
-    PreviewMode previewMode = PreviewMode::text;
-    QString searchQuery;
-    bool isDropTargeted = false;
-    bool isExclusionsExpanded = false;
-    bool respectGitignore = false;
-
-    // The last scan's records and what is derived from them. The .gitignore
-    // decisions made by a scan with the option on are kept when it is
-    // switched off, so switching it back on costs no scan.
-    ListingDerivation *derivation = nullptr;
-    const DerivedListing &listing() const { return derivation->listing(); }
-
-    // Changes not yet told: an action's changes are told once, at its end.
-    int batchDepth = 0;
-    bool propertiesChanged = false;
-    bool listingOptionsChanged = false;
-    bool listingReplaced = false;
-
-    FeedbackMessages *feedback = nullptr;
-
-    ScanRun *scans = nullptr;
-    ScanReport report;
-    // Work that must see the new listing, not the one being replaced.
-    QList<std::function<void()>> afterScan;
-
-    ListingOptions listingOptions() const
-    {
-        ListingOptions o;
-        o.itemType = itemTypeFilter;
-        o.visibility = visibilityFilter;
-        o.patterns = ListingOptions::enabledPatterns(exclusions);
-        o.gitignore = respectGitignore;
-        o.sortOrder = sortOrder;
-        o.query = searchQuery;
-        o.pathMode = pathMode;
-        o.extensionMode = extensionMode;
-        return o;
-    }
-
-    const ListingView &shown() const { return derivation->shown(); }
-
-    bool gitignoreApplies() const { return respectGitignore && listing().hasGitignoreDecisions(); }
-    const std::vector<bool> &leftOut() const
-    {
-        static const std::vector<bool> none;
-        return gitignoreApplies() ? *listing().gitIgnored() : none;
-    }
-
-    QByteArray fileContents(ExportFormat format, const ListingView &items) const
-    {
-        return listingfiles::contents(format, items, pathMode, extensionMode, language);
-    }
-};
+} // namespace
 
 AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
     : QObject(parent), d(std::make_unique<Private>())
@@ -125,24 +39,6 @@ AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
     d->derivation = new ListingDerivation(this);
     connect(d->derivation, &ListingDerivation::published, this, &AppState::listingChanged);
 }
-
-// Holds back the signals of the changes made in its scope, and sends each
-// kind once when the outermost one ends.
-class AppState::Batch
-{
-public:
-    explicit Batch(AppState &state) : m_state(state) { ++m_state.d->batchDepth; }
-    ~Batch()
-    {
-        if (--m_state.d->batchDepth == 0)
-            m_state.flush();
-    }
-    Batch(const Batch &) = delete;
-    Batch &operator=(const Batch &) = delete;
-
-private:
-    AppState &m_state;
-};
 
 void AppState::touched(bool listing)
 {
@@ -422,17 +318,7 @@ void AppState::removeCustomExclusion(const QString &pattern)
         touched(true);
 }
 
-// ---- clipboard, export and save ----
-
-QString AppState::exportFileName(ExportFormat format) const
-{
-    return listingfiles::exportName(d->currentFolderURL, fileExtension(format));
-}
-
-QString AppState::exportFileName(ListingFormat format) const
-{
-    return listingfiles::exportName(d->currentFolderURL, formats::fileExtension(format));
-}
+// ---- test and tuning hooks ----
 
 void AppState::setFeedbackDelays(int copyMs, int exportMs)
 {
@@ -440,106 +326,6 @@ void AppState::setFeedbackDelays(int copyMs, int exportMs)
 }
 
 void AppState::setScanFunction(ScanFunction scan) { d->scans->setScanFunction(std::move(scan)); }
-
-void AppState::copyToClipboard()
-{
-    if (!canExport())
-        return;
-    settledListing();
-    services().setClipboardText(plainTextOutput());
-    d->feedback->showCopy(messages::copied(d->language, totalCount()));
-}
-
-void AppState::writeListing(ExportFormat format, const QString &path, const QString &successMessage)
-{
-    writeBytes(d->fileContents(format, settledListing()), path, successMessage);
-}
-
-void AppState::writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage)
-{
-    const files::WriteResult written = services().writeFile(path, contents);
-    if (!written.ok) {
-        setErrorMessage(messages::saveFailed(d->language, written));
-        return;
-    }
-    d->feedback->showExport(successMessage, QUrl::fromLocalFile(path));
-}
-
-void AppState::exportToDownloads(ExportFormat format)
-{
-    if (!canExport())
-        return;
-    const std::optional<QString> downloads = services().downloadsFolder();
-    if (!downloads) {
-        setErrorMessage(messages::noDownloadsFolder(d->language));
-        return;
-    }
-    const QString name = exportFileName(format);
-    const QString target = QDir(*downloads).filePath(name);
-    writeListing(format, target, messages::savedToDownloads(d->language, name));
-}
-
-void AppState::saveAs(ExportFormat format)
-{
-    if (!canExport())
-        return;
-    const auto kind = listingfiles::dialogKind(format == ExportFormat::csv ? ListingFormat::csv : ListingFormat::txt,
-                                               d->language);
-    askAndSave(exportFileName(format), kind.filter, kind.suffix,
-               [format](AppState &self) { return self.d->fileContents(format, self.settledListing()); });
-}
-
-void AppState::saveAs(ListingFormat format)
-{
-    if (!canExport())
-        return;
-    if (format == ListingFormat::txt || format == ListingFormat::csv)
-        return saveAs(format == ListingFormat::csv ? ExportFormat::csv : ExportFormat::txt);
-    const auto kind = listingfiles::dialogKind(format, d->language);
-    askAndSave(exportFileName(format), kind.filter, kind.suffix,
-               [format](AppState &self) { return self.listingBytes(format); });
-}
-
-void AppState::askAndSave(const QString &name, const QString &filter, const QString &suffix,
-                          std::function<QByteArray(AppState &)> contents)
-{
-    QPointer<AppState> self(this);
-    services().askSavePath(name, filter, suffix, [self, contents = std::move(contents)](std::optional<QString> path) {
-        if (!self || !path || path->isEmpty())
-            return;
-        // The state at the moment of the answer decides contents and language;
-        // a scan started since then is waited for, so the file holds its listing.
-        auto write = [self, contents, path = *path] {
-            if (self)
-                self->writeBytes(contents(*self), path,
-                                 messages::savedAs(self->d->language, QFileInfo(path).fileName()));
-        };
-        if (self->isScanning())
-            self->d->afterScan.append(std::move(write));
-        else
-            write();
-    });
-}
-
-QByteArray AppState::listingBytes(ListingFormat format) const
-{
-    settledListing();
-    const ListingView &listed = d->derivation->shown();
-    formats::Options options = formats::Options::of(d->listingOptions(), d->scanDepth, d->language);
-    options.gitignore = d->gitignoreApplies();
-    options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;
-    const bool counted = options.totals || format == ListingFormat::json || format == ListingFormat::html;
-    const ScanTotals totals = counted ? ScanTotals::compute(d->listing().records(), d->visibilityFilter,
-                                                            d->exclusions, d->leftOut())
-                                      : ScanTotals();
-    const QByteArray folder = d->currentFolderURL ? ScanRun::localPathBytes(*d->currentFolderURL) : QByteArray();
-    return formats::generate(format, {folder, listed, d->listing().records(), totals}, options);
-}
-
-void AppState::revealInFinder(const QUrl &url)
-{
-    services().revealFile(url.toLocalFile());
-}
 
 // ---- a scan's progress, end and what it could not read ----
 
