@@ -118,6 +118,19 @@ public:
         }
     }
 
+    // The most bytes a match can span.
+    qsizetype longestMatch() const
+    {
+        qsizetype bytes = 0;
+        for (const std::vector<Form> &forms : m_chars) {
+            unsigned char widest = 0;
+            for (const Form &form : forms)
+                widest = std::max(widest, form.size);
+            bytes += widest;
+        }
+        return bytes;
+    }
+
     bool containedIn(QByteArrayView hay) const
     {
         const auto *h = reinterpret_cast<const unsigned char *>(hay.data());
@@ -267,33 +280,64 @@ class PassPaths
 public:
     QByteArrayView fullPath(const ScannedItem &item)
     {
+        m_line.truncate(0);
+        if (item.table())
+            m_line.append(folderPart(item));
+        m_line.append(item.nameBytes());
+        return m_line;
+    }
+
+    // Whether the full path holds what `contains` looks for, when no match
+    // can be longer than `longestMatch` bytes. The folder's part is tested
+    // once for all its records; a record then costs its name and the few
+    // bytes of the folder's part a match could reach back into.
+    template <typename Contains>
+    bool fullPathContains(const ScannedItem &item, const Contains &contains, qsizetype longestMatch)
+    {
+        if (!item.table())
+            return contains(fullPath(item));
+        const QByteArrayView prefix = folderPart(item);
+        std::int8_t &known = m_prefixHolds[item.folder()];
+        if (known < 0)
+            known = contains(prefix) ? 1 : 0;
+        if (known)
+            return true;
+        qsizetype from = std::max<qsizetype>(0, prefix.size() - (longestMatch - 1));
+        // Start on a character: a match never begins inside one.
+        while (from < prefix.size() && (static_cast<unsigned char>(prefix[from]) & 0xC0) == 0x80)
+            ++from;
+        m_line.truncate(0);
+        m_line.append(prefix.sliced(from));
+        m_line.append(item.nameBytes());
+        return contains(QByteArrayView(m_line));
+    }
+
+private:
+    QByteArrayView folderPart(const ScannedItem &item)
+    {
         const ItemTable *table = item.table();
         if (table != m_table) {
             m_table = table;
             m_prefixes.truncate(0);
             m_start.assign(table ? table->folderCount() : 0, kUnknown);
             m_end.assign(m_start.size(), 0);
+            m_prefixHolds.assign(m_start.size(), -1);
         }
-        m_line.truncate(0);
-        if (table) {
-            const std::uint32_t folder = item.folder();
-            if (m_start[folder] == kUnknown) {
-                m_start[folder] = std::uint32_t(m_prefixes.size());
-                table->appendFolderPrefix(m_prefixes, folder);
-                m_end[folder] = std::uint32_t(m_prefixes.size());
-            }
-            m_line.append(QByteArrayView(m_prefixes).sliced(m_start[folder], m_end[folder] - m_start[folder]));
+        const std::uint32_t folder = item.folder();
+        if (m_start[folder] == kUnknown) {
+            m_start[folder] = std::uint32_t(m_prefixes.size());
+            table->appendFolderPrefix(m_prefixes, folder);
+            m_end[folder] = std::uint32_t(m_prefixes.size());
         }
-        m_line.append(item.nameBytes());
-        return m_line;
+        return QByteArrayView(m_prefixes).sliced(m_start[folder], m_end[folder] - m_start[folder]);
     }
 
-private:
     static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
     const ItemTable *m_table = nullptr;
     QByteArray m_prefixes;
     std::vector<std::uint32_t> m_start;
     std::vector<std::uint32_t> m_end;
+    std::vector<std::int8_t> m_prefixHolds; // -1 not yet tested
     QByteArray m_line;
 };
 
@@ -316,6 +360,7 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
     // keeps many of those trips in flight at once. The paths are put
     // together in one buffer, which stays in the cache.
     constexpr qsizetype ahead = 24;
+    const qsizetype longestMatch = search.longestMatch();
     std::vector<std::uint32_t> kept;
     qsizetype folderCount = 0;
     PassPaths paths;
@@ -329,9 +374,14 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
         if (item.isValidUtf8()) {
             // The name is the tail of the full path, so one test covers both
             // (composition never reaches across a "/").
-            const QByteArrayView path = paths.fullPath(item);
-            keep = asciiQuery || text::isComposedUtf8(path) ? search.containedIn(path)
-                                              : text::containsIgnoringCase(text::composed(item.fullPath()), q);
+            if (asciiQuery) {
+                keep = paths.fullPathContains(
+                    item, [&search](QByteArrayView hay) { return search.containedIn(hay); }, longestMatch);
+            } else {
+                const QByteArrayView path = paths.fullPath(item);
+                keep = text::isComposedUtf8(path) ? search.containedIn(path)
+                                                  : text::containsIgnoringCase(text::composed(item.fullPath()), q);
+            }
         } else {
             // Undecodable bytes change nothing of the rule: an ASCII query
             // still looks at the text as stored.

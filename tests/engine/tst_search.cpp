@@ -29,6 +29,30 @@ QList<ScannedItem> fixture()
     return out;
 }
 
+// Records as a scan makes them: one table for the folder, each folder's
+// records after it. Folder names end in characters of several bytes, so a
+// match that reaches back from a name into its folder starts inside them.
+QList<ScannedItem> sharedFixture()
+{
+    const QList<QPair<QByteArray, bool>> entries = {
+        {"/srv/base/Ã©Ã©kâª", true},
+        {"/srv/base/Ã©Ã©kâª/ey.txt", false},
+        {"/srv/base/Ã©Ã©kâª/Other", false},
+        {"/srv/base/Ã©Ã©kâª/sub", true},
+        {"/srv/base/Ã©Ã©kâª/sub/deep.md", false},
+        {"/srv/base/Ã©Ã©kâª/sub/Å¿tar", false},
+        {"/srv/base/plain", true},
+        {"/srv/base/plain/ey.txt", false},
+        {"/srv/base/plain/kit", false},
+        {"/srv/base/top.log", false},
+    };
+    ScannedItem::Builder builder("/srv/base");
+    QList<ScannedItem> out;
+    for (const auto &[path, dir] : entries)
+        out.append(builder.add(path, path.lastIndexOf('/') + 1, dir, false, 1, std::nullopt));
+    return out;
+}
+
 QStringList names(const QList<ScannedItem> &items)
 {
     QStringList out;
@@ -105,6 +129,35 @@ private slots:
                 reference.append(item);
         }
         QCOMPARE(found, reference);
+    }
+
+    // A folder's part of the paths is tested once for all its records;
+    // what a record adds must still find matches that begin in that part.
+    void sharedFolders_data()
+    {
+        QTest::addColumn<QString>("query");
+        for (const QString &q : {u"k/ey"_s, u"\u212A/E"_s, u"kK/s"_s, u"k/sub/S"_s, u"\u00E9K"_s, u"e/ey"_s,
+                                 u"n/ey"_s, u"/EY"_s, u"sub"_s, u"base/"_s, u"r/"_s, u"star"_s, u"plain/k"_s,
+                                 u"ther"_s, u"k"_s, u"zz"_s, u"/srv/base/plain/kit"_s})
+            QTest::newRow(qPrintable(q)) << q;
+    }
+
+    void sharedFolders()
+    {
+        QFETCH(QString, query);
+        const QList<ScannedItem> items = sharedFixture();
+        const QList<ScannedItem> found = listing::applySearch(items, query);
+        const QString q = query.trimmed().normalized(QString::NormalizationForm_C);
+        const bool ascii = std::all_of(q.cbegin(), q.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        QList<ScannedItem> reference;
+        for (const ScannedItem &item : items) {
+            const QString path = ascii ? item.fullPath() : item.fullPath().normalized(QString::NormalizationForm_C);
+            if (path.contains(q, Qt::CaseInsensitive))
+                reference.append(item);
+        }
+        QCOMPARE(names(found), names(reference));
+        // Twice in a row: the second pass must not trust what the first left.
+        QCOMPARE(names(listing::applySearch(items, query)), names(reference));
     }
 
     void keepsOrder()
