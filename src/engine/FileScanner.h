@@ -99,6 +99,24 @@ ScanResult scan(const QUrl &directory, ScanDepth depth,
 // The same, with progress told through `control` as the walk goes.
 ScanResult scan(const QByteArray &directory, ScanDepth depth, ScanControl &control);
 ScanResult scan(const QUrl &directory, ScanDepth depth, ScanControl &control);
+// Everything a scan can be told, for callers that need more than the
+// calls above.
+struct ScanOptions
+{
+    ScanDepth depth = ScanDepth::recursive;
+    // Recursive scans only: levels read at most, as scanToDepth; 0 no limit.
+    int maxDepth = 0;
+    // Progress and stop; `cancel` alone when only stopping matters.
+    ScanControl *control = nullptr;
+    const std::atomic<bool> *cancel = nullptr;
+    // Asked on the scan's thread about each folder of a recursive scan as
+    // it is found, with its record: true leaves the folder's contents
+    // unread (the folder itself is listed). What is inside is then neither
+    // listed nor reported as unreadable.
+    std::function<bool(const ScannedItem &folder)> pruneFolder;
+};
+ScanResult scan(const QByteArray &directory, const ScanOptions &options);
+
 // A recursive scan that goes `maxDepth` levels down and no further: 1
 // gives the folder's own entries, 2 those and their folders' entries,
 // and so on; folders on the last level are listed but never opened.

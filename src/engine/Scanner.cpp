@@ -21,9 +21,11 @@ QByteArray localPath(const QUrl &directory)
     return QByteArray::fromPercentEncoding(directory.path(QUrl::FullyEncoded).toLatin1());
 }
 
-ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<bool> *cancel,
-                ScanControl *control, int maxDepth = 0)
+ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &options)
 {
+    const std::atomic<bool> *cancel =
+        options.control ? static_cast<const std::atomic<bool> *>(*options.control) : options.cancel;
+    ScanControl *control = options.control;
     // Records keep the folder's path as given, minus trailing slashes, so
     // relative paths come out without a leading "/".
     const QByteArray base = paths::withoutTrailingSlashes(directory);
@@ -39,18 +41,35 @@ ScanResult walk(const QByteArray &directory, ScanDepth depth, const std::atomic<
             result.items.last().setKind(ScannedItem::Kind::other);
         if (control)
             control->entryFound(entry.path, entry.nameOffset);
+        if (entry.isFolder() && options.pruneFolder && options.pruneFolder(result.items.last()))
+            return DirWalker::Action::prune;
+        return DirWalker::Action::proceed;
     };
     const DirWalker::FailureVisitor failed = [&](QByteArrayView path, int error) {
         result.unreadable.append(UnreadableEntry{path.toByteArray(), error});
     };
-    if (depth == ScanDepth::shallow)
-        result.error = DirWalker::listFolder(base, visit, cancel, failed);
+    DirWalker::Options walkOptions;
+    walkOptions.cancel = cancel;
+    walkOptions.maxDepth = std::max(options.maxDepth, 0);
+    if (options.depth == ScanDepth::shallow)
+        result.error = DirWalker::listFolder(base, walkOptions, visit, failed);
     else
-        DirWalker::walkTree(base, visit, cancel, failed, maxDepth);
+        DirWalker::walkTree(base, walkOptions, visit, failed);
     // A walk that was asked to stop may still have got to its end; what it
     // found is only known to be complete when it was never asked.
     result.stopped = cancel && cancel->load(std::memory_order_relaxed) && !result.failed();
     return result;
+}
+
+FileScanner::ScanOptions optionsOf(ScanDepth depth, int maxDepth, const std::atomic<bool> *cancel,
+                                   ScanControl *control)
+{
+    FileScanner::ScanOptions options;
+    options.depth = depth;
+    options.maxDepth = maxDepth;
+    options.cancel = cancel;
+    options.control = control;
+    return options;
 }
 
 } // namespace
@@ -72,32 +91,39 @@ void ScanControl::noteFolder(QByteArrayView folder)
 ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth,
                              const std::atomic<bool> *cancel)
 {
-    return walk(directory, depth, cancel, nullptr);
+    return walk(directory, optionsOf(depth, 0, cancel, nullptr));
 }
 
 ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth,
                              const std::atomic<bool> *cancel)
 {
-    return walk(localPath(directory), depth, cancel, nullptr);
+    return walk(localPath(directory), optionsOf(depth, 0, cancel, nullptr));
 }
 
 ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth, ScanControl &control)
 {
-    return walk(directory, depth, control, &control);
+    return walk(directory, optionsOf(depth, 0, nullptr, &control));
 }
 
 ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth, ScanControl &control)
 {
-    return walk(localPath(directory), depth, control, &control);
+    return walk(localPath(directory), optionsOf(depth, 0, nullptr, &control));
+}
+
+ScanResult FileScanner::scan(const QByteArray &directory, const ScanOptions &options)
+{
+    return walk(directory, options);
 }
 
 ScanResult FileScanner::scanToDepth(const QByteArray &directory, int maxDepth,
                                     const std::atomic<bool> *cancel)
 {
-    return walk(directory, ScanDepth::recursive, cancel, nullptr, std::max(maxDepth, 0));
+    return walk(directory,
+                optionsOf(ScanDepth::recursive, std::max(maxDepth, 0), cancel, nullptr));
 }
 
 ScanResult FileScanner::scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control)
 {
-    return walk(directory, ScanDepth::recursive, control, &control, std::max(maxDepth, 0));
+    return walk(directory,
+                optionsOf(ScanDepth::recursive, std::max(maxDepth, 0), nullptr, &control));
 }

@@ -397,14 +397,15 @@ void report(const DirWalker::FailureVisitor &failed, const std::string &path, in
 }
 
 // Calls `visit` for the entry at `path`, its name beginning at `nameOffset`,
-// or tells `failed` why its attributes could not be read. Returns whether
-// it was visited.
-bool deliver(DirEntry &entry, const std::string &path, size_t nameOffset, const Attributes &a,
-             const DirWalker::Visitor &visit, const DirWalker::FailureVisitor &failed)
+// or tells `failed` why its attributes could not be read. Returns what the
+// visitor answered; an entry that was not visited is pruned.
+DirWalker::Action deliver(DirEntry &entry, const std::string &path, size_t nameOffset,
+                          const Attributes &a, const DirWalker::Visitor &visit,
+                          const DirWalker::FailureVisitor &failed)
 {
     if (a.error != 0) {
         report(failed, path, a.error);
-        return false;
+        return DirWalker::Action::prune;
     }
     if (S_ISDIR(a.mode))
         entry.kind = DirEntry::Kind::folder;
@@ -419,8 +420,7 @@ bool deliver(DirEntry &entry, const std::string &path, size_t nameOffset, const 
     entry.platformHidden = a.platformHidden;
     entry.path = QByteArrayView(path.data(), qsizetype(path.size()));
     entry.nameOffset = qsizetype(nameOffset);
-    visit(entry);
-    return true;
+    return visit(entry);
 }
 
 // Appends "/" (unless `path` is the root "/") and `name`; returns where the
@@ -460,10 +460,10 @@ size_t descriptorBudget()
 class TreeWalk
 {
 public:
-    TreeWalk(const QByteArray &folder, const DirWalker::Visitor &visit,
-             const std::atomic<bool> *cancel, const DirWalker::FailureVisitor &failed, int maxDepth)
-        : m_root(folder), m_visit(visit), m_failed(failed), m_cancel(cancel),
-          m_maxDepth(maxDepth > 0 ? size_t(maxDepth) : 0), m_buffer(kReadBufferSize),
+    TreeWalk(const QByteArray &folder, const DirWalker::Options &options,
+             const DirWalker::Visitor &visit, const DirWalker::FailureVisitor &failed)
+        : m_root(folder), m_visit(visit), m_failed(failed), m_cancel(options.cancel),
+          m_maxDepth(options.maxDepth > 0 ? size_t(options.maxDepth) : 0), m_buffer(kReadBufferSize),
           m_budget(descriptorBudget()), m_helper(std::max<size_t>(1, m_budget / 4))
     {
     }
@@ -514,10 +514,12 @@ public:
             m_path.resize(frame.pathLength);
             const size_t nameOffset = appendComponent(m_path, name, folder.nameLength(index));
             const Attributes &attributes = folder.attributesOf(index, frame.fd);
-            if (!deliver(entry, m_path, nameOffset, attributes, m_visit, m_failed))
-                continue;
-
-            if (attributes.isFolder() && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
+            const DirWalker::Action action =
+                deliver(entry, m_path, nameOffset, attributes, m_visit, m_failed);
+            if (action == DirWalker::Action::stop)
+                return;
+            if (action == DirWalker::Action::proceed && attributes.isFolder()
+                && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
                 const int childFd = openChild(frame.fd, name);
                 if (childFd >= 0)
                     push(childFd, attributes.device, attributes.inode, nameOffset);
@@ -728,9 +730,8 @@ private:
 
 } // namespace
 
-std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Visitor &visit,
-                                             const std::atomic<bool> *cancel,
-                                             const FailureVisitor &failed)
+std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Options &options,
+                                             const Visitor &visit, const FailureVisitor &failed)
 {
     const int fd = ::open(folder.constData(), kOpenRootFlags);
     if (fd < 0)
@@ -752,21 +753,22 @@ std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Vis
         Helper helper(1);
         helper.offer(names, fd);
         for (size_t i = 0; i < names->size(); ++i) {
-            if (cancelled(cancel))
+            if (cancelled(options.cancel))
                 break;
             path.resize(baseLength);
             const size_t nameOffset = appendComponent(path, names->name(i), names->nameLength(i));
-            deliver(entry, path, nameOffset, names->attributesOf(i, fd), visit, failed);
+            if (deliver(entry, path, nameOffset, names->attributesOf(i, fd), visit, failed)
+                == Action::stop)
+                break;
         }
     }
     ::close(fd);
     return std::nullopt;
 }
 
-void DirWalker::walkTree(const QByteArray &folder, const Visitor &visit,
-                         const std::atomic<bool> *cancel, const FailureVisitor &failed,
-                         int maxDepth)
+void DirWalker::walkTree(const QByteArray &folder, const Options &options, const Visitor &visit,
+                         const FailureVisitor &failed)
 {
-    TreeWalk walk(folder, visit, cancel, failed, maxDepth);
+    TreeWalk walk(folder, options, visit, failed);
     walk.run();
 }

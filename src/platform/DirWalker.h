@@ -34,36 +34,55 @@ struct DirEntry
 
 namespace DirWalker {
 
-using Visitor = std::function<void(const DirEntry &)>;
+// What the walk does after an entry has been visited.
+enum class Action : std::uint8_t {
+    proceed, // go on; a folder's entries are read and visited next
+    prune,   // go on, but a folder's entries are never read (nothing for other entries)
+    stop,    // end the walk at once: nothing more is visited or reported
+};
+
+using Visitor = std::function<Action(const DirEntry &)>;
 // Told about each entry that could not be read: a folder that could not
 // be opened or read to its end, or an entry whose attributes could not be
 // read, with its path and errno. The walk goes on. An entry that vanished
 // while the walk ran is no failure and is not reported.
 using FailureVisitor = std::function<void(QByteArrayView path, int error)>;
 
-// Both calls may read attributes on a second thread while the caller
-// visits; `visit` and `failed` are still called only on the caller's thread,
-// in the order given below, and nothing runs on after the call returns.
+struct Options
+{
+    // How many levels below the folder are read: 1 gives its own entries
+    // only, and folders on the last level are visited but never opened.
+    // 0: no limit. listFolder reads one level whatever this says.
+    int maxDepth = 0;
+    // Set from another thread to end the walk early, as `stop` would.
+    const std::atomic<bool> *cancel = nullptr;
+    // How many file-system requests may be waiting at once. 0 leaves it to
+    // the walk, which asks for more where a round trip is slow (network
+    // and FUSE file systems) than on a local disk.
+    int requestsInFlight = 0;
+};
+
+// Both calls may read the file system on other threads while the caller
+// visits; `visit` and `failed` are still called only on the caller's
+// thread, in the order given below, and nothing runs on after the call
+// returns.
 
 // Calls `visit` for each direct entry of `folder` (symbolic links are
 // entries, never followed; "." and ".." are skipped), in directory order.
 // Returns the failure in words ("PATH: reason") when the folder cannot be
 // listed. An entry that vanishes while it is read is skipped; one whose
 // attributes cannot be read is skipped and reported to `failed`.
-std::optional<QString> listFolder(const QByteArray &folder, const Visitor &visit,
-                                  const std::atomic<bool> *cancel = nullptr,
-                                  const FailureVisitor &failed = {});
+std::optional<QString> listFolder(const QByteArray &folder, const Options &options,
+                                  const Visitor &visit, const FailureVisitor &failed = {});
 
 // Calls `visit` for every entry below `folder`, each folder before its
-// contents (depth first). Symbolic links are never followed; folders that
-// cannot be opened are visited, reported to `failed` and their contents
-// skipped; other entries (FIFOs, devices, sockets) are never opened.
-// Works at any depth and path length with a bounded number of open
-// descriptors. A `folder` that cannot be opened gives no entries and is
-// itself reported. A `maxDepth` above 0 stops the walk that many levels
-// down: folders on the last level are visited but never opened.
-void walkTree(const QByteArray &folder, const Visitor &visit,
-              const std::atomic<bool> *cancel = nullptr, const FailureVisitor &failed = {},
-              int maxDepth = 0);
+// contents (depth first, each folder's entries in directory order).
+// Symbolic links are never followed; a folder that cannot be opened is
+// visited, reported to `failed` and its contents skipped; other entries
+// (FIFOs, devices, sockets) are never opened. Works at any depth and path
+// length with a bounded number of open descriptors. A `folder` that cannot
+// be opened gives no entries and is itself reported.
+void walkTree(const QByteArray &folder, const Options &options, const Visitor &visit,
+              const FailureVisitor &failed = {});
 
 } // namespace DirWalker

@@ -136,22 +136,28 @@ private:
         return makeLink("s5/f1", path("s4/link")) && makeFiles(path("s60/in4/deeper"), 30);
     }
 
+    // `answer`, when given, is asked after each visit what the walk does next.
     Log walk(Call call, int maxDepth = 0, const std::function<void(const DirEntry &)> &also = {},
-             const std::atomic<bool> *cancel = nullptr)
+             const std::atomic<bool> *cancel = nullptr,
+             const std::function<DirWalker::Action(const DirEntry &)> &answer = {})
     {
         Log log;
         const DirWalker::Visitor visit = [&](const DirEntry &e) {
             log << visitLine(e);
             if (also)
                 also(e);
+            return answer ? answer(e) : DirWalker::Action::proceed;
         };
         const DirWalker::FailureVisitor failed = [&](QByteArrayView p, int error) {
             log << failLine(p, error);
         };
+        DirWalker::Options options;
+        options.maxDepth = maxDepth;
+        options.cancel = cancel;
         if (call == Call::list)
-            DirWalker::listFolder(m_root, visit, cancel, failed);
+            DirWalker::listFolder(m_root, options, visit, failed);
         else
-            DirWalker::walkTree(m_root, visit, cancel, failed, maxDepth);
+            DirWalker::walkTree(m_root, options, visit, failed);
         return log;
     }
 
@@ -214,6 +220,53 @@ private slots:
                 QVERIFY(::chmod(join(tree, "locked").constData(), 0755) == 0);
             }
         }
+    }
+
+    // A pruned folder is visited but never read, so nothing inside it is
+    // visited or reported, even what cannot be read; the walk goes on with
+    // the folder's siblings. A stop ends the walk at the entry that asked.
+    void prunesAndStops()
+    {
+        if (unprivileged::ranInChild())
+            return;
+        QVERIFY(makeMixedTree());
+        QVERIFY(makeFiles(path("s60/locked"), 3));
+        QVERIFY(::chmod(path("s60/locked").constData(), 0) == 0);
+        Log whole;
+        plainWalk(m_root, 0, whole);
+        const auto below = [](const QByteArray &folder) {
+            return [folder](const QByteArray &line) { return line.contains("/" + folder + "/"); };
+        };
+        const auto pruneAt = [this](const QByteArray &folder) {
+            return [folder, this](const DirEntry &e) {
+                return e.path == path(folder) ? DirWalker::Action::prune : DirWalker::Action::proceed;
+            };
+        };
+        for (const QByteArray &folder : {QByteArray("s60"), QByteArray("s400"), QByteArray("s4/in4")}) {
+            Log expected = whole;
+            expected.removeIf(below(folder));
+            QCOMPARE(walk(Call::walk, 0, {}, nullptr, pruneAt(folder)), expected);
+        }
+        // Pruning a file or a link changes nothing.
+        QCOMPARE(walk(Call::walk, 0, {}, nullptr, pruneAt("s4/link")), whole);
+
+        for (const Call call : {Call::walk, Call::list}) {
+            const QByteArray top = m_root;
+            if (call == Call::list)
+                m_root = path("s400");
+            Log expected;
+            plainWalk(m_root, call == Call::list ? 1 : 0, expected);
+            const int stopAt = int(expected.size()) / 2;
+            int visits = 0;
+            const Log log = walk(call, 0, {}, nullptr, [&](const DirEntry &) {
+                return ++visits == stopAt ? DirWalker::Action::stop : DirWalker::Action::proceed;
+            });
+            // The last line is the entry that asked: no failure reported after it.
+            QCOMPARE(log, expected.first(log.size()));
+            QCOMPARE(visits, stopAt);
+            m_root = top;
+        }
+        QVERIFY(::chmod(path("s60/locked").constData(), 0755) == 0);
     }
 
     // Asked to stop, the walk visits nothing more, and when it returns its

@@ -420,6 +420,36 @@ private slots:
         }
     }
 
+    // A pruned folder is listed, asked about with its own record, and its
+    // contents are neither listed nor, when unreadable, reported.
+    void prunedFoldersAreListedNotRead()
+    {
+        if (unprivileged::ranInChild())
+            return;
+        QVERIFY(makeFolder(path("keep")));
+        QVERIFY(writeFile(path("keep/a.txt"), ""));
+        QVERIFY(makeFolder(path("node_modules")));
+        QVERIFY(makeFolder(path("node_modules/pkg")));
+        QVERIFY(makeFolder(path("node_modules/locked")));
+        QVERIFY(::chmod(path("node_modules/locked").constData(), 0) == 0);
+        QByteArrayList asked;
+        FileScanner::ScanOptions options;
+        options.pruneFolder = [&](const ScannedItem &folder) {
+            asked << folder.relativePathBytes();
+            return folder.nameBytes() == "node_modules";
+        };
+        const ScanResult result = FileScanner::scan(m_root, options);
+        ::chmod(path("node_modules/locked").constData(), 0755);
+
+        QByteArrayList found = relativePaths(result.items);
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (QByteArrayList{"keep", "keep/a.txt", "node_modules"}));
+        std::sort(asked.begin(), asked.end());
+        QCOMPARE(asked, (QByteArrayList{"keep", "node_modules"}));
+        QVERIFY(result.unreadable.isEmpty());
+        QVERIFY(!result.stopped);
+    }
+
     void deepTreeUnderFewDescriptors()
     {
         constexpr int levels = 3000;
