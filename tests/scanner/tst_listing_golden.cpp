@@ -1,5 +1,6 @@
 // quarvo-list's whole output, byte for byte, for every format over a table
-// of option sets, held against files stored beside this test in golden/.
+// of option sets, and its messages and exit statuses over a table of command
+// lines, held against files stored beside this test in golden/.
 // Any change to what quarvo-list writes shows here as a difference, so a
 // refactoring can prove it changed nothing, and a deliberate change is seen
 // in review as a diff of the stored files.
@@ -132,6 +133,69 @@ QList<OptionSet> optionSets()
     };
 }
 
+// Command lines that go wrong, or ask for help, or are odd but fine: the
+// messages, exit statuses and which of several faults is named. FOLDER is
+// the fixture, FILE a file in it.
+QList<QStringList> commandLines()
+{
+    const QStringList lines[] = {
+        {},
+        {u"--help"_s},
+        {u"-h"_s, u"FOLDER"_s},
+        {u"--version"_s},
+        {u"--version"_s, u"--help"_s},
+        {u"--help"_s, u"--colour"_s},
+        {u"--colour"_s, u"--help"_s},
+        {u"FOLDER"_s, u"--help"_s},
+        {u"--search"_s, u"--help"_s, u"FOLDER"_s},
+        {u"--colour"_s, u"FOLDER"_s},
+        {u"--colour=red"_s, u"FOLDER"_s},
+        {u"-x"_s, u"FOLDER"_s},
+        {u"-hx"_s, u"FOLDER"_s},
+        {u"-depth"_s, u"shallow"_s, u"FOLDER"_s},
+        {u"--gitignore=yes"_s, u"FOLDER"_s},
+        {u"--=x"_s, u"FOLDER"_s},
+        {u"--sort=name"_s, u"FOLDER"_s},
+        {u"--lang"_s, u"en"_s, u"FOLDER"_s},
+        {u"--format"_s, u"xml"_s, u"FOLDER"_s},
+        {u"--depth"_s, u""_s, u"FOLDER"_s},
+        {u"--tree"_s, u"--format=json"_s, u"FOLDER"_s},
+        {u"--totals"_s, u"FOLDER"_s},
+        {u"--totals"_s, u"--tree"_s, u"FOLDER"_s},
+        {u"--max-depth=0"_s, u"FOLDER"_s},
+        {u"--max-depth"_s, u"two"_s, u"FOLDER"_s},
+        {u"--max-depth"_s, u"+3"_s, u"FOLDER"_s},
+        {u"--max-depth"_s, u" 2"_s, u"FOLDER"_s},
+        {u"FOLDER"_s, u"--depth"_s},
+        {u"--output"_s},
+        {u"--depth"_s, u"shallow"_s},
+        {u"FOLDER"_s, u"/tmp"_s},
+        {u"FOLDER"_s, u"/tmp"_s, u"--colour"_s},
+        {u"--depth"_s, u"deep"_s, u"--colour"_s, u"FOLDER"_s},
+        {u"--colour"_s, u"--depth"_s, u"deep"_s, u"FOLDER"_s},
+        {u"--sort"_s, u"name"_s, u"--depth"_s, u"deep"_s, u"FOLDER"_s},
+        {u"--depth"_s, u"deep"_s, u"FOLDER"_s, u"/tmp"_s},
+        {u"FOLDER"_s, u"/tmp"_s, u"--depth"_s, u"deep"_s},
+        {u"--tree"_s, u"--sort"_s, u"name"_s, u"FOLDER"_s},
+        {u"--depth=recursive"_s, u"--depth=shallow"_s, u"--sort"_s, u"size"_s, u"--sort=date"_s, u"FOLDER"_s},
+        {u"--exclude="_s, u"--search="_s, u"FOLDER"_s},
+        {u"--lang"_s, u"RU"_s, u"--colour"_s, u"FOLDER"_s},
+        {u"--lang=RU"_s, u"FILE"_s},
+        {u"FILE"_s},
+        {u"FOLDER/missing/"_s},
+        {u""_s},
+        {u"  "_s},
+        {u"'"_s},
+        {u"-"_s},
+        {u"--"_s, u"-x"_s},
+        {u"--"_s, u"--help"_s},
+        {u"--"_s, u"FOLDER"_s, u"--"_s},
+        {u"FOLDER"_s, u"--"_s, u"--colour"_s},
+        {u"--search"_s, u"alpha"_s, u"FOLDER"_s, u"--format"_s, u"csv"_s},
+    };
+    return {std::begin(lines), std::end(lines)};
+}
+
 // Each option set is written in each of these.
 const QList<QStringList> &formats()
 {
@@ -193,9 +257,38 @@ private:
                 text += "---- stderr\n" + run.err + '\n';
             text += "---- stdout\n" + run.out + "\n";
         }
-        // The random part of the fixture's path; the masked text keeps its length.
-        const QByteArray masked = m_base.first(m_base.size() - 6) + "XXXXXX";
-        return text.replace(m_base, masked);
+        return masked(text);
+    }
+
+    // `text` without the random part of the fixture's path; it keeps its length.
+    QByteArray masked(QByteArray text) const
+    {
+        return text.replace(m_base, m_base.first(m_base.size() - 6) + "XXXXXX");
+    }
+
+    static void compareWithStored(const QByteArray &actual, const QString &path)
+    {
+        QFile stored(path);
+        if (qEnvironmentVariableIntValue("QUARVO_UPDATE_GOLDEN") == 1) {
+            QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(stored.write(actual), actual.size());
+            return;
+        }
+        QVERIFY2(stored.open(QIODevice::ReadOnly),
+                 qPrintable(stored.fileName() + u" is missing (QUARVO_UPDATE_GOLDEN=1 writes it)"_s));
+        const QByteArray expected = stored.readAll();
+        if (actual == expected)
+            return;
+        qsizetype at = 0;
+        while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
+            ++at;
+        const auto [line, expectedLine] = lineAt(expected, at);
+        const QByteArray actualLine = lineAt(actual, at).second;
+        const qsizetype run = expected.lastIndexOf("==== ", at);
+        const QByteArray command = run < 0 ? QByteArray() : lineAt(expected, run).second;
+        QFAIL(qPrintable(u"%1:%2 differs (%3)\n  stored: %4\n  now:    %5"_s.arg(
+            stored.fileName(), QString::number(line), QString::fromUtf8(command),
+            QString::fromUtf8(expectedLine), QString::fromUtf8(actualLine))));
     }
 
 private slots:
@@ -261,29 +354,27 @@ private slots:
     {
         QFETCH(int, index);
         const OptionSet set = optionSets().at(index);
-        const QByteArray actual = transcript(set);
-        QFile stored(goldenPath(set.name));
+        compareWithStored(transcript(set), goldenPath(set.name));
+    }
 
-        if (qEnvironmentVariableIntValue("QUARVO_UPDATE_GOLDEN") == 1) {
-            QVERIFY(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            QCOMPARE(stored.write(actual), actual.size());
-            return;
+    // One stored file for all of them, since most are a line or two.
+    void commandLinesAreTheStoredOnes()
+    {
+        QByteArray actual;
+        for (QStringList args : commandLines()) {
+            const QStringList shown = args;
+            args.replaceInStrings(u"FOLDER"_s, QFile::decodeName(m_root));
+            args.replaceInStrings(u"FILE"_s, QFile::decodeName(m_root + "/alpha.txt"));
+            const Run run = runProcess(QStringLiteral(QUARVO_LIST_PATH), args, {}, m_environment);
+            actual += "==== quarvo-list";
+            for (const QString &arg : shown)
+                actual += " [" + arg.toUtf8() + ']';
+            actual += "\nexit " + QByteArray::number(run.exitCode) + '\n';
+            if (!run.err.isEmpty())
+                actual += "---- stderr\n" + run.err + '\n';
+            actual += "---- stdout\n" + run.out + "\n";
         }
-        QVERIFY2(stored.open(QIODevice::ReadOnly),
-                 qPrintable(stored.fileName() + u" is missing (QUARVO_UPDATE_GOLDEN=1 writes it)"_s));
-        const QByteArray expected = stored.readAll();
-        if (actual == expected)
-            return;
-        qsizetype at = 0;
-        while (at < actual.size() && at < expected.size() && actual[at] == expected[at])
-            ++at;
-        const auto [line, expectedLine] = lineAt(expected, at);
-        const QByteArray actualLine = lineAt(actual, at).second;
-        const qsizetype run = expected.lastIndexOf("==== ", at);
-        const QByteArray command = run < 0 ? QByteArray() : lineAt(expected, run).second;
-        QFAIL(qPrintable(u"%1:%2 differs (%3)\n  stored: %4\n  now:    %5"_s.arg(
-            stored.fileName(), QString::number(line), QString::fromUtf8(command),
-            QString::fromUtf8(expectedLine), QString::fromUtf8(actualLine))));
+        compareWithStored(masked(actual), goldenPath("command-lines"));
     }
 
     // QTemporaryDir cannot remove a tree it did not make itself in every case.
