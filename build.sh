@@ -25,6 +25,7 @@ PACKAGES=(
     qt6-translations-l10n
     git
     tree jq chromium python3
+    cmark-gfm
     clang libclang-rt-14-dev
 )
 

@@ -85,6 +85,35 @@ QByteArray filtered(QByteArrayView bytes, const Options &options)
     return options.nameFilter ? options.nameFilter(lossy(bytes)) : lossy(bytes);
 }
 
+// A control character as its visible picture (U+2400 + c; DEL is U+2421),
+// so that a line feed in a name cannot start a line that looks like an
+// entry of its own, nor an escape act on whatever shows the text. Returns
+// false, appending nothing, for any other byte.
+bool appendControlPicture(QByteArray &out, unsigned char c)
+{
+    if (c < 0x20) {
+        out += "\xE2\x90";
+        out += char(0x80 + c);
+        return true;
+    }
+    if (c == 0x7F) {
+        out += "\xE2\x90\xA1";
+        return true;
+    }
+    return false;
+}
+
+// A name or path as a drawn tree shows it: one line whatever it holds.
+void appendTreeText(QByteArray &out, QByteArrayView bytes, const Options &options)
+{
+    const bool asIs = !options.nameFilter && QUtf8StringView(bytes).isValidUtf8();
+    const QByteArray converted = asIs ? QByteArray() : filtered(bytes, options);
+    for (const char ch : asIs ? bytes : QByteArrayView(converted)) {
+        if (!appendControlPicture(out, static_cast<unsigned char>(ch)))
+            out += ch;
+    }
+}
+
 qsizetype extensionDot(QByteArrayView name)
 {
     const qsizetype dot = name.lastIndexOf('.');
@@ -136,9 +165,10 @@ QString foldersText(qint64 n, AppLanguage lang)
 // before every line but the first (Markdown's fenced block needs none).
 void writeTreeLines(const ListingTree &tree, const Listing &listing, const Options &options, Out &out)
 {
-    out << filtered(listing.folder, options);
-    std::vector<bool> lastAtLevel;
     QByteArray line;
+    appendTreeText(line, listing.folder, options);
+    out << line;
+    std::vector<bool> lastAtLevel;
     for (std::size_t i = 0; i < tree.nodes.size() && !out.failed(); ++i) {
         const ScannedItem &item = *tree.nodes[i];
         const std::size_t depth = tree.depth[i];
@@ -150,7 +180,7 @@ void writeTreeLines(const ListingTree &tree, const Listing &listing, const Optio
         for (std::size_t level = 0; level + 1 < depth; ++level)
             line += lastAtLevel[level] ? "    " : "\xE2\x94\x82   "; // "│   "
         line += tree.last[i] ? "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 " : "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 "; // "└── ", "├── "
-        line += filtered(displayName(item, options.extensionMode), options);
+        appendTreeText(line, displayName(item, options.extensionMode), options);
         if (options.totals && item.isDirectory()) {
             if (const FolderTotals *totals = listing.totals.of(item))
                 line += "  " + totalsText(*totals, options.lang).toUtf8();
@@ -432,26 +462,52 @@ bool writeJson(const Listing &listing, const Options &options, Out &out)
 
 // ---- Markdown --------------------------------------------------------------
 
+bool isAsciiAlnum(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Whether the byte at `i` makes GitHub's Markdown (and renderers that copy
+// its extension) turn plain text into a link: the dot of "www." or the colon
+// of "://", which a backslash turns back into text that reads the same.
+bool startsWebLink(QByteArrayView utf8, qsizetype i)
+{
+    if (utf8[i] == '.') {
+        return i >= 3 && utf8.sliced(i - 3, 3).compare("www", Qt::CaseInsensitive) == 0
+            && (i == 3 || !isAsciiAlnum(utf8[i - 4]));
+    }
+    return utf8[i] == ':' && utf8.sliced(i + 1).startsWith("//");
+}
+
+// Whether the "@" at `i` joins what reads as an address: letters, digits or
+// ".+-_" before it and a domain after it. A backslash does not keep such an
+// address text (the renderers join the pieces before they look for one), a
+// word joiner after the "@" does and stays invisible; "@types" is left alone.
+bool joinsAddress(QByteArrayView utf8, qsizetype i)
+{
+    const auto local = [](char c) { return isAsciiAlnum(c) || c == '.' || c == '+' || c == '-' || c == '_'; };
+    const auto domain = [](char c) { return isAsciiAlnum(c) || c == '-' || c == '_'; };
+    return i > 0 && i + 1 < utf8.size() && local(utf8[i - 1]) && domain(utf8[i + 1]);
+}
+
 // Text for a Markdown paragraph or table cell: the characters that start
 // emphasis, code, links, HTML, tables, headings or entities are escaped with
-// a backslash; control characters become their visible pictures, since a
-// line end would end the row.
+// a backslash, and so is what would make a bare address a link; control
+// characters become their visible pictures, since a line end would end the
+// row.
 QByteArray markdownText(QByteArrayView utf8)
 {
     QByteArray out;
     out.reserve(utf8.size() + 8);
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20) {
-            out += "\xE2\x90"; // U+2400 + c
-            out += char(0x80 + c);
-        } else if (c == 0x7F) {
-            out += "\xE2\x90\xA1"; // U+2421
-        } else {
-            if (std::strchr("\\`*_[]<>|~&#!$", ch))
-                out += '\\';
-            out += ch;
-        }
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char ch = utf8[i];
+        if (appendControlPicture(out, static_cast<unsigned char>(ch)))
+            continue;
+        if (std::strchr("\\`*_[]<>|~&#!$", ch) || startsWebLink(utf8, i))
+            out += '\\';
+        out += ch;
+        if (ch == '@' && joinsAddress(utf8, i))
+            out += "&#x2060;"; // U+2060 WORD JOINER
     }
     return out;
 }
@@ -461,24 +517,16 @@ QByteArray markdownCell(QByteArrayView bytes, const Options &options)
     return markdownText(filtered(bytes, options));
 }
 
-// The same pictures for control characters in a fenced block, where
-// backslashes are literal.
-QByteArray fencedText(QByteArrayView utf8)
+// The longest run of backticks in `text`: a fence around it must be longer.
+qsizetype longestBacktickRun(QByteArrayView text)
 {
-    QByteArray out;
-    out.reserve(utf8.size());
-    for (const char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x20 && c != '\n') {
-            out += "\xE2\x90";
-            out += char(0x80 + c);
-        } else if (c == 0x7F) {
-            out += "\xE2\x90\xA1";
-        } else {
-            out += ch;
-        }
+    qsizetype longest = 0;
+    qsizetype run = 0;
+    for (const char c : text) {
+        run = c == '`' ? run + 1 : 0;
+        longest = std::max(longest, run);
     }
-    return out;
+    return longest;
 }
 
 QString lastComponent(const QByteArray &folder)
@@ -506,18 +554,7 @@ bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
     out.text(countsText(folders, files, options.lang) + u", "_s + formatting::byteCount(bytes)) << "\n\n";
 
     if (options.markdownTree) {
-        // A fence longer than any run of backticks in the names.
         const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
-        qsizetype longest = 0;
-        for (const ScannedItem *item : tree.nodes) {
-            qsizetype run = 0;
-            for (const char c : item->nameBytes()) {
-                run = c == '`' ? run + 1 : 0;
-                longest = std::max(longest, run);
-            }
-        }
-        const QByteArray fence(std::max<qsizetype>(3, longest + 1), '`');
-        out << fence << '\n';
         QByteArray lines;
         const FileScanner::ByteSink collect = [&lines](QByteArrayView piece) {
             lines += piece;
@@ -526,7 +563,11 @@ bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
         Out treeOut(collect);
         writeTreeLines(tree, listing, options, treeOut);
         treeOut.finish();
-        out << fencedText(lines) << '\n' << fence << '\n';
+        // Longer than any run of backticks inside, the folder's path and the
+        // names alike, so that nothing drawn can close the block early.
+        const QByteArray fence(std::max<qsizetype>(3, longestBacktickRun(lines) + 1), '`');
+        out << fence << '\n';
+        out << lines << '\n' << fence << '\n';
         return out.finish();
     }
 

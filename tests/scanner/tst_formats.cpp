@@ -237,6 +237,61 @@ private slots:
         QVERIFY2(tree.out.endsWith("\n\n```\n" + folder + "\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 `code`\n```\n"),
                  tree.out.constData());
     }
+
+    // Names that try to draw entries of their own, close the fenced block,
+    // or become links or markup once the Markdown is rendered.
+    void hostileNamesStayText()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + "/x\n```\n<img src=x onerror=alert(1)>";
+        QVERIFY(makeFolder(folder));
+        const QByteArrayList names{"evil\n\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 fake-entry.txt", // "├── "
+                                   "www.evil.example", "user@evil.example", "icon@2x.png", "@types",
+                                   "tick````tock", "esc\x1b[2J\r\x7f"};
+        for (const QByteArray &name : names)
+            QVERIFY(writeFile(folder + '/' + name, ""));
+        const QString cmark = tool(u"cmark-gfm"_s);
+        QVERIFY(!cmark.isEmpty());
+        const QStringList args{u"--sort=alphabetical"_s, QFile::decodeName(folder)};
+
+        // One line per entry, each a picture of what it holds.
+        const Run tree = list(QStringList(args) << u"--format=tree"_s);
+        QCOMPARE(tree.exitCode, 0);
+        const QByteArrayList lines = tree.out.split('\n');
+        QCOMPARE(lines.size(), 1 + names.size() + 3);
+        QCOMPARE(lines.at(0), QByteArray(folder).replace('\n', "\xE2\x90\x8A"));
+        QVERIFY(lines.contains("\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 evil\xE2\x90\x8A\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 fake-entry.txt"));
+        QVERIFY(lines.contains("\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 www.evil.example"));
+        QVERIFY(lines.contains("\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 esc\xE2\x90\x9B[2J\xE2\x90\x8D\xE2\x90\xA1"));
+        QCOMPARE(lines.at(lines.size() - 2), "0 folders, 7 files");
+
+        // Rendered, both forms keep every name as text: no link, no element
+        // beyond what the form itself makes, and one fenced block holding the
+        // whole tree.
+        const Run table = list(QStringList(args) << u"--format=markdown"_s);
+        QVERIFY(table.out.contains("| www\\.evil.example |"));
+        QVERIFY(table.out.contains("| user@&#x2060;evil.example |"));
+        QVERIFY(table.out.contains("| @types |"));
+        const Run fenced = list(QStringList(args) << u"--format=markdown"_s << u"--tree"_s);
+        QVERIFY(fenced.out.contains("\n`````\n"));
+        // The table joins an address to its "@" with an invisible word joiner.
+        const QByteArrayList addresses[] = {{"user@\xE2\x81\xA0" "evil.example", "icon@\xE2\x81\xA0" "2x.png"},
+                                            {"user@evil.example", "icon@2x.png"}};
+        for (int form = 0; form < 2; ++form) {
+            const Run &md = form == 0 ? table : fenced;
+            QCOMPARE(md.exitCode, 0);
+            const Run html = run(cmark, {u"--extension"_s, u"autolink"_s, u"--extension"_s, u"table"_s}, md.out);
+            QCOMPARE(html.exitCode, 0);
+            QVERIFY2(!html.out.contains("<a ") && !html.out.contains("<img") && !html.out.contains("raw HTML"),
+                     html.out.constData());
+            for (const QByteArray &shown : QByteArrayList{"www.evil.example", "@types", "tick````tock",
+                                                          "&lt;img src=x onerror=alert(1)&gt;"} + addresses[form])
+                QVERIFY2(html.out.contains(shown), shown.constData());
+        }
+        const Run html = run(cmark, {}, fenced.out);
+        QCOMPARE(html.out.count("<pre>"), 1);
+        QVERIFY(html.out.contains("fake-entry.txt\n"));
+        QVERIFY(html.out.endsWith("</code></pre>\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFormats)
