@@ -295,7 +295,9 @@ bool writeHtml(const Listing &listing, const Options &options, const FileScanner
 {
     const bool en = options.lang == AppLanguage::en;
     const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
-    const QString folderText = text::fromUtf8(listing.folder);
+    // On a terminal the page is read as text, where the folder's path could
+    // carry escape sequences that HTML's own escapes leave alone.
+    const QString folderText = text::fromUtf8(options.nameFilter ? options.nameFilter(listing.folder) : listing.folder);
     QString title = folderText.section(u'/', -1, -1, QString::SectionSkipEmpty);
     if (title.isEmpty())
         title = folderText;

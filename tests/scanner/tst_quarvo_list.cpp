@@ -449,6 +449,28 @@ private slots:
         QCOMPARE(piped.out, names.join('\n') + '\n');
     }
 
+    // The folder's own path reaches the terminal escaped in every shaped
+    // format, the page's title and headings included; a pipe gets it as it is.
+    void folderPathOnATerminal()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray folder = QFile::encodeName(dir.path()) + "/t\x1b]0;owned\x07\xc2\x9b" "31m";
+        QVERIFY(makeFolder(folder));
+        QVERIFY(writeFile(folder + "/a.txt", ""));
+        for (const QString &format : {u"tree"_s, u"markdown"_s, u"json"_s, u"html"_s}) {
+            const QByteArray shown = runOnTerminal({u"--format"_s, format, QFile::decodeName(folder)});
+            QVERIFY2(shown.contains("a.txt"), qPrintable(format));
+            QVERIFY2(!shown.contains('\x1b') && !shown.contains('\x07') && !shown.contains("\xc2\x9b"),
+                     qPrintable(format));
+        }
+        const QByteArray page = runOnTerminal({u"--format=html"_s, QFile::decodeName(folder)});
+        QVERIFY2(page.contains("<title>t\\x1b]0;owned\\x07\\xc2\\x9b31m</title>"), page.left(2000).constData());
+        const Run piped = runList({u"--format=html"_s, QFile::decodeName(folder)});
+        QCOMPARE(piped.exitCode, 0);
+        QVERIFY(piped.out.contains("<title>t\x1b]0;owned\x07\xc2\x9b" "31m</title>"));
+    }
+
     void scanError()
     {
         QTemporaryDir dir;
