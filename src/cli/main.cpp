@@ -376,8 +376,17 @@ int main(int argc, char **argv)
     // a leak checker sees them reachable to the end, as they are.
     const ListingOptions &shape = options.listing;
     std::vector<bool> ignored;
-    if (shape.gitignore)
-        ignored = gitignore::Rules::load(check.resolvedPathBytes, scanned.items)->ignored(scanned.items);
+    if (shape.gitignore) {
+        // Skipped ignore files are warnings: the listing is whole, only
+        // their patterns were not applied.
+        const auto gitRules = gitignore::Rules::load(check.resolvedPathBytes, scanned.items);
+        for (const gitignore::Warning &warning : gitRules->warnings()) {
+            const QByteArray path = errorsOnTerminal ? terminal::escaped(warning.path) : warning.path;
+            printError(u"quarvo-list: "_s
+                       + messages::ignoreSkipped(options.lang, warning.why, QFile::decodeName(path), warning.error));
+        }
+        ignored = gitRules->ignored(scanned.items);
+    }
     static auto *shown = new ListingView(listing::shape(scanned.items, shape, ignored));
     // The tree is drawn from the scan, and totals are counted over it.
     const bool shaped = options.format != ListingFormat::txt && options.format != ListingFormat::csv;

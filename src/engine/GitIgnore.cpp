@@ -309,31 +309,81 @@ QByteArrayView trimTrailingSpaces(QByteArrayView line)
 
 // ---- files ----
 
-// The whole content of a regular file; empty when it cannot be read. Ignore
-// files inside the work tree are not followed when they are symbolic links,
-// as git does not follow them.
-QByteArray readFile(const QByteArray &path, bool noFollow)
+// Reads the files the decisions depend on, and keeps a note of each one it
+// would not or could not read.
+class Reader
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
-    if (fd < 0)
-        return {};
-    QByteArray out;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[65536];
-        // A short file is read in one call: no second read to find its end.
-        while (st.st_size <= 0 || out.size() < st.st_size) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            out.append(buffer, qsizetype(n));
+public:
+    explicit Reader(const std::atomic<bool> *stop) : m_stop(stop) {}
+
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+    // The whole content of a regular file; empty when there is none or it is
+    // not read. Ignore files inside the work tree are not followed when they
+    // are symbolic links, as git does not follow them. Nothing here may wait:
+    // O_NONBLOCK lets the open of a FIFO without a writer return, and only
+    // regular files are read past the open.
+    QByteArray read(const QByteArray &path, bool noFollow)
+    {
+        if (stopped())
+            return {};
+        const int fd = ::open(path.constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0));
+        if (fd < 0) {
+            const int error = errno;
+            if (noFollow && error == ELOOP)
+                warn(messages::IgnoreSkip::notRegularFile, path);
+            else if (error != ENOENT && error != ENOTDIR)
+                warn(messages::IgnoreSkip::unreadable, path, error);
+            return {};
         }
+        QByteArray out;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            warn(messages::IgnoreSkip::unreadable, path, errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            warn(messages::IgnoreSkip::notRegularFile, path);
+        } else if (st.st_size > messages::ignoreFileSizeLimit) {
+            warn(messages::IgnoreSkip::tooLarge, path);
+        } else {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    warn(messages::IgnoreSkip::unreadable, path, errno);
+                    out.clear();
+                    break;
+                }
+                if (n == 0)
+                    break;
+                // A file that grows while it is read is held to the same cap.
+                if (out.size() + n > messages::ignoreFileSizeLimit) {
+                    warn(messages::IgnoreSkip::tooLarge, path);
+                    out.clear();
+                    break;
+                }
+                out.append(buffer, qsizetype(n));
+                // A short file is read in one call: no second read to find its end.
+                if (st.st_size > 0 && out.size() >= st.st_size)
+                    break;
+            }
+        }
+        ::close(fd);
+        return out;
     }
-    ::close(fd);
-    return out;
-}
+
+    void warn(messages::IgnoreSkip why, const QByteArray &path, int error = 0)
+    {
+        warnings.push_back(Warning{why, path, error});
+    }
+
+    std::vector<Warning> warnings;
+
+private:
+    const std::atomic<bool> *m_stop;
+};
 
 bool lstatIs(const QByteArray &path, mode_t type)
 {
@@ -361,12 +411,14 @@ QByteArray parentOf(const QByteArray &path)
 struct Repository
 {
     QByteArray top;       // work tree
+    QByteArray dotGit;    // the ".git" entry in it
+    QByteArray gitDir;    // what it names
     QByteArray commonDir; // where info/exclude and config live
 };
 
 // The git folder named by a ".git" entry: the folder itself, or the target
 // of a "gitdir: " file (linked work trees and submodules).
-std::optional<QByteArray> gitDirOf(const QByteArray &dotGit, const QByteArray &workTree)
+std::optional<QByteArray> gitDirOf(Reader &reader, const QByteArray &dotGit, const QByteArray &workTree)
 {
     if (lstatIs(dotGit, S_IFDIR)) {
         if (::access(joined(dotGit, "HEAD").constData(), F_OK) == 0)
@@ -375,7 +427,7 @@ std::optional<QByteArray> gitDirOf(const QByteArray &dotGit, const QByteArray &w
     }
     if (!lstatIs(dotGit, S_IFREG))
         return std::nullopt;
-    QByteArray content = readFile(dotGit, false).trimmed();
+    QByteArray content = reader.read(dotGit, true).trimmed();
     if (!content.startsWith("gitdir: "))
         return std::nullopt;
     QByteArray dir = content.mid(8).trimmed();
@@ -384,24 +436,21 @@ std::optional<QByteArray> gitDirOf(const QByteArray &dotGit, const QByteArray &w
     return dir;
 }
 
-std::optional<Repository> findRepository(const QByteArray &start)
+std::optional<Repository> findRepository(Reader &reader, const QByteArray &start)
 {
     QByteArray folder = start;
     for (;;) {
-        if (const std::optional<QByteArray> gitDir = gitDirOf(joined(folder, ".git"), folder)) {
-            Repository repo{folder, *gitDir};
-            const QByteArray common = readFile(joined(*gitDir, "commondir"), false).trimmed();
-            if (!common.isEmpty())
-                repo.commonDir = common.startsWith('/') ? common : joined(*gitDir, common);
-            return repo;
-        }
+        const QByteArray dotGit = joined(folder, ".git");
+        if (const std::optional<QByteArray> gitDir = gitDirOf(reader, dotGit, folder))
+            return Repository{folder, dotGit, *gitDir, *gitDir};
         if (folder == "/")
             return std::nullopt;
         folder = parentOf(folder);
     }
 }
 
-// ---- git config: only what decides the excludes file ----
+// ---- git config: only what decides the excludes file and which
+// repositories are trusted ----
 
 QByteArray expandUserPath(QByteArray value, const Environment &env)
 {
@@ -451,54 +500,117 @@ QByteArray configValue(QByteArrayView raw)
     return out;
 }
 
-// Applies the core.excludesFile settings of one config file to `value`.
-void readExcludesSetting(const QByteArray &file, std::optional<QByteArray> &value)
+// The settings of one config file that matter here, in the file's order.
+struct ConfigSettings
 {
-    const QByteArray content = readFile(file, false);
+    std::optional<QByteArray> excludesFile; // core.excludesFile, the last one
+    // safe.directory values; an empty value clears the ones before it.
+    QList<QByteArray> safeDirectories;
+    bool safeCleared = false;
+};
+
+void readConfig(Reader &reader, const QByteArray &file, ConfigSettings &settings)
+{
+    const QByteArray content = reader.read(file, false);
     if (content.isEmpty())
         return;
-    bool inCore = false;
+    enum class Section { other, core, safe } section = Section::other;
     for (const QByteArray &rawLine : content.split('\n')) {
         QByteArrayView line = QByteArrayView(rawLine).trimmed();
         if (line.startsWith('[')) {
             const qsizetype close = line.indexOf(']');
-            QByteArrayView section = line.sliced(1, (close < 0 ? line.size() : close) - 1).trimmed();
-            inCore = section.compare("core", Qt::CaseInsensitive) == 0;
+            QByteArrayView name = line.sliced(1, (close < 0 ? line.size() : close) - 1).trimmed();
+            section = name.compare("core", Qt::CaseInsensitive) == 0   ? Section::core
+                      : name.compare("safe", Qt::CaseInsensitive) == 0 ? Section::safe
+                                                                        : Section::other;
             if (close < 0)
                 continue;
             line = line.sliced(close + 1).trimmed();
             if (line.isEmpty())
                 continue;
         }
-        if (!inCore || line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
+        if (section == Section::other || line.isEmpty() || line.startsWith('#') || line.startsWith(';'))
             continue;
         const qsizetype eq = line.indexOf('=');
         const QByteArrayView key = (eq < 0 ? line : line.first(eq)).trimmed();
-        if (key.compare("excludesfile", Qt::CaseInsensitive) != 0)
-            continue;
-        value = eq < 0 ? QByteArray() : configValue(line.sliced(eq + 1));
+        const QByteArray value = eq < 0 ? QByteArray() : configValue(line.sliced(eq + 1));
+        if (section == Section::core && key.compare("excludesfile", Qt::CaseInsensitive) == 0) {
+            settings.excludesFile = value;
+        } else if (section == Section::safe && key.compare("directory", Qt::CaseInsensitive) == 0) {
+            if (value.isEmpty()) {
+                settings.safeDirectories.clear();
+                settings.safeCleared = true;
+            } else {
+                settings.safeDirectories.append(value);
+            }
+        }
     }
 }
 
-QByteArray excludesFile(const Environment &env, const std::optional<Repository> &repo, const QByteArray &cwd)
+// The system and global configuration, the only places git takes
+// safe.directory from: a repository cannot vouch for itself.
+ConfigSettings readUserConfig(Reader &reader, const Environment &env, QByteArray &xdg)
 {
-    std::optional<QByteArray> setting;
+    ConfigSettings settings;
     if (!env.noSystem)
-        readExcludesSetting(env.configSystem.isEmpty() ? QByteArrayLiteral("/etc/gitconfig") : env.configSystem,
-                            setting);
-    const QByteArray xdg = !env.xdgConfigHome.isEmpty() ? env.xdgConfigHome
-                           : !env.home.isEmpty()       ? env.home + "/.config"
-                                                       : QByteArray();
+        readConfig(reader, env.configSystem.isEmpty() ? QByteArrayLiteral("/etc/gitconfig") : env.configSystem,
+                   settings);
+    xdg = !env.xdgConfigHome.isEmpty() ? env.xdgConfigHome
+          : !env.home.isEmpty()       ? env.home + "/.config"
+                                      : QByteArray();
     if (!env.configGlobal.isEmpty()) {
-        readExcludesSetting(env.configGlobal, setting);
+        readConfig(reader, env.configGlobal, settings);
     } else {
         if (!xdg.isEmpty())
-            readExcludesSetting(xdg + "/git/config", setting);
+            readConfig(reader, xdg + "/git/config", settings);
         if (!env.home.isEmpty())
-            readExcludesSetting(env.home + "/.gitconfig", setting);
+            readConfig(reader, env.home + "/.gitconfig", settings);
     }
-    if (repo)
-        readExcludesSetting(joined(repo->commonDir, "config"), setting);
+    return settings;
+}
+
+// git's ownership check: every part of the repository must belong to the
+// caller. Root's own folders are trusted too, as root could change anything
+// anyway.
+bool ownedByCallerOrRoot(const QByteArray &path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    return st.st_uid == ::geteuid() || st.st_uid == 0;
+}
+
+bool trusted(const Repository &repo, const ConfigSettings &settings, const Environment &env)
+{
+    if (ownedByCallerOrRoot(repo.top) && ownedByCallerOrRoot(repo.dotGit)
+        && (repo.gitDir == repo.dotGit || ownedByCallerOrRoot(repo.gitDir)))
+        return true;
+    const QByteArray top = paths::withoutTrailingSlashes(repo.top);
+    for (const QByteArray &value : settings.safeDirectories) {
+        if (value == "*")
+            return true;
+        QByteArray allowed = paths::withoutTrailingSlashes(expandUserPath(value, env));
+        if (allowed.endsWith("/*")) {
+            allowed.chop(1);
+            if (top.startsWith(allowed) || top + '/' == allowed)
+                return true;
+        } else if (allowed == top) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray excludesFile(Reader &reader, const Environment &env, const ConfigSettings &user, const QByteArray &xdg,
+                        const std::optional<Repository> &repo, const QByteArray &cwd)
+{
+    std::optional<QByteArray> setting = user.excludesFile;
+    if (repo) {
+        ConfigSettings local;
+        readConfig(reader, joined(repo->commonDir, "config"), local);
+        if (local.excludesFile)
+            setting = local.excludesFile;
+    }
     if (setting) {
         if (setting->isEmpty())
             return {};
@@ -544,10 +656,13 @@ void PatternList::parse(QByteArrayView content)
         const qsizetype end = content.indexOf('\n');
         QByteArrayView line = end < 0 ? content : content.first(end);
         content = end < 0 ? QByteArrayView() : content.sliced(end + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
         if (line.isEmpty() || line.startsWith('#'))
             continue;
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // git reads each line as a C string: a NUL ends it there.
+        if (const qsizetype nul = line.indexOf('\0'); nul >= 0)
+            line.truncate(nul);
         add(trimTrailingSpaces(line));
     }
 }
@@ -646,11 +761,25 @@ bool decideByChain(const std::vector<ChainNode> &nodes, int head, QByteArrayView
 } // namespace
 
 std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<ScannedItem> &items,
-                                         const Environment &environment)
+                                         const Environment &environment, const std::atomic<bool> *stop)
 {
     auto rules = std::make_shared<Rules>();
+    Reader reader(stop);
     const QByteArray base = paths::withoutTrailingSlashes(root);
-    const std::optional<Repository> repo = findRepository(base);
+    QByteArray xdg;
+    const ConfigSettings user = readUserConfig(reader, environment, xdg);
+    std::optional<Repository> repo = findRepository(reader, base);
+    if (repo && !trusted(*repo, user, environment)) {
+        // Taken as no repository at all: its info/exclude, its config and
+        // the .gitignore files above the scanned folder are not read.
+        reader.warn(messages::IgnoreSkip::foreignRepository, repo->top);
+        repo.reset();
+    }
+    if (repo) {
+        const QByteArray common = reader.read(joined(repo->gitDir, "commondir"), false).trimmed();
+        if (!common.isEmpty())
+            repo->commonDir = common.startsWith('/') ? common : joined(repo->gitDir, common);
+    }
 
     QByteArray top = base;
     if (repo) {
@@ -673,7 +802,7 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
                                             : rules->m_rootFromTop.chopped(1).split('/');
         for (const QByteArray &step : steps) {
             PatternList list(fromTop);
-            list.parse(readFile(joined(folder, ".gitignore"), true));
+            list.parse(reader.read(joined(folder, ".gitignore"), true));
             above.push_back(std::move(list));
             folder = joined(folder, step);
             fromTop += step + '/';
@@ -682,13 +811,13 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
     std::vector<PatternList> outer(above.rbegin(), above.rend());
     if (repo) {
         PatternList exclude;
-        exclude.parse(readFile(joined(repo->commonDir, "info/exclude"), false));
+        exclude.parse(reader.read(joined(repo->commonDir, "info/exclude"), false));
         outer.push_back(std::move(exclude));
     }
-    const QByteArray excludes = excludesFile(environment, repo, top);
+    const QByteArray excludes = excludesFile(reader, environment, user, xdg, repo, top);
     if (!excludes.isEmpty()) {
         PatternList global;
-        global.parse(readFile(excludes, false));
+        global.parse(reader.read(excludes, false));
         outer.push_back(std::move(global));
     }
 
@@ -724,11 +853,14 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
             const qsizetype slash = rel.lastIndexOf('/');
             const QByteArray folder = slash < 0 ? QByteArray() : rel.first(slash);
             PatternList list(folder.isEmpty() ? rules->m_rootFromTop : rules->m_rootFromTop + folder + '/');
-            list.parse(readFile(item.rawPath(), true));
+            if (reader.stopped())
+                break;
+            list.parse(reader.read(item.rawPath(), true));
             if (!list.isEmpty())
                 rules->m_folderLists.emplace_back(folder, std::move(list));
         }
     }
+    rules->m_warnings = std::move(reader.warnings);
     return rules;
 }
 

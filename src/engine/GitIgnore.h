@@ -11,12 +11,14 @@
 // they are made once per scan, where the ignore files are read; a filter pass
 // then only looks a flag up per record.
 
+#include "Messages.h"
 #include "ScannedItem.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -33,6 +35,16 @@ struct Environment
     bool noSystem = false;      // $GIT_CONFIG_NOSYSTEM set to a true value
 
     static Environment fromProcess();
+};
+
+// An ignore file that was not read, or a repository whose rules were not
+// obeyed, and why; the rest of the decisions stand without it.
+struct Warning
+{
+    messages::IgnoreSkip why;
+    QByteArray path;
+    int error = 0; // errno, for IgnoreSkip::unreadable
+    friend bool operator==(const Warning &, const Warning &) = default;
 };
 
 // git's wildmatch: "*" and "?" never match "/" when `pathname` is set, "**"
@@ -87,9 +99,19 @@ public:
     // Reads the ignore files for a scan of `root` (an absolute path, no
     // trailing "/") whose records are `items`: the .gitignore files among the
     // records, those above `root` inside the work tree, info/exclude and the
-    // excludes file. Unreadable files count as empty, as in git.
+    // excludes file. Only regular files up to messages::ignoreFileSizeLimit
+    // are read, never waiting on one (a FIFO or a device planted in the
+    // tree would hold the scan forever); anything else counts as empty and
+    // is named in warnings(). A repository whose .git belongs to neither the
+    // caller nor root is not obeyed unless git's safe.directory names it, as
+    // git refuses it: another user could otherwise hide any file from the
+    // listing. Once `stop` is set, no further file is read.
     static std::shared_ptr<const Rules> load(const QByteArray &root, const QList<ScannedItem> &items,
-                                             const Environment &environment = Environment::fromProcess());
+                                             const Environment &environment = Environment::fromProcess(),
+                                             const std::atomic<bool> *stop = nullptr);
+
+    // What was left out while loading, in the order it was met.
+    const std::vector<Warning> &warnings() const { return m_warnings; }
 
     // One flag per record, in the records' order: whether git leaves it out
     // (the record itself is ignored, or a folder it lies in is).
@@ -109,6 +131,7 @@ private:
     // Lists that apply to every record, innermost first: the .gitignore files
     // above the scanned folder, then info/exclude, then the excludes file.
     std::vector<PatternList> m_outerLists;
+    std::vector<Warning> m_warnings;
 };
 
 } // namespace gitignore

@@ -93,6 +93,36 @@ QString foldersNotRead(AppLanguage lang, qsizetype count)
                                    : u"Не удалось прочитать папок: "_s + n;
 }
 
+QString ignoreSkipped(AppLanguage lang, IgnoreSkip why, const QString &path, int error)
+{
+    switch (why) {
+    case IgnoreSkip::notRegularFile:
+        return pick(lang, u"Ignore file not read, it is not a regular file: "_s,
+                    u"Файл исключений не прочитан, это не обычный файл: "_s)
+               + path;
+    case IgnoreSkip::tooLarge:
+        return pick(lang, u"Ignore file not read, it is larger than 8 MiB: "_s,
+                    u"Файл исключений не прочитан, он больше 8 МиБ: "_s)
+               + path;
+    case IgnoreSkip::unreadable:
+        return pick(lang, u"Ignore file not read: "_s, u"Файл исключений не прочитан: "_s) + path + u": "_s
+               + readFailureReason(lang, error);
+    case IgnoreSkip::foreignRepository:
+        return pick(lang,
+                    u"Repository not obeyed, it belongs to another user (git's safe.directory setting can allow it): "_s,
+                    u"Репозиторий не учтён, он принадлежит другому пользователю (его разрешает настройка git safe.directory): "_s)
+               + path;
+    }
+    return path;
+}
+
+QString ignoreSkippedNotice(AppLanguage lang, qsizetype count)
+{
+    const QString n = QString::number(count);
+    return lang == AppLanguage::en ? n + u" ignore files or repositories were not obeyed"_s
+                                   : u"Не учтено файлов исключений или репозиториев: "_s + n;
+}
+
 QString scanStopped(AppLanguage lang)
 {
     return pick(lang, u"Scan stopped — the listing is incomplete"_s,

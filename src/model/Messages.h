@@ -29,6 +29,21 @@ QString readFailureReason(AppLanguage lang, int error);
 QString cannotRead(AppLanguage lang, const QString &path, const QString &reason);
 // The window's notice after a scan: "N folders could not be read".
 QString foldersNotRead(AppLanguage lang, qsizetype count);
+// Why the rules of an ignore file, or of a whole repository, were left out of
+// a --gitignore decision.
+enum class IgnoreSkip {
+    notRegularFile,    // a FIFO, device, socket or folder: reading it could block or never end
+    tooLarge,          // over ignoreFileSizeLimit
+    unreadable,        // could not be opened or read (an errno value tells why)
+    foreignRepository, // its .git belongs to another user, as git's ownership check refuses
+};
+// The largest ignore or git configuration file read, in bytes (8 MiB).
+inline constexpr qint64 ignoreFileSizeLimit = qint64(8) << 20;
+// One skipped ignore file or repository, e.g. "Ignore file not read, it is
+// not a regular file: PATH".
+QString ignoreSkipped(AppLanguage lang, IgnoreSkip why, const QString &path, int error = 0);
+// The window's notice for them: "N ignore files or repositories were not obeyed".
+QString ignoreSkippedNotice(AppLanguage lang, qsizetype count);
 // Said from the moment a scan is stopped until the next one starts.
 QString scanStopped(AppLanguage lang); // "Scan stopped — the listing is incomplete"
 

@@ -260,7 +260,8 @@ void AppState::applyScan(ScanRun::Outcome outcome)
         Batch batch(*this);
         if (failed)
             setErrorMessage(messages::scanError(d->language, *outcome.result.error));
-        d->report = ScanReport::of(outcome.result, outcome.listing.records().size(), outcome.folder, d->language);
+        d->report = ScanReport::of(outcome.result, outcome.listing.records().size(), outcome.folder, d->language,
+                                   std::move(outcome.ignoreWarnings));
         d->listingReplaced |= d->derivation->reset(failed ? DerivedListing() : std::move(outcome.listing),
                                                    d->listingOptions());
         d->isScanning = false;
@@ -356,6 +357,8 @@ void AppState::dismissUnreadableNotice()
 }
 
 QString AppState::unreadableReport() const { return d->report.unreadableLines(d->language); }
+
+QString AppState::unreadableNotice() const { return d->report.noticeText(d->language); }
 
 void AppState::copyUnreadableReport() { services().setClipboardText(unreadableReport()); }
 

@@ -130,8 +130,12 @@ public:
     const QList<UnreadableEntry> &unreadableEntries() const;
     bool isUnreadableNoticeShown() const;
     void dismissUnreadableNotice();
-    // One line per unreadable entry, "PATH: REASON", in the current language.
+    // One line per unreadable entry, "PATH: REASON", then one per ignore file
+    // not read or repository not obeyed, in the current language.
     QString unreadableReport() const;
+    // The notice's text: "N folders could not be read", and how many ignore
+    // files or repositories were not obeyed when there are any.
+    QString unreadableNotice() const;
     void copyUnreadableReport();
     // Whether the listing may be taken out (copied, saved): never while a
     // scan runs, when it may belong to another folder than the one shown.

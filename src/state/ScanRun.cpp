@@ -12,12 +12,14 @@
 
 using namespace Qt::StringLiterals;
 
-ScanReport ScanReport::of(const ScanResult &result, qsizetype found, const QByteArray &folder, AppLanguage language)
+ScanReport ScanReport::of(const ScanResult &result, qsizetype found, const QByteArray &folder, AppLanguage language,
+                          std::vector<gitignore::Warning> ignoreWarnings)
 {
     ScanReport report;
     report.incomplete = result.stopped;
     report.unreadable = result.unreadable;
-    report.noticeShown = !result.unreadable.isEmpty();
+    report.ignoreWarnings = std::move(ignoreWarnings);
+    report.noticeShown = !result.unreadable.isEmpty() || !report.ignoreWarnings.empty();
     if (result.failed()) {
         report.failure = *result.error;
     } else if (found == 0 && result.unreadable.size() == 1
@@ -36,7 +38,19 @@ QString ScanReport::unreadableLines(AppLanguage language) const
     lines.reserve(unreadable.size());
     for (const UnreadableEntry &entry : unreadable)
         lines << QFile::decodeName(entry.path) + u": "_s + messages::readFailureReason(language, entry.error);
+    for (const gitignore::Warning &warning : ignoreWarnings)
+        lines << messages::ignoreSkipped(language, warning.why, QFile::decodeName(warning.path), warning.error);
     return lines.join(u'\n');
+}
+
+QString ScanReport::noticeText(AppLanguage language) const
+{
+    QStringList parts;
+    if (!unreadable.isEmpty() || ignoreWarnings.empty())
+        parts << messages::foldersNotRead(language, unreadable.size());
+    if (!ignoreWarnings.empty())
+        parts << messages::ignoreSkippedNotice(language, qsizetype(ignoreWarnings.size()));
+    return parts.join(u" · "_s);
 }
 
 ScanRun::ScanRun(QObject *parent) : QObject(parent), m_poll(new QTimer(this))
@@ -104,8 +118,12 @@ void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &o
         // A stopped scan's partial listing is shown too, so it gets its
         // decisions as well.
         std::optional<std::vector<bool>> ignored;
-        if (options.gitignore && !out.result.failed())
-            ignored = gitignore::Rules::load(folderBytes, out.result.items)->ignored(out.result.items);
+        if (options.gitignore && !out.result.failed()) {
+            const auto rules = gitignore::Rules::load(folderBytes, out.result.items,
+                                                      gitignore::Environment::fromProcess(), *control);
+            ignored = rules->ignored(out.result.items);
+            out.ignoreWarnings = rules->warnings();
+        }
         out.listing = DerivedListing(std::move(out.result.items), std::move(ignored));
         out.result.items = {};
         // What the window will show first, derived here rather than on the

@@ -12,6 +12,7 @@
 #include "DerivedListing.h"
 #include "Enums.h"
 #include "FileScanner.h"
+#include "GitIgnore.h"
 #include "ListingView.h"
 
 #include <QList>
@@ -39,13 +40,20 @@ struct ScanReport
     bool incomplete = false;        // stopped before its end
     std::optional<QString> failure; // the folder itself could not be read
     QList<UnreadableEntry> unreadable;
+    // Ignore files not read and repositories not obeyed: told beside the
+    // unreadable entries, as they too leave the listing other than asked.
+    std::vector<gitignore::Warning> ignoreWarnings;
     bool noticeShown = false;       // the unreadable entries' notice, until dismissed
 
     // `found`: how many records the scan gave; `folder`: the scanned folder.
     static ScanReport of(const ScanResult &result, qsizetype found, const QByteArray &folder,
-                         AppLanguage language);
-    // One line per unreadable entry, "PATH: REASON".
+                         AppLanguage language, std::vector<gitignore::Warning> ignoreWarnings = {});
+    // One line per unreadable entry, "PATH: REASON", then one per ignore
+    // warning.
     QString unreadableLines(AppLanguage language) const;
+    // The notice: "N folders could not be read", the ignore warnings' count,
+    // or both.
+    QString noticeText(AppLanguage language) const;
 };
 
 class ScanRun : public QObject
@@ -66,6 +74,7 @@ public:
         ScanResult result;
         DerivedListing listing;
         QByteArray folder; // the scanned folder's bytes
+        std::vector<gitignore::Warning> ignoreWarnings;
     };
 
     explicit ScanRun(QObject *parent = nullptr);

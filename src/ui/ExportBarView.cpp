@@ -273,8 +273,7 @@ void ExportBarView::refresh()
     const bool unreadable = m_state->isUnreadableNoticeShown();
     style::setShown(m_unreadableBanner, unreadable);
     if (unreadable)
-        m_unreadableText->setText(messages::foldersNotRead(m_state->language(),
-                                                           m_state->unreadableEntries().size()));
+        m_unreadableText->setText(m_state->unreadableNotice());
 
     const auto copied = m_state->copyFeedback();
     updateCopyLook(copied.has_value());
@@ -324,7 +323,7 @@ void ExportBarView::showUnreadableList()
     auto *dialog = new QDialog(window());
     dialog->setObjectName(u"unreadableDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(messages::foldersNotRead(lang, m_state->unreadableEntries().size()));
+    dialog->setWindowTitle(m_state->unreadableNotice());
     auto *column = new QVBoxLayout(dialog);
     auto *list = new QPlainTextEdit(dialog);
     list->setObjectName(u"unreadableList"_s);

@@ -16,6 +16,9 @@
 
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 using namespace fixture;
 
@@ -404,6 +407,147 @@ private Q_SLOTS:
                 listed.insert(line);
         }
         QCOMPARE(describe(listed), describe(*expected));
+    }
+
+    // Whoever can write into a scanned tree, or into a user's settings, may
+    // put a FIFO or a device where an ignore file is looked for: reading it
+    // would never end. Each place is named and skipped, and the other files
+    // still apply.
+    void specialIgnoreFilesAreSkipped_data()
+    {
+        QTest::addColumn<QByteArray>("place"); // relative to the temporary folder
+        QTest::newRow(".gitignore at the top") << QByteArray("work/.gitignore");
+        QTest::newRow(".gitignore below") << QByteArray("work/sub/.gitignore");
+        QTest::newRow("info/exclude") << QByteArray("work/.git/info/exclude");
+        QTest::newRow("core.excludesFile target") << QByteArray("home/special");
+        QTest::newRow("global git config") << QByteArray("xdg/git/config");
+        QTest::newRow("XDG ignore file") << QByteArray("xdg/git/ignore");
+    }
+
+    void specialIgnoreFilesAreSkipped()
+    {
+        QFETCH(QByteArray, place);
+        Repo repo;
+        QVERIFY(repo.init());
+        const QByteArray root = repo.top.chopped(int(qstrlen("/work")));
+        writeTree(repo.top, {{"sub/keep.txt", "k"}, {"sub/drop.log", "d"}});
+        // The rule that must still hold lives somewhere else than the FIFO.
+        QVERIFY(writeFile(place.endsWith("info/exclude") ? repo.top + "/.gitignore" : repo.top + "/.git/info/exclude",
+                          "*.log\n"));
+        if (place.startsWith("home/"))
+            QVERIFY(writeFile(repo.home + "/.gitconfig", "[core]\n\texcludesFile = ~/special\n"));
+        const QByteArray path = root + '/' + place;
+        ::unlink(path.constData());
+        QVERIFY(::mkfifo(path.constData(), 0666) == 0);
+
+        const ScanResult scan = FileScanner::scan(repo.top, ScanDepth::recursive);
+        const auto rules = gitignore::Rules::load(repo.top, scan.items, repo.matcherEnvironment());
+        QCOMPARE(rules->warnings(),
+                 (std::vector<gitignore::Warning>{{messages::IgnoreSkip::notRegularFile, path, 0}}));
+        const std::vector<bool> ignored = rules->ignored(scan.items);
+        for (qsizetype i = 0; i < scan.items.size(); ++i) {
+            const QByteArray rel = scan.items[i].relativePathBytes();
+            if (rel == "sub/drop.log" || rel == "sub/keep.txt")
+                QCOMPARE(ignored[std::size_t(i)], rel == "sub/drop.log");
+        }
+
+        // quarvo-list names it on standard error and lists the rest.
+        QProcess list;
+        list.setProcessEnvironment(repo.processEnvironment());
+        list.start(QStringLiteral(QUARVO_LIST_PATH), {u"--gitignore"_s, u"--depth"_s, u"recursive"_s,
+                                                      u"--path-mode"_s, u"fullPath"_s, QFile::decodeName(repo.top)});
+        QVERIFY(list.waitForFinished(60000));
+        QCOMPARE(list.exitCode(), 0);
+        QCOMPARE(list.readAllStandardError(),
+                 "quarvo-list: Ignore file not read, it is not a regular file: " + path + '\n');
+        const QList<QByteArray> listed = list.readAllStandardOutput().split('\n');
+        QVERIFY(listed.contains(repo.top + "/sub/keep.txt"));
+        QVERIFY(!listed.contains(repo.top + "/sub/drop.log"));
+    }
+
+    // The cap is the file's size: one byte over it and the whole file is
+    // left out, rather than half a file's patterns applied.
+    void oversizeIgnoreFileIsSkipped_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("at the cap") << messages::ignoreFileSizeLimit << true;
+        QTest::newRow("one byte over") << messages::ignoreFileSizeLimit + 1 << false;
+    }
+
+    void oversizeIgnoreFileIsSkipped()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, read);
+        Repo repo;
+        QVERIFY(repo.init());
+        writeTree(repo.top, {{"drop.log", "d"}, {".gitignore", "drop.log\n"}});
+        const QByteArray file = repo.top + "/.gitignore";
+        QVERIFY(::truncate(file.constData(), off_t(size)) == 0);
+
+        const ScanResult scan = FileScanner::scan(repo.top, ScanDepth::shallow);
+        const auto rules = gitignore::Rules::load(repo.top, scan.items, repo.matcherEnvironment());
+        const std::vector<bool> ignored = rules->ignored(scan.items);
+        for (qsizetype i = 0; i < scan.items.size(); ++i) {
+            if (scan.items[i].nameBytes() == "drop.log")
+                QCOMPARE(bool(ignored[std::size_t(i)]), read);
+        }
+        const std::vector<gitignore::Warning> expected =
+            read ? std::vector<gitignore::Warning>{}
+                 : std::vector<gitignore::Warning>{{messages::IgnoreSkip::tooLarge, file, 0}};
+        QCOMPARE(rules->warnings(), expected);
+    }
+
+    // Another user's .git planted in a shared folder is refused as git
+    // refuses it ("dubious ownership"), unless safe.directory names it.
+    void foreignRepositoryIsNotObeyed_data()
+    {
+        QTest::addColumn<QByteArray>("safeSetting"); // lines of a [safe] section, VICTIM for the path
+        QTest::addColumn<bool>("trusted");
+        QTest::newRow("no setting") << QByteArray() << false;
+        QTest::newRow("named") << QByteArray("\tdirectory = VICTIM\n") << true;
+        QTest::newRow("any") << QByteArray("\tdirectory = *\n") << true;
+        QTest::newRow("named, then cleared") << QByteArray("\tdirectory = VICTIM\n\tdirectory =\n") << false;
+        QTest::newRow("another folder") << QByteArray("\tdirectory = /nowhere\n") << false;
+    }
+
+    void foreignRepositoryIsNotObeyed()
+    {
+        QFETCH(QByteArray, safeSetting);
+        QFETCH(bool, trusted);
+        if (::geteuid() != 0)
+            QSKIP("giving files to another user needs root");
+        Repo repo;
+        const QByteArray shared = repo.top + "/shared";
+        const QByteArray victim = shared + "/victim";
+        QVERIFY(makeFolder(shared));
+        QVERIFY(::chmod(shared.constData(), 01777) == 0);
+        QVERIFY(makeFolder(victim));
+        writeTree(victim, {{".git/HEAD", "ref: refs/heads/main\n"},
+                           {".git/info/exclude", "*\n"},
+                           {".git/objects/", {}},
+                           {".git/refs/", {}},
+                           {"file.txt", "f"}});
+        for (const QByteArray rel : {"", "/.git", "/.git/HEAD", "/.git/info", "/.git/info/exclude", "/.git/objects",
+                                     "/.git/refs", "/file.txt"})
+            QVERIFY(::lchown((victim + rel).constData(), 65534, 65534) == 0);
+        if (!safeSetting.isEmpty())
+            QVERIFY(writeFile(repo.home + "/.gitconfig", "[safe]\n" + QByteArray(safeSetting).replace("VICTIM", victim)));
+
+        // git itself tells whether it trusts the repository.
+        QCOMPARE(repo.git({u"rev-parse"_s, u"--git-dir"_s}, {}, victim).has_value(), trusted);
+
+        const ScanResult scan = FileScanner::scan(victim, ScanDepth::shallow);
+        const auto rules = gitignore::Rules::load(victim, scan.items, repo.matcherEnvironment());
+        const std::vector<bool> ignored = rules->ignored(scan.items);
+        for (qsizetype i = 0; i < scan.items.size(); ++i) {
+            if (scan.items[i].nameBytes() == "file.txt")
+                QCOMPARE(bool(ignored[std::size_t(i)]), trusted);
+        }
+        const std::vector<gitignore::Warning> expected =
+            trusted ? std::vector<gitignore::Warning>{}
+                    : std::vector<gitignore::Warning>{{messages::IgnoreSkip::foreignRepository, victim, 0}};
+        QCOMPARE(rules->warnings(), expected);
     }
 
     // Random trees with random ignore files at every level, info/exclude

@@ -10,6 +10,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -175,6 +177,29 @@ private Q_SLOTS:
         held.go->release();
         QTRY_VERIFY(!state->isScanning());
         QVERIFY(state->unreadableEntries().isEmpty());
+    }
+
+    // An ignore file that is not read is told with the unreadable entries:
+    // the listing then holds what the user asked to leave out.
+    void skippedIgnoreFilesAreTold()
+    {
+        QTemporaryDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath() + u"/tree"_s;
+        writeTestFile(folder + u"/keep.txt"_s);
+        const QByteArray fifo = QFile::encodeName(folder) + "/.gitignore";
+        QVERIFY(::mkfifo(fifo.constData(), 0666) == 0);
+        auto state = makeState();
+        state->setRespectsGitignore(true);
+        QVERIFY(selectAndWait(*state, folder));
+        QVERIFY(state->isUnreadableNoticeShown());
+        QVERIFY(state->unreadableEntries().isEmpty());
+        QCOMPARE(state->unreadableNotice(), u"1 ignore files or repositories were not obeyed"_s);
+        QCOMPARE(state->unreadableReport(), u"Ignore file not read, it is not a regular file: "_s + folder
+                                                + u"/.gitignore"_s);
+        state->setLanguage(AppLanguage::ru);
+        QCOMPARE(state->unreadableNotice(), u"Не учтено файлов исключений или репозиториев: 1"_s);
+        QCOMPARE(state->unreadableReport(), u"Файл исключений не прочитан, это не обычный файл: "_s + folder
+                                                + u"/.gitignore"_s);
     }
 
     void failedScanIsNotAnEmptyListing_data()
