@@ -1,5 +1,6 @@
 #include "Formats.h"
 
+#include "DirWalker.h"
 #include "Formatting.h"
 #include "ListingTree.h"
 #include "Text.h"
@@ -9,8 +10,6 @@
 #include <charconv>
 #include <cstring>
 #include <ctime>
-
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -334,19 +333,15 @@ public:
     }
 };
 
-QByteArray linkTarget(const QByteArray &path)
+// What the link holds, read below the scanned folder without following
+// links and at any depth.
+QByteArray linkTarget(const ScannedItem &item, DirWalker::LinkReader &links)
 {
-    QByteArray target(4096, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
-        if (n < 0)
-            return {};
-        if (n < target.size()) {
-            target.resize(n);
-            return target.isEmpty() ? QByteArray("", 0) : target;
-        }
-        target.resize(target.size() * 2);
-    }
+    const QByteArray path = item.rawPath();
+    const QByteArray relative = item.relativePathBytes();
+    if (relative.isEmpty() || relative.size() >= path.size() || !path.endsWith(relative))
+        return links.target("/", QByteArrayView(path).sliced(path.startsWith('/') ? 1 : 0));
+    return links.target(QByteArrayView(path).chopped(relative.size()), relative);
 }
 
 const char *typeWord(const ScannedItem &item)
@@ -397,7 +392,8 @@ QByteArray optionsObject(const Options &options)
 }
 
 // One item as a JSON object on one line.
-void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &totals, IsoDates &dates)
+void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &totals, IsoDates &dates,
+                    DirWalker::LinkReader &links)
 {
     out += '{';
     appendJsonBytes(out, "name", item.nameBytes());
@@ -407,7 +403,7 @@ void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &
     out += typeWord(item);
     out += '"';
     if (item.kind() == ScannedItem::Kind::symlink) {
-        const QByteArray target = linkTarget(item.rawPath());
+        const QByteArray target = linkTarget(item, links);
         if (target.isNull()) {
             out += ", \"target\": null";
         } else {
@@ -450,10 +446,11 @@ bool writeJson(const Listing &listing, const Options &options, Out &out)
     head += ",\n  \"items\": [";
     out << head;
     IsoDates dates;
+    DirWalker::LinkReader links;
     QByteArray line;
     for (qsizetype i = 0; i < listing.listed.size() && !out.failed(); ++i) {
         line = i == 0 ? "\n    " : ",\n    ";
-        appendJsonItem(line, listing.listed.at(i), listing.totals, dates);
+        appendJsonItem(line, listing.listed.at(i), listing.totals, dates, links);
         out << line;
     }
     out << (listing.listed.isEmpty() ? "]\n}\n" : "\n  ]\n}\n");

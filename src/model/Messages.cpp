@@ -75,6 +75,8 @@ QString readFailureReason(AppLanguage lang, int error)
         return pick(lang, u"Too many open files"_s, u"Слишком много открытых файлов"_s);
     case ENOMEM:
         return pick(lang, u"Cannot allocate memory"_s, u"Недостаточно памяти"_s);
+    case ESTALE:
+        return pick(lang, u"Stale file handle"_s, u"Устаревший дескриптор файла"_s);
     default:
         return qt_error_string(error);
     }

@@ -33,6 +33,10 @@
 
 #if defined(__linux__)
 #include <sys/syscall.h>
+#if __has_include(<linux/openat2.h>) && defined(SYS_openat2)
+#include <linux/openat2.h>
+#define QUARVO_HAVE_OPENAT2 1
+#endif
 #endif
 
 using namespace Qt::StringLiterals;
@@ -64,6 +68,89 @@ void closeFd(int fd)
 {
     if (fd >= 0)
         ::close(fd);
+}
+
+std::atomic<bool> g_useOpenat2{true};
+
+std::function<void(QByteArrayView)> &reopenHook()
+{
+    static std::function<void(QByteArrayView)> hook;
+    return hook;
+}
+
+// `relative` opened from `dirFd` one name at a time, each refusing a link.
+int openEachFolder(int dirFd, QByteArrayView relative)
+{
+    int fd = dirFd;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype slash = relative.indexOf('/', start);
+        const qsizetype end = slash < 0 ? relative.size() : slash;
+        const std::string name(relative.data() + start, size_t(end - start));
+        const int next = ::openat(fd, name.c_str(), kOpenChildFlags);
+        const int error = errno;
+        if (fd != dirFd)
+            ::close(fd);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        if (slash < 0)
+            return next;
+        fd = next;
+        start = slash + 1;
+    }
+}
+
+// Opens the folder `relative` (names joined by "/") below the open folder
+// `dirFd`, following no symbolic link in any of its components, however
+// long it is. Returns a new descriptor, or -1 with errno set (ELOOP where a
+// link stood). O_NOFOLLOW alone would guard only the last name.
+int openBelow(int dirFd, QByteArrayView relative)
+{
+#if defined(QUARVO_HAVE_OPENAT2)
+    if (g_useOpenat2.load(std::memory_order_relaxed)) {
+        int fd = dirFd;
+        qsizetype start = 0;
+        while (start < relative.size()) {
+            // In pieces of whole names shorter than PATH_MAX.
+            qsizetype end = relative.size();
+            if (end - start >= PATH_MAX) {
+                end = relative.lastIndexOf('/', start + PATH_MAX - 1);
+                if (end <= start) {
+                    if (fd != dirFd)
+                        ::close(fd);
+                    errno = ENAMETOOLONG;
+                    return -1;
+                }
+            }
+            const std::string piece(relative.data() + start, size_t(end - start));
+            open_how how{};
+            how.flags = kOpenChildFlags;
+            how.resolve = RESOLVE_NO_SYMLINKS;
+            const int next = int(::syscall(SYS_openat2, fd, piece.c_str(), &how, sizeof how));
+            const int error = errno;
+            if (fd != dirFd)
+                ::close(fd);
+            if (next < 0) {
+                // A kernel without it, or a sandbox that forbids it: the
+                // same one name at a time, from here on.
+                if (error == ENOSYS || error == EPERM || error == E2BIG || error == EINVAL) {
+                    g_useOpenat2.store(false, std::memory_order_relaxed);
+                    return openEachFolder(dirFd, relative);
+                }
+                errno = error;
+                return -1;
+            }
+            fd = next;
+            start = end + 1;
+        }
+        return fd == dirFd ? ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0) : fd;
+    }
+#endif
+    if (relative.isEmpty())
+        return ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    return openEachFolder(dirFd, relative);
 }
 
 // What the walk keeps of an entry's attributes, or why they could not be read.
@@ -638,15 +725,18 @@ private:
     }
 
     // Re-opens frame `target` from its nearest open ancestor (or from the
-    // walked folder's own path). The levels in between are crossed with
-    // multi-component relative paths of less than PATH_MAX bytes, and only
-    // the deepest frames on the way keep descriptors, so walking back up a
-    // deep branch costs a few calls per half budget of levels. Each frame
-    // that gets a descriptor is checked against the device and inode seen
-    // when it was first entered, so a renamed or replaced folder (or a link
-    // swapped in on the way) is never walked as if it were the old one.
+    // walked folder's own path). The levels in between are crossed in one
+    // call where the kernel allows it, refusing a link in any of them, and
+    // only the deepest frames on the way keep descriptors, so walking back
+    // up a deep branch costs a few calls per half budget of levels. Each
+    // frame that gets a descriptor is checked against the device and inode
+    // seen when it was first entered, so a renamed or replaced folder is
+    // never walked as if it were the old one. A folder that cannot be
+    // reached again is reported, since the rest of its entries go missing.
     bool reopen(size_t target)
     {
+        if (const auto &hook = reopenHook())
+            hook(QByteArrayView(m_path.data(), qsizetype(m_frames[target].pathLength)));
         size_t start = target;
         while (start > 0 && m_frames[start - 1].fd < 0)
             --start;
@@ -659,28 +749,21 @@ private:
             fd = ::open(m_root.constData(), kOpenRootFlags);
             reached = 0;
         } else {
-            fd = ::dup(m_frames[start - 1].fd);
+            fd = ::fcntl(m_frames[start - 1].fd, F_DUPFD_CLOEXEC, 0);
             reached = start - 1;
         }
-        // Down to the first frame that keeps its descriptor, in long steps.
-        while (fd >= 0 && reached < keepFrom) {
-            std::string relative;
-            size_t next = reached;
-            while (next < keepFrom) {
-                const std::string name = component(next + 1);
-                if (!relative.empty() && relative.size() + 1 + name.size() >= PATH_MAX)
-                    break;
-                if (!relative.empty())
-                    relative.push_back('/');
-                relative += name;
-                ++next;
-            }
-            const int nextFd = ::openat(fd, relative.c_str(), kOpenChildFlags);
+        if (fd >= 0 && reached < keepFrom) {
+            const size_t from = m_frames[reached + 1].nameOffset;
+            const int nextFd = openBelow(fd, QByteArrayView(m_path).sliced(qsizetype(from),
+                                                                          qsizetype(m_frames[keepFrom].pathLength - from)));
+            const int error = errno;
             ::close(fd);
+            errno = error;
             fd = nextFd;
-            reached = next;
+            reached = keepFrom;
         }
         if (fd < 0 || !matches(fd, m_frames[reached])) {
+            reportLost(target, fd < 0 ? errno : ESTALE);
             closeFd(fd);
             return false;
         }
@@ -693,6 +776,7 @@ private:
                 break;
             fd = ::openat(fd, component(i + 1).c_str(), kOpenChildFlags);
             if (fd < 0 || !matches(fd, m_frames[i + 1])) {
+                reportLost(target, fd < 0 ? errno : ESTALE);
                 closeFd(fd);
                 complete = false;
                 break;
@@ -701,6 +785,13 @@ private:
         while (m_open > m_budget && closeShallowest())
             ;
         return complete;
+    }
+
+    // The folder of frame `index` could not be opened again (ESTALE: another
+    // folder stands in its place).
+    void reportLost(size_t index, int error)
+    {
+        report(m_failed, m_path.substr(0, m_frames[index].pathLength), error);
     }
 
     std::string component(size_t index) const
@@ -771,4 +862,58 @@ void DirWalker::walkTree(const QByteArray &folder, const Options &options, const
 {
     TreeWalk walk(folder, options, visit, failed);
     walk.run();
+}
+
+DirWalker::LinkReader::~LinkReader()
+{
+    closeFd(m_parentFd);
+    closeFd(m_folderFd);
+}
+
+QByteArray DirWalker::LinkReader::target(QByteArrayView folder, QByteArrayView relative)
+{
+    if (m_folderFd < 0 || folder != m_folder) {
+        closeFd(m_parentFd);
+        closeFd(m_folderFd);
+        m_parentFd = -1;
+        m_folder = folder.toByteArray();
+        m_folderFd = ::open(m_folder.constData(), kOpenRootFlags);
+        if (m_folderFd < 0)
+            return {};
+    }
+    const qsizetype slash = relative.lastIndexOf('/');
+    int dirFd = m_folderFd;
+    if (slash > 0) {
+        const QByteArrayView parent = relative.first(slash);
+        if (m_parentFd < 0 || parent != m_parent) {
+            closeFd(m_parentFd);
+            m_parent = parent.toByteArray();
+            m_parentFd = openBelow(m_folderFd, parent);
+            if (m_parentFd < 0)
+                return {};
+        }
+        dirFd = m_parentFd;
+    }
+    const std::string name(relative.data() + slash + 1, size_t(relative.size() - slash - 1));
+    QByteArray target(1024, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::readlinkat(dirFd, name.c_str(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return {};
+        if (n < target.size()) {
+            target.resize(n);
+            return target.isEmpty() ? QByteArray("", 0) : target;
+        }
+        target.resize(target.size() * 2);
+    }
+}
+
+void DirWalker::testing::setReopenHook(std::function<void(QByteArrayView path)> hook)
+{
+    reopenHook() = std::move(hook);
+}
+
+void DirWalker::testing::setUseOpenat2(bool use)
+{
+    g_useOpenat2.store(use, std::memory_order_relaxed);
 }

@@ -85,4 +85,36 @@ std::optional<QString> listFolder(const QByteArray &folder, const Options &optio
 void walkTree(const QByteArray &folder, const Options &options, const Visitor &visit,
               const FailureVisitor &failed = {});
 
+// Reads what symbolic links hold, found below a folder at any depth and
+// path length, without following a link on the way to them: the path is
+// opened one folder at a time from the folder, never as a whole. The last
+// folder gone through stays open for the next link in it.
+class LinkReader
+{
+public:
+    LinkReader() = default;
+    ~LinkReader();
+    LinkReader(const LinkReader &) = delete;
+    LinkReader &operator=(const LinkReader &) = delete;
+
+    // What the link at `relative` below `folder` holds; null when it cannot
+    // be read. `folder` itself may be reached through links.
+    QByteArray target(QByteArrayView folder, QByteArrayView relative);
+
+private:
+    QByteArray m_folder;
+    int m_folderFd = -1;
+    QByteArray m_parent; // below m_folder; open as m_parentFd
+    int m_parentFd = -1;
+};
+
+namespace testing {
+// Called with a folder's path when a walk is about to re-open that folder,
+// having given up its descriptor; for tests that change the tree then.
+void setReopenHook(std::function<void(QByteArrayView path)> hook);
+// Whether paths of several folders are opened with the kernel's openat2
+// where it has one (the default), or one folder at a time as without it.
+void setUseOpenat2(bool use);
+} // namespace testing
+
 } // namespace DirWalker

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -329,6 +330,69 @@ private slots:
             QCOMPARE(linesWith(log, "/b/"), 30);
             QCOMPARE(openDescriptors(), before);
         }
+    }
+
+    // Under few descriptors the walk closes folders on the way down and
+    // re-opens them on the way back up. A link swapped in by then for a
+    // folder on the way is never followed, whether the kernel opens the
+    // path in one call or one name at a time: what lies below it is reported
+    // as unreadable, neither walked through the link nor dropped unsaid.
+    void reopenRefusesALinkSwappedIn_data()
+    {
+        QTest::addColumn<bool>("openat2");
+        QTest::newRow("whole path at once") << true;
+        QTest::newRow("one name at a time") << false;
+    }
+
+    void reopenRefusesALinkSwappedIn()
+    {
+        QFETCH(bool, openat2);
+        const QByteArrayList chain = makeDeepChain(m_root, 16).split('/');
+        QCOMPARE(chain.size(), 16);
+        const auto sibling = [](const QByteArray &name) { return name == "level-a" ? "level-b" : "level-a"; };
+        const QByteArray swapped = path(chain[0] + '/' + chain[1]);
+        qsizetype visits = 0;
+        qsizetype visitsBeforeSwap = -1;
+        DirWalker::testing::setUseOpenat2(openat2);
+        DirWalker::testing::setReopenHook([&](QByteArrayView) {
+            if (visitsBeforeSwap >= 0)
+                return;
+            visitsBeforeSwap = visits;
+            QCOMPARE(::rename(swapped.constData(), (swapped + "-real").constData()), 0);
+            QVERIFY(makeLink(chain[1] + "-real", swapped));
+        });
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit low = saved;
+        low.rlim_cur = 24;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
+        const int before = openDescriptors();
+        const Log log = walk(Call::walk, 0, [&](const DirEntry &) { ++visits; });
+        const int after = openDescriptors();
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+        DirWalker::testing::setReopenHook({});
+        DirWalker::testing::setUseOpenat2(true);
+
+        QCOMPARE(after, before);
+        QVERIFY(visitsBeforeSwap > 0);
+        // Nothing but failures was logged before the swap.
+        const Log sinceSwap = log.sliced(visitsBeforeSwap);
+        // The kernel names a link met where a folder was either way.
+        const auto refused = [](const QByteArray &line) {
+            return line.endsWith(' ' + QByteArray::number(ELOOP)) || line.endsWith(' ' + QByteArray::number(ENOTDIR));
+        };
+        QCOMPARE(linesWith(sinceSwap, "failed " + swapped + ' '), 1);
+        for (const QByteArray &line : sinceSwap) {
+            if (line.startsWith("failed "))
+                QVERIFY2((line.startsWith("failed " + swapped + '/') || line.startsWith("failed " + swapped + ' '))
+                             && refused(line),
+                         line.constData());
+            else
+                QVERIFY2(!line.startsWith("visit " + swapped + '/'), line.constData());
+        }
+        // Above the link the walk goes on.
+        QCOMPARE(linesWith(sinceSwap, "visit " + path(chain[0] + '/' + sibling(chain[1])) + ' '), 1);
+        QCOMPARE(linesWith(sinceSwap, "visit " + path(sibling(chain[0])) + ' '), 1);
     }
 };
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+
 using namespace Qt::StringLiterals;
 using namespace fixture;
 
@@ -236,6 +238,30 @@ private slots:
                                u"--search=code"_s, QFile::decodeName(folder)});
         QVERIFY2(tree.out.endsWith("\n\n```\n" + folder + "\n\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 `code`\n```\n"),
                  tree.out.constData());
+    }
+
+    // A link deeper than PATH_MAX: its target is read all the same.
+    void jsonTargetOfADeepLink()
+    {
+        const QByteArray folder = QFile::encodeName(m_dir.path()) + "/deep";
+        QVERIFY(makeFolder(folder));
+        const QByteArray name(200, 'd');
+        int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int level = 0; level < 25 && fd >= 0; ++level) {
+            QCOMPARE(::mkdirat(fd, name.constData(), 0755), 0);
+            const int next = ::openat(fd, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ::close(fd);
+            fd = next;
+        }
+        QVERIFY(fd >= 0);
+        QCOMPARE(::symlinkat("../target", fd, "link"), 0);
+        ::close(fd);
+        const Run json = list({u"--format=json"_s, u"--depth=recursive"_s, u"--search=link"_s, QFile::decodeName(folder)});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonArray items = QJsonDocument::fromJson(json.out).object().value(u"items"_s).toArray();
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.at(0).toObject().value(u"path"_s).toString().size() > PATH_MAX);
+        QCOMPARE(items.at(0).toObject().value(u"target"_s), QJsonValue(u"../target"_s));
     }
 
     // Names that try to draw entries of their own, close the fenced block,
