@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <cerrno>
@@ -90,6 +91,14 @@ struct Options
     qsizetype folderIndex = -1; // its place in the arguments
 };
 
+// An argument named in a message on standard error, escaped there as names
+// are when standard error is a terminal.
+QString shownArgument(QStringView argument)
+{
+    static const bool onTerminal = ::isatty(STDERR_FILENO);
+    return onTerminal ? QString::fromUtf8(terminal::escaped(argument.toUtf8())) : argument.toString();
+}
+
 void printError(const QString &message)
 {
     const QByteArray bytes = message.toUtf8() + '\n';
@@ -120,7 +129,7 @@ std::optional<QString> parseEnum(const QString &option, const QString &value, E 
         target = *v;
         return std::nullopt;
     }
-    return u"invalid value '%1' for %2 (valid: %3)"_s.arg(value, option, validValues<E>());
+    return u"invalid value '%1' for %2 (valid: %3)"_s.arg(shownArgument(value), option, validValues<E>());
 }
 
 std::optional<QString> parseFormat(const QString &value, ListingFormat &target)
@@ -133,7 +142,7 @@ std::optional<QString> parseFormat(const QString &value, ListingFormat &target)
     QStringList valid;
     for (ListingFormat f : formats::allFormats())
         valid << formats::rawValue(f);
-    return u"invalid value '%1' for --format (valid: %2)"_s.arg(value, valid.join(u", "_s));
+    return u"invalid value '%1' for --format (valid: %2)"_s.arg(shownArgument(value), valid.join(u", "_s));
 }
 
 std::optional<QString> parseMaxDepth(const QString &value, int &target)
@@ -141,7 +150,7 @@ std::optional<QString> parseMaxDepth(const QString &value, int &target)
     bool ok = false;
     const int levels = value.toInt(&ok);
     if (!ok || levels < 1)
-        return u"invalid value '%1' for --max-depth (a whole number, at least 1)"_s.arg(value);
+        return u"invalid value '%1' for --max-depth (a whole number, at least 1)"_s.arg(shownArgument(value));
     target = levels;
     return std::nullopt;
 }
@@ -161,7 +170,7 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
         const QString &arg = args[i];
         if (optionsEnded || !arg.startsWith(u'-') || arg == u"-"_s) {
             if (options.folder) {
-                error = u"unexpected argument '%1' (only one FOLDER)"_s.arg(arg);
+                error = u"unexpected argument '%1' (only one FOLDER)"_s.arg(shownArgument(arg));
                 return Parse::run;
             }
             options.folder = arg;
@@ -200,7 +209,7 @@ Parse parseArguments(const QStringList &args, Options &options, QString &error)
             value = arg.sliced(eq + 1);
         }
         if (!withValue.contains(name)) {
-            error = u"unknown option '%1'"_s.arg(arg);
+            error = u"unknown option '%1'"_s.arg(shownArgument(arg));
             return Parse::run;
         }
         if (!value) {
@@ -296,12 +305,20 @@ files::WriteResult writeListingAtomically(const Written &written, ListingFormat 
     });
 }
 
+// Qt's own decoding takes a leading U+FEFF for a byte-order mark and drops
+// it, but in an argument it is the first character of a search or a name.
+QString decodedArgument(QByteArrayView argument)
+{
+    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return decode(argument);
+}
+
 QStringList argumentsOf(int argc, char **argv)
 {
     QStringList args;
     args.reserve(argc);
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << decodedArgument(argv[i]);
     return args;
 }
 
@@ -331,25 +348,30 @@ int main(int argc, char **argv)
     // not valid UTF-8: no text step applies to it, and its bytes must reach
     // the file system unchanged.
     listing::FolderCheck check;
+    QString shownName; // what the message names when it is no folder
     const QByteArray rawFolder(argv[options.folderIndex + 1]);
-    if (QString::fromUtf8(rawFolder).toUtf8() != rawFolder) {
-        check = listing::checkFolder(rawFolder, paths::lastComponent(QFile::decodeName(rawFolder)), options.lang);
+    if (decodedArgument(rawFolder).toUtf8() != rawFolder) {
+        shownName = paths::lastComponent(QFile::decodeName(rawFolder));
+        check = listing::checkFolder(rawFolder, shownName, options.lang);
     } else {
         const std::optional<QString> typed = listing::readTypedPath(*options.folder);
         if (!typed)
             return usageError(u"FOLDER is empty"_s);
-        check = listing::checkFolder(listing::absoluteLocation(*typed), options.lang);
+        const QString location = listing::absoluteLocation(*typed);
+        shownName = paths::lastComponent(location);
+        check = listing::checkFolder(location, options.lang);
     }
     if (!check.isFolder) {
-        printError(check.errorMessage);
+        printError(messages::notAFolder(options.lang, shownArgument(shownName)));
         return kExitUsage;
     }
 
     QList<ExclusionItem> rules = FileScanner::defaultExclusions();
     if (options.enableBuiltin)
         listing::setAllExclusions(rules, true);
-    for (const QString &text : std::as_const(options.excludes))
-        listing::addCustomExclusions(rules, text);
+    // One call for all of them: each call looks up its patterns among every
+    // rule so far, which made thousands of options quadratic.
+    listing::addCustomExclusions(rules, options.excludes.join(u'\n'));
     options.listing.patterns = ListingOptions::enabledPatterns(rules);
 
     // A depth limit is a recursive scan whatever --depth says.

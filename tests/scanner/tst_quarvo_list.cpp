@@ -471,6 +471,78 @@ private slots:
         QVERIFY(piped.out.contains("<title>t\x1b]0;owned\x07\xc2\x9b" "31m</title>"));
     }
 
+    // What names an argument on standard error escapes it there too: a
+    // folder name or a stray argument must not rewrite the terminal.
+    void argumentsOnATerminalAreEscaped_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("message");
+        const QString evil = u"x\x1b]0;owned\x07\x1b[2J\u009b"_s;
+        QTest::newRow("not a folder") << QStringList{u"/nonexistent/"_s + evil}
+                                      << QByteArray("Specified path is not a folder: x\\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b\n");
+        QTest::newRow("second folder") << QStringList{u"FOLDER"_s, evil}
+                                       << QByteArray("unexpected argument 'x\\x1b]0;owned\\x07\\x1b[2J\\xc2\\x9b'");
+        QTest::newRow("unknown option") << QStringList{u"--"_s + evil, u"FOLDER"_s}
+                                        << QByteArray("unknown option '--x\\x1b]0;owned");
+        QTest::newRow("bad value") << QStringList{u"--sort"_s, evil, u"FOLDER"_s}
+                                   << QByteArray("invalid value 'x\\x1b]0;owned");
+    }
+
+    void argumentsOnATerminalAreEscaped()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, message);
+        args.replaceInStrings(u"FOLDER"_s, m_root);
+        const QByteArray shown = runOnTerminal(args);
+        QVERIFY2(shown.contains(message), shown.constData());
+        QVERIFY(!shown.contains('\x1b') && !shown.contains('\x07') && !shown.contains("\xc2\x9b"));
+        // A pipe still gets the argument as it was given.
+        QVERIFY(runList(args).err.contains("x\x1b]0;owned\x07\x1b[2J\xc2\x9b"));
+    }
+
+    // A leading U+FEFF is a character of the value, not a byte-order mark.
+    void leadingZeroWidthNoBreakSpaceIsKept()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = QFile::encodeName(dir.path());
+        const QByteArray marked = "\xef\xbb\xbf" "b";
+        // Not through QString::fromUtf8, which drops the mark itself.
+        const QString markedText = QChar(0xFEFF) + u"b"_s;
+        QVERIFY(writeFile(root + "/b", ""));
+        QVERIFY(makeFolder(root + '/' + marked));
+        QVERIFY(writeFile(root + '/' + marked + "/inside", ""));
+
+        Run run = runList({u"--search"_s, markedText, QFile::decodeName(root)});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, marked + '\n');
+        run = runList({u"--exclude"_s, markedText, QFile::decodeName(root)});
+        QCOMPARE(run.out, QByteArray("b\n"));
+        // The folder as typed: quotes and blanks around it go, the mark stays.
+        run = runList({u" '"_s + QFile::decodeName(root) + u'/' + markedText + u"' "_s});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.out, QByteArray("inside\n"));
+    }
+
+    // Thousands of --exclude options are one list of patterns, in order,
+    // a repeat (in any case) enabling the rule its first mention added.
+    void manyExcludeOptionsAreOneList()
+    {
+        QStringList separate;
+        QStringList parts;
+        for (int i = 0; i < 4000; ++i) {
+            const QString pattern = i % 2 ? u"NO-MATCH-%1"_s.arg(i / 2) : u"no-match-%1"_s.arg(i / 2);
+            separate << u"--exclude"_s << pattern;
+            parts << pattern;
+        }
+        separate << u"--exclude=*.txt"_s << u"--exclude"_s << u"ZETA"_s;
+        const Run many = runList(separate + QStringList{m_root});
+        const Run one = runList({u"--exclude"_s, parts.join(u';') + u",*.txt;ZETA"_s, m_root});
+        QCOMPARE(many.exitCode, 0);
+        QCOMPARE(many.out, QByteArray("node_modules\nBeta.md\n"));
+        QCOMPARE(many.out, one.out);
+    }
+
     void scanError()
     {
         QTemporaryDir dir;
