@@ -6,9 +6,11 @@
 
 #include <QFile>
 #include <QFutureWatcher>
+#include <QPromise>
 #include <QStringList>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
+
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -53,8 +55,11 @@ QString ScanReport::noticeText(AppLanguage language) const
     return parts.join(u" · "_s);
 }
 
-ScanRun::ScanRun(QObject *parent) : QObject(parent), m_poll(new QTimer(this))
+ScanRun::ScanRun(QObject *parent) : QObject(parent), m_poll(new QTimer(this)), m_abandon(new QTimer(this))
 {
+    m_abandon->setSingleShot(true);
+    m_abandon->setInterval(stopGracePeriodMs);
+    connect(m_abandon, &QTimer::timeout, this, &ScanRun::abandon);
     m_scan = [](const QUrl &folder, ScanDepth depth, ScanControl &control) {
         return FileScanner::scan(folder, depth, control);
     };
@@ -88,6 +93,7 @@ void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &o
     const QByteArray folderBytes = localPathBytes(folder);
     m_progress = ScanProgress{0, QFile::decodeName(folderBytes)};
     m_poll->start();
+    m_abandon->stop();
     Q_EMIT progressChanged();
 
     // A newer request makes the running walk pointless: stop it early.
@@ -95,6 +101,10 @@ void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &o
         m_control->requestStop();
     auto control = std::make_shared<ScanControl>();
     m_control = control;
+    auto deriving = std::make_shared<std::atomic<bool>>(false);
+    m_deriving = deriving;
+    m_finished = std::move(finished);
+    m_folder = folderBytes;
     const quint64 generation = ++m_generation;
 
     // A watcher, not a continuation: its signal always comes through the
@@ -102,16 +112,21 @@ void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &o
     // call has returned. It dies with this object, and the worker then
     // finishes alone with its own copies.
     auto *watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation, finished = std::move(finished)] {
-                watcher->deleteLater();
-                if (generation != m_generation)
-                    return; // superseded: a newer scan is running or has been handed over
-                m_control.reset();
-                m_poll->stop();
-                finished(watcher->future().takeResult());
-            });
-    watcher->setFuture(QtConcurrent::run([scan = m_scan, folder, folderBytes, depth, control, options] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        watcher->deleteLater();
+        if (generation != m_generation)
+            return; // superseded or abandoned: a newer scan runs, or this one was given up
+        handOver(watcher->future().takeResult());
+    });
+    QPromise<Outcome> promise;
+    watcher->setFuture(promise.future());
+    // Each walk has a thread of its own, never a slot of a shared pool: a
+    // walk stuck in a read that cannot be interrupted (a hung network
+    // mount) must not keep the next scan, or the listing's derivations on
+    // the global pool, waiting. A thread that never returns is left behind.
+    std::thread([promise = std::move(promise), scan = m_scan, folder, folderBytes, depth, control, deriving,
+                 options]() mutable {
+        promise.start();
         Outcome out;
         out.folder = folderBytes;
         out.result = scan(folder, depth, *control);
@@ -124,22 +139,52 @@ void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &o
             ignored = rules->ignored(out.result.items);
             out.ignoreWarnings = rules->warnings();
         }
+        // From here on the work is bounded by what was found: a Stop waits
+        // for it rather than give the listing up.
+        deriving->store(true);
         out.listing = DerivedListing(std::move(out.result.items), std::move(ignored));
         out.result.items = {};
         // What the window will show first, derived here rather than on the
         // window's thread at hand-over.
         if (!out.result.failed() && !control->stopRequested())
             out.listing.view(options);
-        return out;
-    }));
+        promise.addResult(std::move(out));
+        promise.finish();
+    }).detach();
 }
 
 void ScanRun::stop()
 {
     // The walk notices within one entry; its outcome, marked stopped, is
-    // handed over like any other.
-    if (m_control)
-        m_control->requestStop();
+    // handed over like any other. One that has not come back by the grace
+    // period is stuck where no stop reaches it: it is given up.
+    if (!m_control)
+        return;
+    m_control->requestStop();
+    if (!m_abandon->isActive())
+        m_abandon->start();
+}
+
+void ScanRun::abandon()
+{
+    if (!m_control || !m_deriving || m_deriving->load())
+        return;
+    ++m_generation; // whatever the stuck walk hands over later is dropped
+    Outcome out;
+    out.folder = m_folder;
+    out.result.stopped = true;
+    handOver(std::move(out));
+}
+
+void ScanRun::handOver(Outcome outcome)
+{
+    m_abandon->stop();
+    m_control.reset();
+    m_deriving.reset();
+    m_poll->stop();
+    std::function<void(Outcome)> finished = std::exchange(m_finished, {});
+    if (finished)
+        finished(std::move(outcome));
 }
 
 void ScanRun::poll()

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,12 +84,19 @@ public:
     void setScanFunction(ScanFunction scan);
     void setProgressInterval(int ms);
 
+    // How long a stopped walk may take to come back before it is given up
+    // and a stopped, empty outcome is handed over in its place.
+    static constexpr int stopGracePeriodMs = 100;
+
     // Starts walking `folder`. `finished` runs on this object's thread,
     // never inside this call, unless a newer start() comes first.
     void start(const QUrl &folder, ScanDepth depth, const ListingOptions &options,
                std::function<void(Outcome)> finished);
     // Asks the running walk to end early; what it found so far is handed
-    // over, marked stopped.
+    // over, marked stopped. A walk that does not come back within the grace
+    // period (stuck in a read) is left to finish alone, and its outcome is
+    // dropped: an empty listing, marked stopped, is handed over instead.
+    // Once the records are being derived it is waited for.
     void stop();
     bool isRunning() const { return m_control != nullptr; }
     ScanProgress progress() const { return m_progress; }
@@ -101,10 +109,16 @@ Q_SIGNALS:
 
 private:
     void poll();
+    void abandon();
+    void handOver(Outcome outcome);
 
     ScanFunction m_scan;
     quint64 m_generation = 0;
     std::shared_ptr<ScanControl> m_control;
+    std::shared_ptr<std::atomic<bool>> m_deriving; // the running walk is past its last read
+    std::function<void(Outcome)> m_finished;
+    QByteArray m_folder;
     QTimer *m_poll;
+    QTimer *m_abandon;
     ScanProgress m_progress;
 };

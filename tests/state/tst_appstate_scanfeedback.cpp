@@ -6,11 +6,14 @@
 #include "StateTestSupport.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QTest>
 
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -200,6 +203,54 @@ private Q_SLOTS:
         QCOMPARE(state->unreadableNotice(), u"Не учтено файлов исключений или репозиториев: 1"_s);
         QCOMPARE(state->unreadableReport(), u"Файл исключений не прочитан, это не обычный файл: "_s + folder
                                                 + u"/.gitignore"_s);
+    }
+
+    // A walk stuck in a read no stop reaches (here a FIFO nobody writes to)
+    // is given up after Stop, and however many of them are left behind, a
+    // new scan of an ordinary folder still runs and ends.
+    void stuckScanDoesNotHoldTheNextOne()
+    {
+        QTemporaryDir dir;
+        const QString stuck = QFileInfo(dir.path()).canonicalFilePath();
+        const QByteArray fifo = QFile::encodeName(stuck) + "/never-written";
+        QVERIFY(::mkfifo(fifo.constData(), 0666) == 0);
+        auto entered = std::make_shared<QSemaphore>();
+        auto state = makeState();
+        state->setScanFunction([fifo, stuck, entered](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+            if (folder.toLocalFile() == stuck) {
+                entered->release();
+                // Blocks until a writer comes, whatever the stop flag says.
+                const int fd = ::open(fifo.constData(), O_RDONLY | O_CLOEXEC);
+                char byte;
+                while (fd >= 0 && ::read(fd, &byte, 1) > 0) {
+                }
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            return FileScanner::scan(folder, depth, control);
+        });
+
+        const int stuckScans = QThreadPool::globalInstance()->maxThreadCount() + 1;
+        for (int i = 0; i < stuckScans; ++i) {
+            state->selectFolder(QUrl::fromLocalFile(stuck));
+            QVERIFY(entered->tryAcquire(1, 10000));
+            QVERIFY(state->isScanning());
+            state->stopScan();
+            QTRY_VERIFY(!state->isScanning());
+            QVERIFY(state->isListingIncomplete());
+            QVERIFY(state->allScannedItems().isEmpty());
+        }
+
+        QVERIFY(selectAndWait(*state, m_small));
+        QCOMPARE(state->allScannedItems().size(), 2);
+        QVERIFY(!state->isListingIncomplete());
+
+        // Let the stuck walks go; what they hand over now is dropped.
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(writer >= 0);
+        ::close(writer);
+        QTest::qWait(50);
+        QCOMPARE(state->allScannedItems().size(), 2);
     }
 
     void failedScanIsNotAnEmptyListing_data()
