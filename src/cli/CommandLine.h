@@ -1,0 +1,61 @@
+#pragma once
+
+// quarvo-list's command line: what it asks for, read from the process's
+// arguments.
+
+#include "Enums.h"
+#include "Formats.h"
+#include "ListingView.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+// One listing as the command line asks for it. What shapes the listing is
+// the window's ListingOptions (its patterns are filled in from the rules
+// when the run starts); the rest is how it is scanned and written.
+struct ListRequest
+{
+    ListingOptions listing;
+    ScanDepth depth = ScanDepth::shallow;
+    int maxDepth = 0; // 0: no limit
+    AppLanguage lang = AppLanguage::en;
+    ListingFormat format = ListingFormat::txt;
+    bool totals = false;
+    bool markdownTree = false;
+    bool enableBuiltin = false;
+    QStringList excludes; // each --exclude as given, in order
+    std::optional<QString> output;
+    // FOLDER as text, and as the bytes it was given as: a name that is not
+    // valid UTF-8 must reach the file system unchanged.
+    QString folder;
+    QByteArray folderBytes;
+};
+
+struct CommandLine
+{
+    enum class What { list, help, version, usageError };
+    What what = What::usageError;
+    ListRequest request;  // for list
+    QString usageError;   // for usageError: the message, without the program's name
+};
+
+CommandLine parseCommandLine(int argc, const char *const *argv);
+
+// The text of one argument. Qt's own decoding takes a leading U+FEFF for a
+// byte-order mark and drops it, but in an argument it is the first
+// character of a search or a name.
+QString decodedArgument(QByteArrayView argument);
+
+// An argument named in a message on standard error: escaped as names are
+// when standard error is a terminal, as it is otherwise.
+QString shownArgument(QStringView argument);
+
+// The --help text.
+extern const char kUsage[];
+
+} // namespace cli
