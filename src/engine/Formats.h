@@ -54,8 +54,9 @@ struct Options
     bool totals = false;
     // Markdown: the tree in a fenced block instead of the table.
     bool markdownTree = false;
-    // Applied to the names and paths of the tree and Markdown forms, such as
-    // quarvo-list's visible escapes on a terminal; none keeps them as they are.
+    // Applied to the names and paths of the tree and Markdown forms and to
+    // the page's folder path, such as quarvo-list's visible escapes on a
+    // terminal; none keeps them as they are.
     std::function<QByteArray(QByteArrayView)> nameFilter;
 
     // The options of a listing shaped by `listing` from a scan to `depth`.
