@@ -107,7 +107,13 @@ void appendTreeText(QByteArray &out, QByteArrayView bytes, const Options &option
 {
     const bool asIs = !options.nameFilter && QUtf8StringView(bytes).isValidUtf8();
     const QByteArray converted = asIs ? QByteArray() : filtered(bytes, options);
-    for (const char ch : asIs ? bytes : QByteArrayView(converted)) {
+    const QByteArrayView text = asIs ? bytes : QByteArrayView(converted);
+    const auto control = [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; };
+    if (std::none_of(text.begin(), text.end(), control)) {
+        out += text;
+        return;
+    }
+    for (const char ch : text) {
         if (!appendControlPicture(out, static_cast<unsigned char>(ch)))
             out += ch;
     }

@@ -335,17 +335,21 @@ private slots:
     // Under few descriptors the walk closes folders on the way down and
     // re-opens them on the way back up. A link swapped in by then for a
     // folder on the way is never followed, whether the kernel opens the
-    // path in one call or one name at a time: what lies below it is reported
-    // as unreadable, neither walked through the link nor dropped unsaid.
-    void reopenRefusesALinkSwappedIn_data()
+    // path in one call or one name at a time, and another folder put in its
+    // place is never read as if it were the old one: the folder is reported
+    // as unreadable, not walked and not dropped unsaid.
+    void reopenRefusesWhatWasSwappedIn_data()
     {
+        QTest::addColumn<bool>("link"); // else another folder
         QTest::addColumn<bool>("openat2");
-        QTest::newRow("whole path at once") << true;
-        QTest::newRow("one name at a time") << false;
+        QTest::newRow("link, whole path at once") << true << true;
+        QTest::newRow("link, one name at a time") << true << false;
+        QTest::newRow("another folder") << false << true;
     }
 
-    void reopenRefusesALinkSwappedIn()
+    void reopenRefusesWhatWasSwappedIn()
     {
+        QFETCH(bool, link);
         QFETCH(bool, openat2);
         const QByteArrayList chain = makeDeepChain(m_root, 16).split('/');
         QCOMPARE(chain.size(), 16);
@@ -359,7 +363,7 @@ private slots:
                 return;
             visitsBeforeSwap = visits;
             QCOMPARE(::rename(swapped.constData(), (swapped + "-real").constData()), 0);
-            QVERIFY(makeLink(chain[1] + "-real", swapped));
+            QVERIFY(link ? makeLink(chain[1] + "-real", swapped) : makeFolder(swapped));
         });
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -375,22 +379,24 @@ private slots:
 
         QCOMPARE(after, before);
         QVERIFY(visitsBeforeSwap > 0);
-        // Nothing but failures was logged before the swap.
+        // Nothing but visits was logged before the swap.
         const Log sinceSwap = log.sliced(visitsBeforeSwap);
-        // The kernel names a link met where a folder was either way.
-        const auto refused = [](const QByteArray &line) {
-            return line.endsWith(' ' + QByteArray::number(ELOOP)) || line.endsWith(' ' + QByteArray::number(ENOTDIR));
+        // The kernel names a link met where a folder was either way; a
+        // folder that is not the one first entered is stale.
+        const auto expectedError = [link](const QByteArray &line) {
+            const auto endsWith = [&line](int error) { return line.endsWith(' ' + QByteArray::number(error)); };
+            return link ? endsWith(ELOOP) || endsWith(ENOTDIR) : endsWith(ESTALE);
         };
         QCOMPARE(linesWith(sinceSwap, "failed " + swapped + ' '), 1);
         for (const QByteArray &line : sinceSwap) {
             if (line.startsWith("failed "))
                 QVERIFY2((line.startsWith("failed " + swapped + '/') || line.startsWith("failed " + swapped + ' '))
-                             && refused(line),
+                             && expectedError(line),
                          line.constData());
             else
                 QVERIFY2(!line.startsWith("visit " + swapped + '/'), line.constData());
         }
-        // Above the link the walk goes on.
+        // Above it the walk goes on.
         QCOMPARE(linesWith(sinceSwap, "visit " + path(chain[0] + '/' + sibling(chain[1])) + ' '), 1);
         QCOMPARE(linesWith(sinceSwap, "visit " + path(sibling(chain[0])) + ' '), 1);
     }
