@@ -33,9 +33,9 @@ def check(condition, message):
 
 def file_system_view(top):
     """Relative path (bytes) -> lstat, for everything below top, walked by
-    descriptor so that chains longer than PATH_MAX are read too; plus the
-    folders that could not be opened."""
-    found, unopenable = {}, set()
+    descriptor so that chains longer than PATH_MAX are read too; the folders
+    that could not be opened; and relative path -> target of every link."""
+    found, unopenable, targets = {}, set(), {}
     stack = [(os.open(top, os.O_RDONLY | os.O_DIRECTORY), b"")]
     while stack:
         fd, rel = stack.pop()
@@ -44,6 +44,8 @@ def file_system_view(top):
                 path = rel + b"/" + name if rel else name
                 st = os.stat(name, dir_fd=fd, follow_symlinks=False)
                 found[path] = st
+                if stat.S_ISLNK(st.st_mode):
+                    targets[path] = os.readlink(name, dir_fd=fd)
                 if stat.S_ISDIR(st.st_mode):
                     try:
                         child = os.open(name, os.O_RDONLY | os.O_DIRECTORY | os.O_NOFOLLOW, dir_fd=fd)
@@ -52,7 +54,7 @@ def file_system_view(top):
                         unopenable.add(path)
         finally:
             os.close(fd)
-    return found, unopenable
+    return found, unopenable, targets
 
 
 def listing(tree):
@@ -86,7 +88,7 @@ def main():
 
         for name in ("perms", "links", "deep", "names", "dates"):
             tree = os.path.join(trees, name)
-            expected, _ = file_system_view(tree)
+            expected, _, targets = file_system_view(tree)
             if name == "perms":
                 expected = {p: st for p, st in expected.items() if not p.startswith(b"closed/")}
             status, errors, items = listing(tree)
@@ -99,6 +101,11 @@ def main():
                       f"perms: the closed folder is not named on standard error: {errors!r}")
             else:
                 check(status == 0, f"{name}: exit status {status}: {errors!r}")
+            for path, target in targets.items():
+                item = items.get(path, {})
+                shown = base64.b64decode(item["target_base64"]) if "target_base64" in item \
+                    else (item.get("target") or "").encode("utf-8")
+                check(shown == target, f"{name}: {path[-40:]!r} points to {target!r}, listed as {shown!r}")
             if name == "links":
                 for link in (b"dangling", b"loop-a", b"self", b"to-dir", b"to-parent"):
                     check(items.get(link, {}).get("type") == "symlink", f"links: {link!r} is not a link")

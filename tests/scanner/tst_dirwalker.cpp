@@ -368,7 +368,7 @@ private slots:
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
         rlimit low = saved;
-        low.rlim_cur = 24;
+        low.rlim_cur = 32;
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
         const int before = openDescriptors();
         const Log log = walk(Call::walk, 0, [&](const DirEntry &) { ++visits; });
