@@ -104,8 +104,8 @@ int openEachFolder(int dirFd, QByteArrayView relative)
 
 // Opens the folder `relative` (names joined by "/") below the open folder
 // `dirFd`, following no symbolic link in any of its components, however
-// long it is. Returns a new descriptor, or -1 with errno set (ELOOP where a
-// link stood). O_NOFOLLOW alone would guard only the last name.
+// long it is. Returns a new descriptor, or -1 with errno set (ELOOP or
+// ENOTDIR where a link stands). O_NOFOLLOW alone guards only the last name.
 int openBelow(int dirFd, QByteArrayView relative)
 {
 #if defined(QUARVO_HAVE_OPENAT2)
