@@ -120,10 +120,16 @@ int list(ListRequest request)
     listing::addCustomExclusions(rules, request.excludes.join(u'\n'));
     request.listing.patterns = ListingOptions::enabledPatterns(rules);
 
-    // A depth limit is a recursive scan whatever --depth says.
-    ScanResult scanned = request.maxDepth > 0
-        ? FileScanner::scanToDepth(check.resolvedPathBytes, request.maxDepth)
-        : FileScanner::scan(check.resolvedPathBytes, request.depth);
+    // A depth limit is a recursive scan whatever --depth says. The rules are
+    // known before the walk, so it skips the folders whose contents they
+    // leave out (node_modules, .git) instead of reading them to drop them.
+    FileScanner::ScanOptions scanOptions;
+    scanOptions.depth = request.maxDepth > 0 ? ScanDepth::recursive : request.depth;
+    scanOptions.maxDepth = request.maxDepth;
+    FileScanner::FolderPruner pruner(request.listing.patterns);
+    if (!pruner.isEmpty())
+        scanOptions.pruneFolder = [&pruner](const ScannedItem &folder) { return pruner.contentsExcluded(folder); };
+    ScanResult scanned = FileScanner::scan(check.resolvedPathBytes, scanOptions);
     if (scanned.failed()) {
         printError(messages::scanError(request.lang, *scanned.error));
         return kExitFailure;

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -124,6 +125,28 @@ ScanResult scan(const QByteArray &directory, const ScanOptions &options);
 ScanResult scanToDepth(const QByteArray &directory, int maxDepth,
                        const std::atomic<bool> *cancel = nullptr);
 ScanResult scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control);
+
+// Which folders a walk need not open because the rules leave out all that
+// is inside them: a folder whose name a pattern matches as a component of
+// the paths below it. A listing filtered by the same patterns is then the
+// same whether those folders were walked or not. Asked of each folder as a
+// walk finds it, in a walk that opens no folder it was told to skip: what
+// lies above a folder is not looked at again.
+class FolderPruner
+{
+public:
+    explicit FolderPruner(const QStringList &patterns);
+    ~FolderPruner();
+    FolderPruner(const FolderPruner &) = delete;
+    FolderPruner &operator=(const FolderPruner &) = delete;
+
+    bool isEmpty() const;
+    bool contentsExcluded(const ScannedItem &folder);
+
+private:
+    struct Rules;
+    std::unique_ptr<Rules> m_rules;
+};
 
 // Whether `item` matches the exclusion pattern (the rule's pattern text).
 bool matches(const ScannedItem &item, const QString &pattern);

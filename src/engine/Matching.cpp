@@ -458,3 +458,40 @@ bool AncestorExclusions::excluded(QByteArrayView folder, MatchSubject &subject)
 }
 
 } // namespace engine_detail
+
+namespace FileScanner {
+
+struct FolderPruner::Rules
+{
+    std::vector<engine_detail::CompiledPattern> patterns;
+    engine_detail::PartCache cache;
+};
+
+FolderPruner::FolderPruner(const QStringList &patterns)
+    : m_rules(std::make_unique<Rules>())
+{
+    for (const QString &pattern : patterns)
+        m_rules->patterns.emplace_back(pattern);
+}
+
+FolderPruner::~FolderPruner() = default;
+
+bool FolderPruner::isEmpty() const
+{
+    return m_rules->patterns.empty();
+}
+
+bool FolderPruner::contentsExcluded(const ScannedItem &folder)
+{
+    // The test a filter makes of the folder's name as one of the ancestors
+    // of what is inside; its own ancestors were answered when they were
+    // walked into.
+    engine_detail::MatchSubject subject(folder, m_rules->cache, QByteArrayView());
+    const QByteArrayView name = folder.nameBytes();
+    engine_detail::MatchSubject::Part part{name, isAsciiBytes(name), nullptr};
+    return !name.isEmpty()
+        && std::any_of(m_rules->patterns.begin(), m_rules->patterns.end(),
+                       [&](const engine_detail::CompiledPattern &rule) { return rule.matchesComponent(subject, part); });
+}
+
+} // namespace FileScanner

@@ -593,6 +593,33 @@ private slots:
         ::chmod((root + "/locked").constData(), 0755);
     }
 
+    // A folder the rules leave out is not walked: what cannot be read inside
+    // it is never listed, so it is not named either.
+    void excludedFoldersAreNotWalked()
+    {
+        QTemporaryDir dir;
+        QVERIFY(openToAll(dir));
+        const QByteArray root = QFile::encodeName(QFileInfo(dir.path()).canonicalFilePath());
+        QVERIFY(makeFolder(root + "/node_modules"));
+        QVERIFY(makeFolder(root + "/node_modules/locked"));
+        QVERIFY(writeFile(root + "/kept.txt", ""));
+        QVERIFY(::chmod((root + "/node_modules/locked").constData(), 0) == 0);
+
+        const QStringList args{u"--depth=recursive"_s, u"--path-mode=fullPath"_s, QFile::decodeName(root)};
+        Run run = runListUnprivileged(QStringList{u"--enable-builtin"_s} + args);
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, root + "/kept.txt\n");
+        run = runListUnprivileged(QStringList{u"--exclude=LOCKED"_s} + args);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, root + "/node_modules\n" + root + "/kept.txt\n");
+        // Without the rule the folder is walked, and its unreadable part named.
+        run = runListUnprivileged(args);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains(root + "/node_modules/locked"), run.err.constData());
+        ::chmod((root + "/node_modules/locked").constData(), 0755);
+    }
+
     void helpAndVersion()
     {
         const Run help = runList({u"--help"_s});

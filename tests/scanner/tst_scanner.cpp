@@ -1,4 +1,6 @@
 #include "FileScanner.h"
+#include "Listing.h"
+#include "Totals.h"
 
 #include "Fixture.h"
 #include "../common/Unprivileged.h"
@@ -515,6 +517,64 @@ private slots:
         (void)second.currentFolder();
         QCOMPARE(FileScanner::scan(path("a/b"), ScanDepth::shallow, second).items.size(), 1);
         QCOMPARE(second.currentFolder(), path("a/b"));
+    }
+
+    // A walk that skips the folders whose contents the rules leave out gives
+    // the same listing and the same folder totals as one that reads them
+    // and filters afterwards, whatever kind of pattern does the leaving out.
+    void prunedWalkListsWhatTheFilterKeeps_data()
+    {
+        QTest::addColumn<QStringList>("patterns");
+        QTest::addColumn<bool>("prunes");
+        QTest::newRow("names") << QStringList{u"node_modules"_s, u".git"_s} << true;
+        QTest::newRow("case and letters") << QStringList{u"NODE_MODULES"_s, u"папка"_s, u"caf\u00e9"_s} << true;
+        QTest::newRow("wildcards") << QStringList{u"*.md"_s, u"k?ep"_s, u"Icon?"_s} << true;
+        QTest::newRow("dot and bare extensions") << QStringList{u".md"_s, u"md"_s, u".c"_s} << true;
+        QTest::newRow("paths never match") << QStringList{u"keep/skip"_s, u"/"_s} << false;
+        QTest::newRow("deep only") << QStringList{u"inner"_s} << true;
+        QTest::newRow("everything") << QStringList{u"*"_s} << true;
+    }
+
+    void prunedWalkListsWhatTheFilterKeeps()
+    {
+        QFETCH(QStringList, patterns);
+        QFETCH(bool, prunes);
+        for (const char *folder : {"node_modules", "node_modules/pkg", ".git", "x.md", "md", "Node_Modules",
+                                   "ПАПКА", "cafe\xcc\x81", "a.b.c", "Icon\r", "keep", "keep/skip",
+                                   "keep/skip/inner", "keep/skip/inner/deeper", "kEEp"})
+            QVERIFY2(makeFolder(path(folder)), folder);
+        for (const char *file : {"node_modules/pkg/index.js", ".git/HEAD", "x.md/in.txt", "md/in.md", "Node_Modules/n",
+                                 "ПАПКА/p", "cafe\xcc\x81/c", "a.b.c/d", "Icon\r/i", "keep/skip/s.md",
+                                 "keep/skip/inner/deeper/z", "kEEp/k", "top.md"})
+            QVERIFY2(writeFile(path(file), "12345"), file);
+
+        ListingOptions options;
+        options.visibility = VisibilityFilter::all;
+        options.patterns = patterns;
+        QList<ExclusionItem> rules;
+        for (const QString &pattern : std::as_const(patterns))
+            rules.append(ExclusionItem(pattern, true, true, pattern, pattern));
+
+        const auto listed = [&](const ScanResult &scan) {
+            QStringList shown;
+            const ScanTotals totals = ScanTotals::compute(scan.items, options.visibility, rules);
+            for (const ScannedItem &item : listing::shape(scan.items, options, {})) {
+                const qsizetype index = &item - scan.items.constData();
+                const FolderTotals *t = totals.atRecord(index);
+                shown << item.relativePath()
+                        + (t ? u" %1/%2/%3"_s.arg(t->files).arg(t->folders).arg(t->bytes) : QString());
+            }
+            const FolderTotals &grand = totals.grand();
+            return shown << u"total %1/%2/%3"_s.arg(grand.files).arg(grand.folders).arg(grand.bytes);
+        };
+        FileScanner::ScanOptions walked;
+        const ScanResult whole = FileScanner::scan(m_root, walked);
+        FileScanner::FolderPruner pruner(patterns);
+        FileScanner::ScanOptions pruned;
+        pruned.pruneFolder = [&](const ScannedItem &folder) { return pruner.contentsExcluded(folder); };
+        const ScanResult skipped = FileScanner::scan(m_root, pruned);
+        QCOMPARE(skipped.items.size() < whole.items.size(), prunes);
+        QCOMPARE(listed(skipped), listed(whole));
     }
 };
 
