@@ -107,14 +107,14 @@ std::optional<QString> parseMaxDepth(const QString &value, int &target)
 // message when its value is not one the option takes.
 using Apply = std::optional<QString> (*)(const QString &value, ListRequest &request);
 
-struct OptionSpec
+struct KnownOption
 {
     const char *name;
     bool takesValue;
     Apply apply;
 };
 
-const OptionSpec kOptions[] = {
+const KnownOption kOptions[] = {
     {"depth", true, [](const QString &v, ListRequest &r) { return parseEnum(u"--depth"_s, v, r.depth); }},
     {"max-depth", true, [](const QString &v, ListRequest &r) { return parseMaxDepth(v, r.maxDepth); }},
     {"item-type", true,
@@ -139,11 +139,11 @@ const OptionSpec kOptions[] = {
     {"output", true, [](const QString &v, ListRequest &r) { r.output = v; return std::optional<QString>(); }},
 };
 
-const OptionSpec *specNamed(QStringView name)
+const KnownOption *knownOption(QStringView name)
 {
-    for (const OptionSpec &spec : kOptions) {
-        if (name == QLatin1StringView(spec.name))
-            return &spec;
+    for (const KnownOption &option : kOptions) {
+        if (name == QLatin1StringView(option.name))
+            return &option;
     }
     return nullptr;
 }
@@ -181,15 +181,15 @@ Places placesIn(const QStringList &args)
         }
         const qsizetype eq = arg.indexOf(u'=');
         const QStringView name = QStringView(arg).sliced(2, (eq < 0 ? arg.size() : eq) - 2);
-        const OptionSpec *spec = arg.startsWith(u"--"_s) ? specNamed(name) : nullptr;
+        const KnownOption *option = arg.startsWith(u"--"_s) ? knownOption(name) : nullptr;
         const bool helpOrVersion = eq < 0 && (name == u"help"_s || name == u"version"_s);
-        if (!helpOrVersion && (!spec || (eq >= 0 && !spec->takesValue))) {
+        if (!helpOrVersion && (!option || (eq >= 0 && !option->takesValue))) {
             if (places.unknownOption < 0)
                 places.unknownOption = i;
             continue;
         }
         places.options << i;
-        if (spec && spec->takesValue && eq < 0 && ++i == args.size()) // its value, whatever it looks like
+        if (option && option->takesValue && eq < 0 && ++i == args.size()) // its value, whatever it looks like
             places.missingValue = i - 1;
     }
     return places;
@@ -209,9 +209,9 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     parser.addOption(QCommandLineOption(QStringList{u"h"_s, u"help"_s}));
     parser.addOption(QCommandLineOption(u"version"_s));
-    for (const OptionSpec &spec : kOptions) {
-        parser.addOption(spec.takesValue ? QCommandLineOption(QString::fromLatin1(spec.name), {}, u"value"_s)
-                                         : QCommandLineOption(QString::fromLatin1(spec.name)));
+    for (const KnownOption &option : kOptions) {
+        parser.addOption(option.takesValue ? QCommandLineOption(QString::fromLatin1(option.name), {}, u"value"_s)
+                                           : QCommandLineOption(QString::fromLatin1(option.name)));
     }
     // The parser wants the program's name first.
     const bool parsed = parser.parse(QStringList{u"quarvo-list"_s} + args);
@@ -243,15 +243,15 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
         }
         // Options take effect in the order given, so that the last of a
         // repeated option wins.
-        const OptionSpec *spec = specNamed(name);
+        const KnownOption *option = knownOption(name);
         QString value;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             auto &[given, used] = values[name];
             if (used == 0)
                 given = parser.values(name);
             value = given.at(used++);
         }
-        if (const std::optional<QString> problem = spec->apply(value, request)) {
+        if (const std::optional<QString> problem = option->apply(value, request)) {
             line.usageError = *problem;
             return line;
         }
