@@ -11,6 +11,7 @@
 // they are made once per scan, where the ignore files are read; a filter pass
 // then only looks a flag up per record.
 
+#include "Glob.h"
 #include "Messages.h"
 #include "ScannedItem.h"
 
@@ -47,10 +48,11 @@ struct Warning
     friend bool operator==(const Warning &, const Warning &) = default;
 };
 
-// git's wildmatch: "*" and "?" never match "/" when `pathname` is set, "**"
-// between slashes (or at either end) matches any number of folders,
-// "[...]" with ranges, "!" or "^" negation and [:class:] names, and "\"
-// takes the next character literally. Whole text against whole pattern.
+// git's wildmatch (glob::GitPattern, linear in text x pattern): "*" and "?"
+// never match "/" when `pathname` is set, "**" between slashes (or at either
+// end) matches any number of folders, "[...]" with ranges, "!" or "^"
+// negation and [:class:] names, and "\" takes the next character literally.
+// Whole text against whole pattern.
 bool wildmatch(QByteArrayView pattern, QByteArrayView text, bool pathname);
 
 // One ignore file's patterns, read for the folder `base` (its path from the
@@ -78,6 +80,11 @@ private:
     {
         QByteArray text;        // without "!", trailing "/" and, when anchored, leading "/"
         qsizetype literalLength = 0; // bytes before the first special character
+        // What the wildcard matcher runs: the whole text for a name, the
+        // part after the literal bytes for a path. git compares those bytes
+        // first and hands the matcher the rest as a pattern of its own, so
+        // "a**/b" is "a" then "**/b", which also matches "ab".
+        glob::GitPattern glob;
         bool negative = false;
         bool directoryOnly = false;
         bool nameOnly = false;  // no "/": matched against the last component

@@ -3,6 +3,8 @@
 // Text rules shared by every layer: trimming, case folding, caseless
 // comparison, the natural sort key and the wildcard matcher.
 
+#include "Glob.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -61,37 +63,11 @@ QString foldedForMatching(QStringView s);
 // Whole-text "*"/"?" match of a pattern against a text, both as arrays of
 // characters (code units or code points); each text character passes
 // through `fold` before it is compared, the pattern is taken as it stands.
-// Iterative with single-star backtracking: linear in practice, never
-// exponential. Every wildcard match in the program goes through it.
+// The program's one wildcard matcher (Glob.h): O(text x pattern) at worst.
 template <typename P, typename T, typename Fold>
 bool globMatch(const P *p, qsizetype pn, const T *t, qsizetype tn, Fold fold)
 {
-    // A byte is compared as the unsigned value it is, whatever char's sign.
-    const auto value = [](auto c) {
-        if constexpr (sizeof(c) == 1)
-            return char32_t(static_cast<unsigned char>(c));
-        else
-            return char32_t(c);
-    };
-    qsizetype pi = 0, ti = 0;
-    qsizetype starP = -1, starT = 0;
-    while (ti < tn) {
-        if (pi < pn && p[pi] == P('*')) {
-            starP = pi++;
-            starT = ti;
-        } else if (pi < pn && (p[pi] == P('?') || value(p[pi]) == value(fold(t[ti])))) {
-            ++pi;
-            ++ti;
-        } else if (starP >= 0) {
-            pi = starP + 1;
-            ti = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (pi < pn && p[pi] == P('*'))
-        ++pi;
-    return pi == pn;
+    return glob::match(glob::StarQuestion<P>{p, pn}, t, tn, fold);
 }
 
 template <typename P, typename T>

@@ -269,6 +269,13 @@ private Q_SLOTS:
         QTest::newRow("escaped star is literal") << QByteArray("a\\*") << QByteArray("ab") << true << false;
         QTest::newRow("unclosed bracket fails") << QByteArray("[ab") << QByteArray("a") << true << false;
         QTest::newRow("case counts") << QByteArray("Foo") << QByteArray("foo") << true << false;
+        QTest::newRow("escaped slash after ** is no folder bypass")
+            << QByteArray("a/**\\/b") << QByteArray("a/b") << true << false;
+        QTest::newRow("escaped slash after **: folders") << QByteArray("a/**\\/b") << QByteArray("a/x/y/b") << true << true;
+        QTest::newRow("trailing backslash fails") << QByteArray("a\\") << QByteArray("a") << true << false;
+        QTest::newRow("[: without :] is a member") << QByteArray("[[:a]") << QByteArray(":") << true << true;
+        QTest::newRow("range to the last byte") << QByteArray("[a-\xff]") << QByteArray("\xfe") << true << true;
+        QTest::newRow("star stays in folder at the end") << QByteArray("a*") << QByteArray("ab/c") << true << false;
     }
 
     void wildmatch()
@@ -278,6 +285,62 @@ private Q_SLOTS:
         QFETCH(bool, pathname);
         QFETCH(bool, expected);
         QCOMPARE(gitignore::wildmatch(pattern, text, pathname), expected);
+    }
+
+    // Lines an attacker or an odd editor may write: the matcher must neither
+    // crash nor take time beyond the line's size, and must give git's
+    // verdicts. git itself runs out of stack or time on the first two, so
+    // their verdicts are written here.
+    void hostilePatternsAgreeWithGit_data()
+    {
+        QTest::addColumn<QByteArray>("ignoreFile");
+        QTest::addColumn<QByteArrayList>("files");
+        QTest::addColumn<QByteArrayList>("ignoredFiles");
+        QTest::addColumn<bool>("askGit");
+        QByteArray deep;
+        for (int i = 0; i < 100000; ++i)
+            deep += "**/";
+        QTest::newRow("**/ x 100000 then q")
+            << deep + "q\n" << QByteArrayList{"q", "a/q", "b/c/q", "r", "qq"}
+            << QByteArrayList{"q", "a/q", "b/c/q"} << false;
+        const QByteArray sixty(60, 'a');
+        QTest::newRow("a*a*...*b against sixty a's")
+            << QByteArray("a*a*a*a*a*a*a*a*a*a*b\n") << QByteArrayList{sixty + "0", sixty + "b", "ab"}
+            << QByteArrayList{sixty + "b"} << false;
+        QTest::newRow("a**/b: the literal a, then **/b")
+            << QByteArray("a**/b\n") << QByteArrayList{"ab/f", "ab/x/b", "a/b", "axb/b", "c/b", "axb/f"}
+            << QByteArrayList{"ab/f", "ab/x/b", "a/b", "axb/b"} << true;
+        QTest::newRow("x/foo** reaches into folders")
+            << QByteArray("x/foo**\n!x/foo1/\n") << QByteArrayList{"x/foo1/bar", "x/foo", "x/bar", "x/foo2/z"}
+            << QByteArrayList{"x/foo1/bar", "x/foo", "x/foo2/z"} << true;
+        QTest::newRow("NUL ends the line")
+            << QByteArray("foo\0bar\nbaz\0\n", 15) << QByteArrayList{"foo", "foobar", "bar", "baz"}
+            << QByteArrayList{"foo", "baz"} << true;
+    }
+
+    void hostilePatternsAgreeWithGit()
+    {
+        QFETCH(QByteArray, ignoreFile);
+        QFETCH(QByteArrayList, files);
+        QFETCH(QByteArrayList, ignoredFiles);
+        QFETCH(bool, askGit);
+        Repo repo;
+        QVERIFY(repo.init());
+        QList<std::pair<QByteArray, QByteArray>> tree{{".gitignore", ignoreFile}};
+        for (const QByteArray &file : files)
+            tree.append({file, "x"});
+        writeTree(repo.top, tree);
+        QSet<QByteArray> expected{repo.top + "/.gitignore"};
+        for (const QByteArray &file : files) {
+            if (!ignoredFiles.contains(file))
+                expected.insert(repo.top + '/' + file);
+        }
+        if (askGit) {
+            const auto git = repo.gitUntracked(repo.top);
+            QVERIFY(git);
+            QCOMPARE(describe(*git), describe(expected));
+        }
+        QCOMPARE(describe(repo.keptFiles(repo.top)), describe(expected));
     }
 
     // Every rule of the pattern language in nested ignore files, with
