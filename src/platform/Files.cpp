@@ -247,8 +247,12 @@ WriteResult writeFileAtomically(const QString &path,
         ::unlinkat(destination.folder.get(), tempName.constData(), 0);
         return systemError(error);
     };
-    // A replaced file keeps its permissions; a new one gets the umask's.
-    if (destination.existing && ::fchmod(temp.get(), destination.existing->st_mode & 07777) != 0)
+    // A replaced file keeps its permissions, a new one gets the umask's;
+    // set-uid and set-gid are dropped, as cp and install drop them: the
+    // new file belongs to whoever saves it, and root saving over another
+    // user's program must not leave a set-uid root program behind.
+    if (destination.existing
+        && ::fchmod(temp.get(), destination.existing->st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID)) != 0)
         return discard(errno);
 
     // Pieces are gathered so that a listing made of many small pieces costs

@@ -175,6 +175,28 @@ private slots:
         QCOMPARE(contents(QFile::decodeName(privateFolder + '/' + reached)), QByteArray("again"));
     }
 
+    // Saving over another user's set-uid, set-gid program in a shared folder
+    // makes a file of the saver's: it keeps the other permission bits, never
+    // those two.
+    void replacedFileLosesSetIdBits()
+    {
+        if (!runningAsRoot())
+            QSKIP("only root can save over a file that belongs to another user");
+        const QByteArray shared = QFile::encodeName(path(u"setid"_s));
+        QVERIFY(makeFolder(shared) && ::chmod(shared.constData(), 01777) == 0);
+        const QByteArray target = shared + "/tool";
+        QVERIFY(writeFile(target, "#!/bin/sh\n"));
+        QVERIFY(::chown(target.constData(), 65534, 65534) == 0 && ::chmod(target.constData(), 06777) == 0);
+
+        const files::WriteResult result = files::writeFileAtomically(QFile::decodeName(target), "listing");
+        QVERIFY2(result.ok, qPrintable(result.errorString));
+        struct stat st;
+        QVERIFY(::lstat(target.constData(), &st) == 0);
+        QCOMPARE(st.st_uid, uid_t(0));
+        QCOMPARE(st.st_mode & 07777, mode_t(0777));
+        QCOMPARE(contents(QFile::decodeName(target)), QByteArray("listing"));
+    }
+
     // A full disk is reported with the system's reason, and nothing is left
     // behind: the old file stays whole, no temporary file remains.
     void fullDiskIsReportedWithItsReason()
