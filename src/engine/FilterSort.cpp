@@ -346,7 +346,8 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
     // Siblings share their ancestors, and a scan lists them one after the
     // other: the folder's answer is looked up only when the folder changes.
     ScannedItem::PathBuilder paths;
-    QByteArray lastFolder;
+    const ItemTable *lastTable = nullptr;
+    std::uint32_t lastFolder = 0;
     bool lastFolderExcluded = false;
     bool haveLastFolder = false;
 
@@ -363,7 +364,6 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
         if (!rules.empty()) {
             const QByteArrayView rel = paths.relativePath(item);
             const qsizetype slash = rel.lastIndexOf('/');
-            const QByteArrayView folder = slash < 0 ? QByteArrayView() : rel.first(slash);
             // The last component is the item's own (its name) unless the
             // relative path is empty or ends in "/"; the others are ancestors.
             const bool ownComponent = !rel.isEmpty() && slash < rel.size() - 1;
@@ -374,9 +374,10 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
                 return *subject;
             };
 
-            if (!haveLastFolder || folder != lastFolder) {
-                lastFolderExcluded = ancestors.excluded(folder, general());
-                lastFolder = folder.toByteArray();
+            if (!haveLastFolder || item.table() != lastTable || item.folder() != lastFolder) {
+                lastFolderExcluded = ancestors.excluded(item, general);
+                lastTable = item.table();
+                lastFolder = item.folder();
                 haveLastFolder = true;
             }
             if (lastFolderExcluded)

@@ -196,7 +196,7 @@ void writeTreeLines(const ListingTree &tree, const Listing &listing, const Optio
 
 bool writeTree(const Listing &listing, const Options &options, Out &out)
 {
-    const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
+    const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, options.sortOrder);
     writeTreeLines(tree, listing, options, out);
     out << "\n\n";
     out.text(countsText(tree.folders, tree.files, options.lang)) << '\n';
@@ -557,7 +557,7 @@ bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
     out.text(countsText(folders, files, options.lang) + u", "_s + formatting::byteCount(bytes)) << "\n\n";
 
     if (options.markdownTree) {
-        const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
+        const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, options.sortOrder);
         QByteArray lines;
         const FileScanner::ByteSink collect = [&lines](QByteArrayView piece) {
             lines += piece;

@@ -294,7 +294,7 @@ QByteArray textsObject(const Options &options)
 bool writeHtml(const Listing &listing, const Options &options, const FileScanner::ByteSink &sink)
 {
     const bool en = options.lang == AppLanguage::en;
-    const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, listing.folder, options.sortOrder);
+    const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, options.sortOrder);
     // On a terminal the page is read as text, where the folder's path could
     // carry escape sequences that HTML's own escapes leave alone.
     const QString folderText = text::fromUtf8(options.nameFilter ? options.nameFilter(listing.folder) : listing.folder);

@@ -1,188 +1,137 @@
 #include "ListingTree.h"
 
 #include "FileScanner.h"
+#include "FolderIndex.h"
 
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <algorithm>
 
 namespace {
 
-std::string_view viewOf(QByteArrayView bytes)
+// Where each listed record lies among the scanned ones (-1: not there).
+// A listing normally shows the scan's own records, read in place; copies
+// are found by their folder and name.
+std::vector<std::int32_t> scannedPositions(const ListingView &listed, const QList<ScannedItem> &scanned,
+                                           const FolderIndex &index, const std::vector<std::int32_t> &up)
 {
-    return {bytes.data(), std::size_t(bytes.size())};
+    const qsizetype n = listed.size();
+    std::vector<std::int32_t> positions(std::size_t(n), -1);
+    if (listed.records().constData() == scanned.constData() && listed.records().size() == scanned.size()) {
+        const QList<quint32> &order = listed.order();
+        for (qsizetype i = 0; i < n; ++i)
+            positions[std::size_t(i)] = std::int32_t(order[i]);
+        return positions;
+    }
+    auto before = [&](std::int32_t holderA, QByteArrayView nameA, std::int32_t holderB, QByteArrayView nameB) {
+        return holderA != holderB ? holderA < holderB : nameA < nameB;
+    };
+    std::vector<std::int32_t> byName(std::size_t(scanned.size()));
+    for (std::size_t p = 0; p < byName.size(); ++p)
+        byName[p] = std::int32_t(p);
+    std::stable_sort(byName.begin(), byName.end(), [&](std::int32_t a, std::int32_t b) {
+        return before(up[std::size_t(a)], scanned[a].nameBytes(), up[std::size_t(b)], scanned[b].nameBytes());
+    });
+    for (qsizetype i = 0; i < n; ++i) {
+        const ScannedItem &item = listed.at(i);
+        const std::int32_t holder = index.holderOf(item);
+        const auto found = std::lower_bound(byName.begin(), byName.end(), i, [&](std::int32_t p, qsizetype) {
+            return before(up[std::size_t(p)], scanned[p].nameBytes(), holder, item.nameBytes());
+        });
+        if (found != byName.end() && up[std::size_t(*found)] == holder && scanned[*found].nameBytes() == item.nameBytes())
+            positions[std::size_t(i)] = *found;
+    }
+    return positions;
 }
-
-std::string_view parentOf(std::string_view path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
-}
-
-// The full paths of a list of records, or of a listing's records, put
-// together once into one block.
-class PathTable
-{
-public:
-    PathTable() = default;
-    explicit PathTable(const QList<ScannedItem> &items)
-        : m_first(items.constData()), m_count(std::size_t(items.size()))
-    {
-        ScannedItem::PathBuilder paths;
-        m_ends.reserve(m_count);
-        for (const ScannedItem &item : items)
-            add(paths, item);
-    }
-    // A listing shows some of its records: a record's slot says where its
-    // path went, kNone for those not shown.
-    explicit PathTable(const ListingView &view)
-        : m_first(view.records().constData()), m_count(std::size_t(view.records().size())), m_slot(m_count, kNone)
-    {
-        ScannedItem::PathBuilder paths;
-        m_ends.reserve(std::size_t(view.size()));
-        const QList<quint32> &order = view.order();
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            m_slot[order[i]] = std::uint32_t(i);
-            add(paths, view.at(i));
-        }
-    }
-    bool holds(const ScannedItem *item) const
-    {
-        return m_count > 0 && item >= m_first && item < m_first + m_count
-               && (m_slot.empty() || m_slot[std::size_t(item - m_first)] != kNone);
-    }
-    std::string_view operator[](const ScannedItem *item) const
-    {
-        const std::size_t record = std::size_t(item - m_first);
-        const std::size_t i = m_slot.empty() ? record : m_slot[record];
-        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
-        return {m_bytes.constData() + begin, m_ends[i] - begin};
-    }
-
-private:
-    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
-
-    void add(ScannedItem::PathBuilder &paths, const ScannedItem &item)
-    {
-        m_bytes.append(paths.fullPath(item));
-        m_ends.push_back(std::size_t(m_bytes.size()));
-    }
-
-    const ScannedItem *m_first = nullptr;
-    std::size_t m_count = 0;
-    std::vector<std::uint32_t> m_slot; // empty: every record, in place
-    QByteArray m_bytes;
-    std::vector<std::size_t> m_ends;
-};
 
 } // namespace
 
-ListingTree ListingTree::build(const ListingView &listed, const QList<ScannedItem> &scanned,
-                               QByteArrayView folder, SortOrder sortOrder)
+ListingTree ListingTree::build(const ListingView &listed, const QList<ScannedItem> &scanned, SortOrder sortOrder)
 {
     ListingTree tree;
-    // Records' paths are the folder's path, "/", name; the root's own path
-    // "/" gives children "/name", whose parent cuts to "".
-    std::string_view root = viewOf(folder);
-    while (root.size() > 1 && root.back() == '/')
-        root.remove_suffix(1);
-    if (root == "/")
-        root = {};
-
-    // Records hold no paths of their own: the paths met below are looked
-    // up here, the scan's only when the listing leaves folders out.
-    const PathTable listedPaths(listed);
-    PathTable scannedPaths;
-    PathTable drawnPaths;
-    auto pathOf = [&](const ScannedItem &item) {
-        return listedPaths.holds(&item) ? listedPaths[&item]
-            : scannedPaths.holds(&item) ? scannedPaths[&item]
-                                        : drawnPaths[&item];
-    };
-
-    std::unordered_map<std::string_view, std::int32_t> listedFolders;
-    for (qsizetype i = 0; i < listed.size(); ++i) {
-        if (listed.at(i).isDirectory())
-            listedFolders.emplace(pathOf(listed.at(i)), std::int32_t(i));
+    // Folders are known by their position among the scanned records, each
+    // record's folder by the scan's folder table: no path is put together.
+    const FolderIndex index(scanned);
+    const std::vector<std::int32_t> up = index.holders(scanned);
+    const std::vector<std::int32_t> position = scannedPositions(listed, scanned, index, up);
+    const std::size_t scannedCount = std::size_t(scanned.size());
+    const std::size_t listedCount = std::size_t(listed.size());
+    std::vector<std::int32_t> holder(listedCount);
+    for (std::size_t i = 0; i < listedCount; ++i) {
+        const std::int32_t p = position[i];
+        holder[i] = p >= 0 ? up[std::size_t(p)] : index.holderOf(listed.at(qsizetype(i)));
     }
-    bool complete = true;
-    for (const ScannedItem &item : listed) {
-        const std::string_view parent = parentOf(pathOf(item));
-        if (parent != root && !listedFolders.contains(parent)) {
-            complete = false;
-            break;
-        }
+
+    // Each scanned folder's place in the sequence below, when it has one.
+    std::vector<std::int32_t> placed(scannedCount, -1);
+    for (std::size_t i = 0; i < listedCount; ++i) {
+        const std::int32_t p = position[i];
+        if (p >= 0 && listed.at(qsizetype(i)).isDirectory() && placed[std::size_t(p)] < 0)
+            placed[std::size_t(p)] = std::int32_t(i);
     }
+    const bool complete = std::all_of(holder.begin(), holder.end(),
+                                      [&placed](std::int32_t h) { return h < 0 || placed[std::size_t(h)] >= 0; });
 
     // The records in an order where each folder's entries follow each
     // other as the tree shows them: the listing's own, except for the
     // folders that gain a leading folder, whose entries are sorted again.
+    // Beside each, its own and its folder's scanned positions.
     std::vector<const ScannedItem *> sequence;
-    sequence.reserve(std::size_t(listed.size()));
+    std::vector<std::int32_t> sequencePosition;
+    std::vector<std::int32_t> sequenceHolder;
+    sequence.reserve(listedCount);
     if (complete) {
-        for (const ScannedItem &item : listed)
-            sequence.push_back(&item);
+        for (std::size_t i = 0; i < listedCount; ++i)
+            sequence.push_back(&listed.at(qsizetype(i)));
+        sequenceHolder = std::move(holder);
     } else {
-        scannedPaths = PathTable(scanned);
-        std::unordered_map<std::string_view, const ScannedItem *> scannedFolders;
-        for (const ScannedItem &item : scanned) {
-            if (item.isDirectory())
-                scannedFolders.emplace(pathOf(item), &item);
-        }
         // Folders above listed items that are not listed themselves, and
-        // the folders that hold them.
-        std::unordered_set<std::string_view> leading;
-        std::unordered_set<std::string_view> gaining;
-        for (const ScannedItem &item : listed) {
-            for (std::string_view parent = parentOf(pathOf(item));
-                 parent != root && parent.size() > root.size() && !listedFolders.contains(parent)
-                 && !leading.contains(parent);
-                 parent = parentOf(parent)) {
-                if (!scannedFolders.contains(parent))
-                    break;
-                leading.insert(parent);
-                gaining.insert(parentOf(parent));
+        // the folders that hold them (the scanned folder apart).
+        std::vector<bool> leading(scannedCount, false);
+        std::vector<bool> gaining(scannedCount, false);
+        bool rootGains = false;
+        for (std::size_t i = 0; i < listedCount; ++i) {
+            for (std::int32_t p = holder[i]; p >= 0 && placed[std::size_t(p)] < 0 && !leading[std::size_t(p)];
+                 p = up[std::size_t(p)]) {
+                leading[std::size_t(p)] = true;
+                const std::int32_t above = up[std::size_t(p)];
+                if (above < 0)
+                    rootGains = true;
+                else
+                    gaining[std::size_t(above)] = true;
             }
         }
-        // Siblings follow each other in both lists: a folder is looked up
-        // only when it changes.
-        std::string_view lastParent;
-        bool lastGains = false, haveLast = false;
-        auto gains = [&](const ScannedItem &item) {
-            const std::string_view parent = parentOf(pathOf(item));
-            if (!haveLast || parent != lastParent) {
-                lastGains = gaining.contains(parent);
-                lastParent = parent;
-                haveLast = true;
-            }
-            return lastGains;
-        };
+        auto gains = [&](std::int32_t h) { return h < 0 ? rootGains : bool(gaining[std::size_t(h)]); };
         // Their entries, in scan order so that ties keep the order the
         // listing gave them, then in the chosen order.
-        std::unordered_set<std::string_view> listedThere;
-        for (const ScannedItem &item : listed) {
-            if (gains(item))
-                listedThere.insert(pathOf(item));
-            else
-                sequence.push_back(&item);
-        }
-        QList<ScannedItem> regrouped;
-        for (const ScannedItem &item : scanned) {
-            if (gains(item)) {
-                const std::string_view path = pathOf(item);
-                if (leading.contains(path) || listedThere.contains(path))
-                    regrouped.append(item);
+        std::vector<bool> listedThere(scannedCount, false);
+        for (std::size_t i = 0; i < listedCount; ++i) {
+            if (gains(holder[i])) {
+                if (position[i] >= 0)
+                    listedThere[std::size_t(position[i])] = true;
+            } else {
+                sequence.push_back(&listed.at(qsizetype(i)));
+                sequencePosition.push_back(position[i]);
+                sequenceHolder.push_back(holder[i]);
             }
         }
-        tree.drawn = FileScanner::filterAndSort(regrouped, ItemTypeFilter::all, VisibilityFilter::all, {},
-                                                sortOrder);
-        drawnPaths = PathTable(tree.drawn);
+        QList<quint32> regrouped;
+        for (std::size_t p = 0; p < scannedCount; ++p) {
+            if (gains(up[p]) && (leading[p] || listedThere[p]))
+                regrouped.append(quint32(p));
+        }
+        const QList<quint32> drawnOrder = FileScanner::sortIndices(scanned, regrouped, sortOrder);
+        tree.drawn.reserve(drawnOrder.size());
+        for (const quint32 p : drawnOrder) {
+            tree.drawn.append(scanned[p]);
+            sequencePosition.push_back(std::int32_t(p));
+            sequenceHolder.push_back(up[p]);
+        }
         for (const ScannedItem &item : std::as_const(tree.drawn))
             sequence.push_back(&item);
-        listedFolders.clear();
+        std::fill(placed.begin(), placed.end(), -1);
         for (std::size_t i = 0; i < sequence.size(); ++i) {
-            if (sequence[i]->isDirectory())
-                listedFolders.emplace(pathOf(*sequence[i]), std::int32_t(i));
+            const std::int32_t p = sequencePosition[i];
+            if (p >= 0 && sequence[i]->isDirectory() && placed[std::size_t(p)] < 0)
+                placed[std::size_t(p)] = std::int32_t(i);
         }
     }
 
@@ -192,8 +141,8 @@ ListingTree ListingTree::build(const ListingView &listed, const QList<ScannedIte
     std::vector<std::int32_t> parentIndex(n);
     std::vector<std::uint32_t> start(n + 2, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const auto found = listedFolders.find(parentOf(pathOf(*sequence[i])));
-        parentIndex[i] = found == listedFolders.end() ? -1 : found->second;
+        const std::int32_t h = sequenceHolder[i];
+        parentIndex[i] = h < 0 ? -1 : placed[std::size_t(h)];
         ++start[std::size_t(parentIndex[i] + 1) + 1];
     }
     for (std::size_t slot = 1; slot < start.size(); ++slot)

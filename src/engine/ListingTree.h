@@ -9,7 +9,6 @@
 #include "ListingView.h"
 #include "ScannedItem.h"
 
-#include <QByteArrayView>
 #include <QList>
 
 #include <cstdint>
@@ -28,15 +27,14 @@ struct ListingTree
     // listed entries), sorted again; nodes point into `listed` or here.
     QList<ScannedItem> drawn;
 
-    // `folder` is the scanned folder's path, `scanned` every record of the
-    // scan (where the leading folders come from). The nodes point into
-    // `listed`'s records or the tree itself: those records must outlive the
-    // tree, and the tree is moved, never copied.
-    static ListingTree build(const ListingView &listed, const QList<ScannedItem> &scanned,
-                             QByteArrayView folder, SortOrder sortOrder);
+    // `scanned` is every record of the scan (where the leading folders come
+    // from); the listing shows some of them or copies of them. The nodes
+    // point into `listed`'s records or the tree itself: those records must
+    // outlive the tree, and the tree is moved, never copied.
+    static ListingTree build(const ListingView &listed, const QList<ScannedItem> &scanned, SortOrder sortOrder);
     static ListingTree build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
-                             QByteArrayView folder, SortOrder sortOrder)
+                             SortOrder sortOrder)
     {
-        return build(ListingView::inOrder(listed), scanned, folder, sortOrder);
+        return build(ListingView::inOrder(listed), scanned, sortOrder);
     }
 };

@@ -421,40 +421,58 @@ AncestorExclusions::AncestorExclusions(const std::vector<CompiledPattern> &rules
 {
 }
 
-bool AncestorExclusions::excluded(QByteArrayView folder, MatchSubject &subject)
+bool AncestorExclusions::anyComponentExcluded(QByteArrayView path, MatchSubject &subject)
 {
-    const auto key = [folder](qsizetype end) { return std::string_view(folder.data(), std::size_t(end)); };
+    // A folder's name in the table may hold several components (an entry
+    // met out of order), and the root's part of the relative path too.
+    qsizetype start = 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        MatchSubject::Part part{path.sliced(start, end - start), true, nullptr};
+        if (!part.bytes.isEmpty()) {
+            part.ascii = isAsciiBytes(part.bytes);
+            if (std::any_of(m_rules.begin(), m_rules.end(),
+                            [&](const CompiledPattern &rule) { return rule.matchesComponent(subject, part); }))
+                return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool AncestorExclusions::excluded(const ScannedItem &item, const std::function<MatchSubject &()> &subject)
+{
+    const ItemTable *table = item.table();
+    if (!table)
+        return false;
+    if (table != m_table) {
+        m_table = table;
+        m_known.assign(table->folderCount(), -1);
+    }
     // Up to the deepest folder already answered (in a pre-order walk that is
     // nearly always the parent), then down again, answering each.
-    QVarLengthArray<qsizetype, 32> unknown;
-    bool excluded = false;
-    qsizetype end = folder.size();
-    while (end > 0) {
-        if (const auto it = m_known.find(key(end)); it != m_known.end()) {
-            excluded = it->second;
+    const std::uint32_t folder = item.folder();
+    m_way.clear();
+    for (std::uint32_t f = folder; m_known[f] < 0; f = table->parentOf(f)) {
+        m_way.push_back(f);
+        if (f == ItemTable::rootFolder)
             break;
-        }
-        unknown.append(end);
-        end = std::max<qsizetype>(folder.first(end).lastIndexOf('/'), 0);
     }
-    for (qsizetype k = unknown.size() - 1; k >= 0; --k) {
-        const qsizetype e = unknown[k];
-        if (!excluded) {
-            const qsizetype start = folder.first(e).lastIndexOf('/') + 1;
-            MatchSubject::Part part{folder.sliced(start, e - start), true, nullptr};
-            if (!part.bytes.isEmpty()) {
-                part.ascii = isAsciiBytes(part.bytes);
-                excluded = std::any_of(m_rules.begin(), m_rules.end(), [&](const CompiledPattern &rule) {
-                    return rule.matchesComponent(subject, part);
-                });
-            }
+    for (auto it = m_way.rbegin(); it != m_way.rend(); ++it) {
+        const std::uint32_t f = *it;
+        bool excluded;
+        if (f == ItemTable::rootFolder) {
+            const QByteArray &prefix = table->rootPrefix();
+            const QByteArrayView relative = QByteArrayView(prefix).sliced(std::min(table->relativeStart(), prefix.size()));
+            excluded = anyComponentExcluded(relative, subject());
+        } else {
+            excluded = m_known[table->parentOf(f)] > 0 || anyComponentExcluded(table->folderNameOf(f), subject());
         }
-        // The folder's bytes live only as long as the item's path: the key
-        // keeps a copy.
-        const QByteArray &stored = m_keys.emplace_back(folder.first(e).toByteArray());
-        m_known.emplace(std::string_view(stored.constData(), std::size_t(e)), excluded);
+        m_known[f] = excluded ? 1 : 0;
     }
-    return excluded;
+    return m_known[folder] > 0;
 }
 
 } // namespace engine_detail

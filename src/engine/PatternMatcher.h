@@ -19,6 +19,7 @@
 #include <QVarLengthArray>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,14 +175,20 @@ class AncestorExclusions
 public:
     explicit AncestorExclusions(const std::vector<CompiledPattern> &rules);
 
-    // folder: a relative path without the item's own component. subject is
-    // the item's, for its decoded-text cache.
-    bool excluded(QByteArrayView folder, MatchSubject &subject);
+    // Whether a rule takes out a folder above `item`: a component of its
+    // relative path before its own. Answered once per folder of the scan's
+    // table, from its parent's answer and its own name, so that no folder's
+    // path is kept. `subject` gives the item's subject, for the pass's
+    // decoded-text cache.
+    bool excluded(const ScannedItem &item, const std::function<MatchSubject &()> &subject);
 
 private:
+    bool anyComponentExcluded(QByteArrayView path, MatchSubject &subject);
+
     const std::vector<CompiledPattern> &m_rules;
-    std::deque<QByteArray> m_keys; // the bytes m_known's keys look into
-    std::unordered_map<std::string_view, bool> m_known;
+    const ItemTable *m_table = nullptr;
+    std::vector<std::int8_t> m_known; // per folder of m_table; -1 not yet answered
+    std::vector<std::uint32_t> m_way;
 };
 
 // The records that pass item type, visibility, every enabled rule and

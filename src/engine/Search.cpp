@@ -273,8 +273,10 @@ namespace {
 
 // Full paths for a pass over records in any order: each folder's part is
 // put together once, so a sorted list, which changes folders at nearly
-// every record, does not walk up the folder table for each. The records
-// must outlive the pass.
+// every record, does not walk up the folder table for each. Those parts are
+// kept only up to a budget: a tree thousands of folders deep would need the
+// square of its depth, and there they are put together again as needed.
+// The records must outlive the pass.
 class PassPaths
 {
 public:
@@ -288,56 +290,110 @@ public:
     }
 
     // Whether the full path holds what `contains` looks for, when no match
-    // can be longer than `longestMatch` bytes. The folder's part is tested
-    // once for all its records; a record then costs its name and the few
-    // bytes of the folder's part a match could reach back into.
+    // can be longer than `longestMatch` bytes. Whether a folder's part
+    // holds it is found once per folder, from its parent's answer and the
+    // few bytes a match could reach back into the parent's part; a record
+    // then costs its name and those bytes of its folder's part.
     template <typename Contains>
     bool fullPathContains(const ScannedItem &item, const Contains &contains, qsizetype longestMatch)
     {
         if (!item.table())
             return contains(fullPath(item));
-        const QByteArrayView prefix = folderPart(item);
-        std::int8_t &known = m_prefixHolds[item.folder()];
-        if (known < 0)
-            known = contains(prefix) ? 1 : 0;
-        if (known)
+        useTable(item.table());
+        if (prefixHolds(item.folder(), contains, longestMatch))
             return true;
-        qsizetype from = std::max<qsizetype>(0, prefix.size() - (longestMatch - 1));
-        // Start on a character: a match never begins inside one.
-        while (from < prefix.size() && (static_cast<unsigned char>(prefix[from]) & 0xC0) == 0x80)
-            ++from;
         m_line.truncate(0);
-        m_line.append(prefix.sliced(from));
+        appendTail(item.folder(), longestMatch);
         m_line.append(item.nameBytes());
         return contains(QByteArrayView(m_line));
     }
 
 private:
+    static constexpr qsizetype kKeptBytes = qsizetype(16) << 20;
+    static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
+
+    void useTable(const ItemTable *table)
+    {
+        if (table == m_table)
+            return;
+        m_table = table;
+        m_prefixes.truncate(0);
+        m_start.assign(table ? table->folderCount() : 0, kUnknown);
+        m_end.assign(m_start.size(), 0);
+        m_prefixHolds.assign(m_start.size(), -1);
+    }
+
     QByteArrayView folderPart(const ScannedItem &item)
     {
-        const ItemTable *table = item.table();
-        if (table != m_table) {
-            m_table = table;
-            m_prefixes.truncate(0);
-            m_start.assign(table ? table->folderCount() : 0, kUnknown);
-            m_end.assign(m_start.size(), 0);
-            m_prefixHolds.assign(m_start.size(), -1);
-        }
+        useTable(item.table());
         const std::uint32_t folder = item.folder();
-        if (m_start[folder] == kUnknown) {
-            m_start[folder] = std::uint32_t(m_prefixes.size());
-            table->appendFolderPrefix(m_prefixes, folder);
-            m_end[folder] = std::uint32_t(m_prefixes.size());
+        if (m_start[folder] != kUnknown)
+            return QByteArrayView(m_prefixes).sliced(m_start[folder], m_end[folder] - m_start[folder]);
+        if (m_prefixes.size() >= kKeptBytes) {
+            m_part.truncate(0);
+            m_table->appendFolderPrefix(m_part, folder);
+            return m_part;
         }
+        m_start[folder] = std::uint32_t(m_prefixes.size());
+        m_table->appendFolderPrefix(m_prefixes, folder);
+        m_end[folder] = std::uint32_t(m_prefixes.size());
         return QByteArrayView(m_prefixes).sliced(m_start[folder], m_end[folder] - m_start[folder]);
     }
 
-    static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
+    // Into m_line: the bytes of the folder's part a match ending after it
+    // could begin in, from the first character that starts there.
+    void appendTail(std::uint32_t folder, qsizetype longestMatch)
+    {
+        const qsizetype from = m_line.size();
+        m_table->appendFolderPrefixTail(m_line, folder, std::max<qsizetype>(0, longestMatch - 1));
+        qsizetype skip = from;
+        // A match never begins inside a character.
+        while (skip < m_line.size() && (static_cast<unsigned char>(m_line[skip]) & 0xC0) == 0x80)
+            ++skip;
+        m_line.remove(from, skip - from);
+    }
+
+    template <typename Contains>
+    bool prefixHolds(std::uint32_t folder, const Contains &contains, qsizetype longestMatch)
+    {
+        if (m_prefixHolds[folder] >= 0)
+            return m_prefixHolds[folder];
+        // Up to the nearest folder already answered, then down again.
+        m_way.clear();
+        for (std::uint32_t f = folder;; f = m_table->parentOf(f)) {
+            if (m_prefixHolds[f] >= 0)
+                break;
+            m_way.push_back(f);
+            if (f == ItemTable::rootFolder)
+                break;
+        }
+        for (auto it = m_way.rbegin(); it != m_way.rend(); ++it) {
+            const std::uint32_t f = *it;
+            if (f == ItemTable::rootFolder) {
+                m_prefixHolds[f] = contains(QByteArrayView(m_table->rootPrefix())) ? 1 : 0;
+                continue;
+            }
+            const std::uint32_t parent = m_table->parentOf(f);
+            if (m_prefixHolds[parent] > 0) {
+                m_prefixHolds[f] = 1;
+                continue;
+            }
+            m_line.truncate(0);
+            appendTail(parent, longestMatch);
+            m_line.append(m_table->folderNameOf(f));
+            m_line.append('/');
+            m_prefixHolds[f] = contains(QByteArrayView(m_line)) ? 1 : 0;
+        }
+        return m_prefixHolds[folder] > 0;
+    }
+
     const ItemTable *m_table = nullptr;
     QByteArray m_prefixes;
     std::vector<std::uint32_t> m_start;
     std::vector<std::uint32_t> m_end;
     std::vector<std::int8_t> m_prefixHolds; // -1 not yet tested
+    std::vector<std::uint32_t> m_way;
+    QByteArray m_part; // a folder's part beyond the budget
     QByteArray m_line;
 };
 

@@ -6,19 +6,6 @@
 
 namespace {
 
-std::string_view viewOf(QByteArrayView bytes)
-{
-    return {bytes.data(), std::size_t(bytes.size())};
-}
-
-// The path of the folder holding `item`: its own path without "/name".
-QByteArrayView parentPath(const ScannedItem &item, ScannedItem::PathBuilder &paths)
-{
-    const QByteArrayView path = paths.fullPath(item);
-    const qsizetype cut = path.size() - item.nameBytes().size() - 1;
-    return path.first(std::max<qsizetype>(cut, 0));
-}
-
 void add(FolderTotals &to, const FolderTotals &from)
 {
     to.files += from.files;
@@ -28,53 +15,31 @@ void add(FolderTotals &to, const FolderTotals &from)
 
 } // namespace
 
-const FolderTotals *ScanTotals::forPath(QByteArrayView rawPath) const
-{
-    const auto found = m_byPath.find(viewOf(rawPath));
-    return found == m_byPath.end() ? nullptr : &m_folders[found->second];
-}
-
 ScanTotals ScanTotals::compute(const QList<ScannedItem> &items, VisibilityFilter visibility,
-                               const QList<ExclusionItem> &exclusions,
-                               const std::vector<bool> &leftOut)
+                               const QList<ExclusionItem> &exclusions, const std::vector<bool> &leftOut)
 {
     ScanTotals totals;
+    totals.m_index = FolderIndex(items);
     const std::size_t n = std::size_t(items.size());
+    const std::vector<std::int32_t> holders = totals.m_index.holders(items);
     totals.m_slotOfRecord.assign(n, noSlot);
+    std::vector<std::int32_t> positionOfSlot;
     for (std::size_t i = 0; i < n; ++i) {
-        const ScannedItem &item = items[qsizetype(i)];
-        if (!item.isDirectory())
+        if (!items[qsizetype(i)].isDirectory())
             continue;
-        const auto slot = std::uint32_t(totals.m_folders.size());
-        totals.m_slotOfRecord[i] = slot;
-        totals.m_folders.emplace_back();
-        totals.m_paths.push_back(item.rawPath());
-        totals.m_byPath.emplace(viewOf(totals.m_paths.back()), slot);
+        totals.m_slotOfRecord[i] = std::uint32_t(positionOfSlot.size());
+        positionOfSlot.push_back(std::int32_t(i));
     }
-
-    // Siblings follow each other in a scan, so the folder lookup is only
-    // made when the folder changes. Anything whose folder is no record lies
-    // directly in the scanned folder.
-    ScannedItem::PathBuilder paths;
-    QByteArray lastParent;
-    std::uint32_t lastSlot = noSlot;
-    bool haveLast = false;
-    auto slotOfParent = [&](const ScannedItem &item) {
-        const QByteArrayView parent = parentPath(item, paths);
-        if (!haveLast || parent != lastParent) {
-            const auto found = totals.m_byPath.find(viewOf(parent));
-            lastSlot = found == totals.m_byPath.end() ? noSlot : found->second;
-            lastParent = parent.toByteArray();
-            haveLast = true;
-        }
-        return lastSlot;
+    totals.m_folders.assign(positionOfSlot.size(), FolderTotals{});
+    auto holding = [&](std::int32_t holder) -> FolderTotals & {
+        return holder < 0 ? totals.m_grand : totals.m_folders[totals.m_slotOfRecord[std::size_t(holder)]];
     };
 
     // First what each folder holds directly...
+    const ScannedItem *first = items.constData();
     for (const ScannedItem *item :
          engine_detail::keptRecords(items, ItemTypeFilter::all, visibility, exclusions, leftOut)) {
-        const std::uint32_t slot = slotOfParent(*item);
-        FolderTotals &to = slot == noSlot ? totals.m_grand : totals.m_folders[slot];
+        FolderTotals &to = holding(holders[std::size_t(item - first)]);
         if (item->isDirectory()) {
             ++to.folders;
         } else {
@@ -84,34 +49,41 @@ ScanTotals ScanTotals::compute(const QList<ScannedItem> &items, VisibilityFilter
     }
 
     // ...then handed up, deepest first. A walk lists each folder before its
-    // contents, so its slot order already puts parents first; records in
+    // contents, so the record order already puts parents first; records in
     // another order are put in order of depth first.
-    const std::size_t folders = totals.m_folders.size();
-    std::vector<std::uint32_t> parentSlot(folders);
+    const std::size_t folders = positionOfSlot.size();
     bool parentsFirst = true;
-    haveLast = false;
-    for (std::size_t i = 0, slot = 0; i < n; ++i) {
-        if (totals.m_slotOfRecord[i] == noSlot)
-            continue;
-        parentSlot[slot] = slotOfParent(items[qsizetype(i)]);
-        parentsFirst = parentsFirst && (parentSlot[slot] == noSlot || parentSlot[slot] < slot);
-        ++slot;
-    }
+    for (std::size_t slot = 0; slot < folders && parentsFirst; ++slot)
+        parentsFirst = holders[std::size_t(positionOfSlot[slot])] < positionOfSlot[slot];
     std::vector<std::uint32_t> order(folders);
     for (std::size_t slot = 0; slot < folders; ++slot)
         order[slot] = std::uint32_t(slot);
     if (!parentsFirst) {
-        std::vector<std::uint32_t> depth(folders, 0);
+        // Depths from the holders, each folder's found once: up to the
+        // nearest folder already known, then down again.
+        constexpr std::uint32_t unknown = ~std::uint32_t(0);
+        std::vector<std::uint32_t> depth(folders, unknown);
+        std::vector<std::uint32_t> way;
         for (std::size_t slot = 0; slot < folders; ++slot) {
-            const QByteArrayView path(totals.m_paths[slot]);
-            depth[slot] = std::uint32_t(std::count(path.begin(), path.end(), '/'));
+            std::uint32_t at = std::uint32_t(slot);
+            std::uint32_t known = 0;
+            while (depth[at] == unknown) {
+                way.push_back(at);
+                const std::int32_t holder = holders[std::size_t(positionOfSlot[at])];
+                if (holder < 0 || way.size() > folders)
+                    break;
+                at = totals.m_slotOfRecord[std::size_t(holder)];
+            }
+            if (depth[at] != unknown)
+                known = depth[at];
+            for (auto it = way.rbegin(); it != way.rend(); ++it)
+                depth[*it] = ++known;
+            way.clear();
         }
         std::stable_sort(order.begin(), order.end(),
                          [&depth](std::uint32_t a, std::uint32_t b) { return depth[a] < depth[b]; });
     }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const std::uint32_t parent = parentSlot[*it];
-        add(parent == noSlot ? totals.m_grand : totals.m_folders[parent], totals.m_folders[*it]);
-    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        add(holding(holders[std::size_t(positionOfSlot[*it])]), totals.m_folders[*it]);
     return totals;
 }

@@ -6,14 +6,12 @@
 
 #include "Enums.h"
 #include "ExclusionItem.h"
+#include "FolderIndex.h"
 #include "ScannedItem.h"
 
-#include <QByteArrayView>
 #include <QList>
 
 #include <cstdint>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 struct FolderTotals
@@ -51,21 +49,18 @@ public:
         return &m_folders[m_slotOfRecord[std::size_t(index)]];
     }
 
-    // The totals of the folder whose absolute path is `rawPath` (the bytes
-    // of ScannedItem::rawPath()), so that the sorted and searched copies of
-    // the records find theirs; null when no folder of the scan has it.
-    const FolderTotals *forPath(QByteArrayView rawPath) const;
-    const FolderTotals *of(const ScannedItem &folder) const { return forPath(folder.rawPath()); }
+    // The totals of `folder`, one of the records given to compute() or a
+    // copy of one (sorted and searched listings hold such copies); null
+    // when it is none of them.
+    const FolderTotals *of(const ScannedItem &folder) const { return atRecord(m_index.positionOf(folder)); }
 
     qsizetype folderCount() const { return qsizetype(m_folders.size()); }
 
 private:
     static constexpr std::uint32_t noSlot = ~std::uint32_t(0);
 
+    FolderIndex m_index;
     std::vector<std::uint32_t> m_slotOfRecord; // per record: its folder slot or noSlot
     std::vector<FolderTotals> m_folders;       // per folder, in record order
-    // The folders' paths, which the keys of m_byPath look into.
-    std::vector<QByteArray> m_paths;
-    std::unordered_map<std::string_view, std::uint32_t> m_byPath;
     FolderTotals m_grand;
 };

@@ -75,6 +75,34 @@ void ItemTable::appendFolderPrefix(QByteArray &out, std::uint32_t folder) const
         std::memcpy(out.data() + start, m_rootPrefix.constData(), std::size_t(m_rootPrefix.size()));
 }
 
+void ItemTable::appendFolderPrefixTail(QByteArray &out, std::uint32_t folder, qsizetype maxBytes) const
+{
+    qsizetype length = 0;
+    std::uint32_t top = folder;
+    for (; top != rootFolder && length < maxBytes; top = m_folders[top].parent)
+        length += qsizetype(m_folders[top].nameLength) + 1;
+    if (top == rootFolder && length < maxBytes)
+        length += m_rootPrefix.size();
+    length = std::min(length, maxBytes);
+    const qsizetype start = out.size();
+    out.resize(start + length);
+    char *const begin = out.data() + start;
+    char *end = begin + length;
+    // Filled from the end, each piece cut where the tail begins.
+    auto put = [&](QByteArrayView bytes) {
+        const qsizetype take = std::min<qsizetype>(bytes.size(), end - begin);
+        end -= take;
+        if (take > 0)
+            std::memcpy(end, bytes.data() + bytes.size() - take, std::size_t(take));
+    };
+    for (std::uint32_t f = folder; f != rootFolder && end > begin; f = m_folders[f].parent) {
+        put("/");
+        put(nameAt(m_folders[f].name, m_folders[f].nameLength));
+    }
+    if (end > begin)
+        put(m_rootPrefix);
+}
+
 ScannedItem ScannedItem::make(const QExplicitlySharedDataPointer<ItemTable> &table,
                               std::uint32_t folder, QByteArrayView name, bool isDirectory,
                               bool isHidden, qint64 size, std::optional<FileTime> modificationTime)
@@ -166,6 +194,7 @@ ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOff
     ScannedItem item = make(m_table, parent, name, isDirectory, isHidden, size, modificationTime);
     if (isDirectory) {
         const std::uint32_t folder = m_table->addFolder(parent, item.m_name, item.m_nameLength, validUtf8(name));
+        item.m_ownFolder = folder;
         m_open.push_back({folder, fullPath.size()});
         m_openPath.append('/').append(name);
     }
@@ -332,3 +361,6 @@ size_t qHash(const ScannedItem &item, size_t seed) noexcept
                       hasDate ? item.m_mtimeSeconds : 0, hasDate ? item.m_mtimeNanoseconds : 0,
                       item.m_table ? relativeStart(item, path) : 0);
 }
+
+// A million records are held at once: the record must not grow unnoticed.
+static_assert(sizeof(void *) != 8 || sizeof(ScannedItem) == 48);

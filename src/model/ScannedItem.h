@@ -54,6 +54,16 @@ public:
     // Appends the bytes before the name of a record held in `folder`: the
     // root's prefix, then each folder's name and "/".
     void appendFolderPrefix(QByteArray &out, std::uint32_t folder) const;
+    // Appends the last `maxBytes` bytes of that prefix (all of it when
+    // shorter), reading only the folders they come from.
+    void appendFolderPrefixTail(QByteArray &out, std::uint32_t folder, qsizetype maxBytes) const;
+    // The bytes a folder adds to the prefix of its parent's entries: its
+    // name (the root's: the whole root prefix). "/" follows it.
+    QByteArrayView folderNameOf(std::uint32_t folder) const
+    {
+        const Folder &entry = m_folders[folder];
+        return folder == rootFolder ? QByteArrayView(m_rootPrefix) : nameAt(entry.name, entry.nameLength);
+    }
 
     // For the builders: the arena offset of a stored copy of `name`, and a
     // new folder whose name was stored so.
@@ -189,6 +199,11 @@ public:
     // the same both lie in the same folder.
     const ItemTable *table() const { return m_table.data(); }
     std::uint32_t folder() const { return m_folder; }
+    // A folder record made by a walk is a folder of the table too, and
+    // knows which: what lies in it has that folder(). noFolder for files
+    // and for records made on their own.
+    static constexpr std::uint32_t noFolder = ~std::uint32_t(0);
+    std::uint32_t ownFolder() const { return m_ownFolder; }
     bool isValidUtf8() const { return !(m_flags & InvalidUtf8); }
     bool hasModificationDate() const { return m_flags & HasDate; }
     // The time stamp behind modificationDate(), to the nanosecond; the epoch
@@ -228,6 +243,7 @@ private:
     std::uint32_t m_name = 0;
     std::uint32_t m_nameLength = 0;
     std::uint8_t m_flags = 0;
+    std::uint32_t m_ownFolder = noFolder; // fills what was padding: a record stays 48 bytes
 };
 
 Q_DECLARE_TYPEINFO(ScannedItem, Q_RELOCATABLE_TYPE);

@@ -1,6 +1,7 @@
 #include "ItemTreeModel.h"
 
 #include "FileScanner.h"
+#include "FolderIndex.h"
 #include "Formatting.h"
 #include "Icons.h"
 #include "ItemTableModel.h"
@@ -11,19 +12,8 @@
 
 #include <algorithm>
 #include <deque>
-#include <string_view>
-#include <unordered_map>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-std::string_view viewOf(QByteArrayView bytes)
-{
-    return {bytes.data(), std::size_t(bytes.size())};
-}
-
-} // namespace
 
 ItemTreeModel::ItemTreeModel(QObject *parent)
     : QAbstractItemModel(parent)
@@ -102,39 +92,12 @@ void ItemTreeModel::buildStructure()
     const QByteArrayView last = QByteArrayView(folder).sliced(folder.lastIndexOf('/') + 1);
     m_rootName = last.isEmpty() ? QFile::decodeName(folder) : QFile::decodeName(last.toByteArray());
 
-    // Folders by path; records of one folder mostly follow each other, so
-    // the last answer is tried first.
-    std::vector<QByteArray> folderPaths;
-    std::unordered_map<std::string_view, std::int32_t> folders;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (items[qsizetype(i)].isDirectory()) {
-            folderPaths.push_back(items[qsizetype(i)].rawPath());
-            folders.emplace(viewOf(folderPaths.back()), std::int32_t(i));
-        }
-    }
-    m_parent.assign(n, -1);
+    m_parent = FolderIndex(items).holders(items);
     m_flags.assign(n + 1, 0);
     m_touched.clear();
     m_firstRow.assign(n + 1, 0);
     m_rowCount.assign(n + 1, 0);
     m_row.assign(n, -1);
-    ScannedItem::PathBuilder paths;
-    QByteArray lastFolder;
-    std::int32_t lastIndex = -1;
-    for (std::size_t i = 0; i < n; ++i) {
-        const ScannedItem &item = items[qsizetype(i)];
-        const QByteArrayView path = paths.fullPath(item);
-        const qsizetype length = path.size() - item.nameBytes().size() - 1;
-        if (length <= 0)
-            continue;
-        const QByteArrayView parent = path.first(length);
-        if (parent != lastFolder || lastIndex < 0) {
-            const auto it = folders.find(viewOf(parent));
-            lastIndex = it == folders.end() ? -1 : it->second;
-            lastFolder = parent.toByteArray();
-        }
-        m_parent[i] = lastIndex;
-    }
 }
 
 std::int32_t ItemTreeModel::parentSlot(std::int32_t record) const

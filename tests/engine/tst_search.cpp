@@ -44,6 +44,10 @@ QList<ScannedItem> sharedFixture()
         {"/srv/base/plain", true},
         {"/srv/base/plain/ey.txt", false},
         {"/srv/base/plain/kit", false},
+        // Names shorter than a query, so that a match spans several folders.
+        {"/srv/base/plain/x", true},
+        {"/srv/base/plain/x/y", true},
+        {"/srv/base/plain/x/y/z.txt", false},
         {"/srv/base/top.log", false},
     };
     ScannedItem::Builder builder("/srv/base");
@@ -138,7 +142,8 @@ private slots:
         QTest::addColumn<QString>("query");
         for (const QString &q : {u"k/ey"_s, u"\u212A/E"_s, u"kK/s"_s, u"k/sub/S"_s, u"\u00E9K"_s, u"e/ey"_s,
                                  u"n/ey"_s, u"/EY"_s, u"sub"_s, u"base/"_s, u"r/"_s, u"star"_s, u"plain/k"_s,
-                                 u"ther"_s, u"k"_s, u"zz"_s, u"/srv/base/plain/kit"_s})
+                                 u"ther"_s, u"k"_s, u"zz"_s, u"/srv/base/plain/kit"_s,
+                                 u"n/x/y/z"_s, u"plain/X/y/"_s, u"e/plain/x"_s, u"x/y"_s})
             QTest::newRow(qPrintable(q)) << q;
     }
 

@@ -57,6 +57,16 @@ private:
 
     QByteArray path(const QByteArray &relative) const { return join(m_root, relative); }
 
+    // The totals of the folder record at `relative` among `items`.
+    const FolderTotals *at(const ScanTotals &totals, const QList<ScannedItem> &items, const QByteArray &relative) const
+    {
+        for (const ScannedItem &item : items) {
+            if (item.rawPath() == path(relative))
+                return totals.of(item);
+        }
+        return nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -109,11 +119,11 @@ private slots:
         const QList<ExclusionItem> exclusions = customRules(rules);
         const ScanTotals totals = ScanTotals::compute(m_scan.items, visibility, exclusions);
         QCOMPARE(totals.grand(), grand);
-        QVERIFY(totals.forPath(path("sub")));
-        QCOMPARE(*totals.forPath(path("sub")), sub);
+        QVERIFY(at(totals, m_scan.items, "sub"));
+        QCOMPARE(*at(totals, m_scan.items, "sub"), sub);
 
         // Every folder, listed or not, against the listing counted by hand;
-        // by record and by path alike.
+        // by position and by record (or a copy of it) alike.
         const QList<ScannedItem> listed = FileScanner::filterAndSort(
             m_scan.items, ItemTypeFilter::all, visibility, exclusions, SortOrder::alphabetical);
         QCOMPARE(countedInListing(listed, m_root), grand);
@@ -122,13 +132,13 @@ private slots:
             const FolderTotals *atRecord = totals.atRecord(i);
             QCOMPARE(atRecord != nullptr, item.isDirectory());
             QCOMPARE(totals.of(item), atRecord);
+            QCOMPARE(totals.of(ScannedItem(item)), atRecord);
             if (atRecord)
                 QCOMPARE(*atRecord, countedInListing(listed, item.rawPath()));
         }
         QCOMPARE(totals.folderCount(), 4);
         QVERIFY(!totals.atRecord(-1));
         QVERIFY(!totals.atRecord(m_scan.items.size()));
-        QVERIFY(!totals.forPath(m_root));
     }
 
     void itemTypeAndLeftOutRecords()
@@ -143,9 +153,32 @@ private slots:
             leftOut[std::size_t(i)] = items[i].relativePathBytes() == "sub/b.bin";
         const ScanTotals totals = ScanTotals::compute(items, VisibilityFilter::visibleOnly, {}, leftOut);
         QCOMPARE(totals.grand(), (FolderTotals{4, 3, 5 + 7 + 100 + 5}));
-        QCOMPARE(*totals.forPath(path("sub")), (FolderTotals{3, 1, 7 + 100 + 5}));
-        QCOMPARE(*totals.forPath(path("sub/node_modules")), (FolderTotals{1, 0, 100}));
-        QCOMPARE(*totals.forPath(path("empty")), FolderTotals{});
+        QCOMPARE(*at(totals, items, "sub"), (FolderTotals{3, 1, 7 + 100 + 5}));
+        QCOMPARE(*at(totals, items, "sub/node_modules"), (FolderTotals{1, 0, 100}));
+        QCOMPARE(*at(totals, items, "empty"), FolderTotals{});
+    }
+
+    void recordsWithoutSharedTable()
+    {
+        // Records made one by one share no folder table and are placed by
+        // their paths; the totals must not depend on it.
+        QList<ScannedItem> alone;
+        for (const ScannedItem &item : std::as_const(m_scan.items)) {
+            alone.append(ScannedItem::fromScan(item.rawPath(), m_root, item.isDirectory(), item.isHidden(), item.size(),
+                                               item.hasModificationDate() ? std::optional(item.modificationTime())
+                                                                          : std::nullopt));
+        }
+        for (const VisibilityFilter visibility : {VisibilityFilter::visibleOnly, VisibilityFilter::all}) {
+            const QList<ExclusionItem> rules = customRules(u"node_modules"_s);
+            const ScanTotals shared = ScanTotals::compute(m_scan.items, visibility, rules);
+            const ScanTotals separate = ScanTotals::compute(alone, visibility, rules);
+            QCOMPARE(separate.grand(), shared.grand());
+            for (qsizetype i = 0; i < alone.size(); ++i) {
+                QCOMPARE(separate.atRecord(i) != nullptr, shared.atRecord(i) != nullptr);
+                if (shared.atRecord(i))
+                    QCOMPARE(*separate.of(alone[i]), *shared.atRecord(i));
+            }
+        }
     }
 
     void shallowAndEmptyScans()
@@ -154,7 +187,7 @@ private slots:
         const ScanTotals totals = ScanTotals::compute(shallow.items, VisibilityFilter::all, {});
         QCOMPARE(totals.grand(), (FolderTotals{2, 2, 8}));
         // A folder that was not walked holds nothing the scan knows of.
-        QCOMPARE(*totals.forPath(path("sub")), FolderTotals{});
+        QCOMPARE(*at(totals, shallow.items, "sub"), FolderTotals{});
 
         const ScanTotals none = ScanTotals::compute({}, VisibilityFilter::all, {});
         QCOMPARE(none.grand(), FolderTotals{});
