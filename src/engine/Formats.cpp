@@ -520,18 +520,6 @@ QByteArray markdownCell(QByteArrayView bytes, const Options &options)
     return markdownText(filtered(bytes, options));
 }
 
-// The longest run of backticks in `text`: a fence around it must be longer.
-qsizetype longestBacktickRun(QByteArrayView text)
-{
-    qsizetype longest = 0;
-    qsizetype run = 0;
-    for (const char c : text) {
-        run = c == '`' ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return longest;
-}
-
 QString lastComponent(const QByteArray &folder)
 {
     const QByteArray trimmed = folder.size() > 1 && folder.endsWith('/') ? folder.chopped(1) : folder;
@@ -558,19 +546,27 @@ bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
 
     if (options.markdownTree) {
         const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, options.sortOrder);
-        QByteArray lines;
-        const FileScanner::ByteSink collect = [&lines](QByteArrayView piece) {
-            lines += piece;
+        // The lines are drawn twice rather than held: first only to measure
+        // them, then into the output. Held whole, a tree thousands of
+        // folders deep would cost the square of its depth in memory.
+        qsizetype longest = 0;
+        qsizetype run = 0;
+        const FileScanner::ByteSink measure = [&longest, &run](QByteArrayView piece) {
+            for (const char c : piece) {
+                run = c == '`' ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
             return true;
         };
-        Out treeOut(collect);
-        writeTreeLines(tree, listing, options, treeOut);
-        treeOut.finish();
+        Out measured(measure);
+        writeTreeLines(tree, listing, options, measured);
+        measured.finish();
         // Longer than any run of backticks inside, the folder's path and the
         // names alike, so that nothing drawn can close the block early.
-        const QByteArray fence(std::max<qsizetype>(3, longestBacktickRun(lines) + 1), '`');
+        const QByteArray fence(std::max<qsizetype>(3, longest + 1), '`');
         out << fence << '\n';
-        out << lines << '\n' << fence << '\n';
+        writeTreeLines(tree, listing, options, out);
+        out << '\n' << fence << '\n';
         return out.finish();
     }
 
