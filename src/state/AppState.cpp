@@ -262,6 +262,7 @@ void AppState::applyScan(ScanRun::Outcome outcome)
             setErrorMessage(messages::scanError(d->language, *outcome.result.error));
         d->report = ScanReport::of(outcome.result, outcome.listing.records().size(), outcome.folder, d->language,
                                    std::move(outcome.ignoreWarnings));
+        d->totals.reset();
         d->listingReplaced |= d->derivation->reset(failed ? DerivedListing() : std::move(outcome.listing),
                                                    d->listingOptions());
         d->isScanning = false;
@@ -302,6 +303,20 @@ void AppState::addCustomExclusion()
 
 bool AppState::respectsGitignore() const { return d->respectGitignore; }
 const std::vector<bool> &AppState::gitignoreDecisions() const { return d->leftOut(); }
+
+std::shared_ptr<const ScanTotals> AppState::folderTotals() const
+{
+    const QStringList patterns = ListingOptions::enabledPatterns(d->exclusions);
+    const bool gitignore = d->gitignoreApplies();
+    if (!d->totals || d->totals->visibility != d->visibilityFilter || d->totals->patterns != patterns
+        || d->totals->gitignore != gitignore) {
+        d->totals = Private::CountedTotals{
+            d->visibilityFilter, patterns, gitignore,
+            std::make_shared<const ScanTotals>(
+                ScanTotals::compute(d->listing().records(), d->visibilityFilter, d->exclusions, d->leftOut()))};
+    }
+    return d->totals->totals;
+}
 void AppState::setRespectsGitignore(bool v)
 {
     if (!assign(d->respectGitignore, v))

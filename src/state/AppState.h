@@ -18,6 +18,7 @@
 #include "ListingView.h"
 #include "ScanRun.h"
 #include "ScannedItem.h"
+#include "Totals.h"
 
 #include <QList>
 #include <QObject>
@@ -159,6 +160,11 @@ public:
     // The .gitignore decisions the listing applies now, one flag per record
     // of allScannedItems() (as filterAndSort takes them); empty when none do.
     const std::vector<bool> &gitignoreDecisions() const;
+    // What each folder of the last scan holds under the visibility, the
+    // enabled rules and the .gitignore decisions in force, whatever the item
+    // type and the search show: counted once per scan and setting, for the
+    // tree preview and the exported files alike.
+    std::shared_ptr<const ScanTotals> folderTotals() const;
 
     void copyToClipboard();
     void exportToDownloads(ExportFormat format);

@@ -110,9 +110,9 @@ QByteArray AppState::listingBytes(ListingFormat format) const
     options.gitignore = d->gitignoreApplies();
     options.totals = format == ListingFormat::tree || format == ListingFormat::markdown;
     const bool counted = options.totals || format == ListingFormat::json || format == ListingFormat::html;
-    const ScanTotals totals = counted ? ScanTotals::compute(d->listing().records(), d->visibilityFilter,
-                                                            d->exclusions, d->leftOut())
-                                      : ScanTotals();
+    static const ScanTotals none;
+    const std::shared_ptr<const ScanTotals> counts = counted ? folderTotals() : nullptr;
+    const ScanTotals &totals = counts ? *counts : none;
     const QByteArray folder = d->currentFolderURL ? ScanRun::localPathBytes(*d->currentFolderURL) : QByteArray();
     return formats::generate(format, {folder, listed, d->listing().records(), totals}, options);
 }

@@ -75,6 +75,17 @@ struct AppState::Private
 
     const ListingView &shown() const { return derivation->shown(); }
 
+    // The last folder totals and what they were counted under; let go when
+    // a scan replaces the records.
+    struct CountedTotals
+    {
+        VisibilityFilter visibility;
+        QStringList patterns;
+        bool gitignore = false;
+        std::shared_ptr<const ScanTotals> totals;
+    };
+    mutable std::optional<CountedTotals> totals;
+
     bool gitignoreApplies() const { return respectGitignore && listing().hasGitignoreDecisions(); }
     const std::vector<bool> &leftOut() const
     {

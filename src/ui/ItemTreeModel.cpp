@@ -24,26 +24,12 @@ ItemTreeModel::ItemTreeModel(QObject *parent)
 {
 }
 
-bool ItemTreeModel::countsAlike(const Contents &other) const
-{
-    auto enabled = [](const QList<ExclusionItem> &rules) {
-        QStringList patterns;
-        for (const ExclusionItem &rule : rules) {
-            if (rule.isEnabled)
-                patterns.append(rule.pattern);
-        }
-        return patterns;
-    };
-    return other.visibility == m_contents.visibility && other.leftOut == m_contents.leftOut
-           && enabled(other.exclusions) == enabled(m_contents.exclusions);
-}
-
 bool ItemTreeModel::setContents(Contents contents)
 {
     const QList<ScannedItem> &scanned = contents.listed.records();
     const bool sameScan = m_hasContents && scanned.constData() == records().constData()
                           && scanned.size() == records().size() && contents.folder == m_contents.folder;
-    const bool sameTotals = sameScan && countsAlike(contents);
+    const bool sameTotals = sameScan && contents.totals == m_contents.totals;
     const bool sameRows = sameScan && contents.listed.showsSameAs(m_contents.listed)
                           && contents.sortOrder == m_contents.sortOrder;
     if (sameRows) {
@@ -55,13 +41,7 @@ bool ItemTreeModel::setContents(Contents contents)
         Q_EMIT layoutAboutToBeChanged();
         m_contents.extensionMode = contents.extensionMode;
         m_contents.language = contents.language;
-        if (!sameTotals) {
-            m_contents.visibility = contents.visibility;
-            m_contents.exclusions = std::move(contents.exclusions);
-            m_contents.leftOut = std::move(contents.leftOut);
-            m_totals = ScanTotals::compute(records(), m_contents.visibility, m_contents.exclusions,
-                                           m_contents.leftOut);
-        }
+        m_contents.totals = std::move(contents.totals);
         Q_EMIT layoutChanged();
         if (languageChanged)
             Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
@@ -75,9 +55,6 @@ bool ItemTreeModel::setContents(Contents contents)
         m_remembered.clear();
         buildStructure();
     }
-    if (!sameTotals)
-        m_totals = ScanTotals::compute(records(), m_contents.visibility, m_contents.exclusions,
-                                       m_contents.leftOut);
     buildRows();
     endResetModel();
     return true;
@@ -333,7 +310,10 @@ bool ItemTreeModel::hasChildren(const QModelIndex &parent) const
 
 const FolderTotals *ItemTreeModel::totalsOf(std::int32_t slot) const
 {
-    return slot == rootSlot() ? &m_totals.grand() : m_totals.atRecord(slot);
+    const ScanTotals *totals = m_contents.totals.get();
+    if (!totals)
+        return nullptr;
+    return slot == rootSlot() ? &totals->grand() : totals->atRecord(slot);
 }
 
 QVariant ItemTreeModel::data(const QModelIndex &index, int role) const

@@ -24,6 +24,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ItemTreeModel : public QAbstractItemModel
@@ -42,20 +43,17 @@ public:
         SortOrder sortOrder = SortOrder::foldersFirst;
         ExtensionMode extensionMode = ExtensionMode::withExtension;
         AppLanguage language = AppLanguage::en;
-        // What folder totals count: what passes these, whatever the item
-        // type and the search (one flag per record in `leftOut`, like the
-        // engine's filter).
-        VisibilityFilter visibility = VisibilityFilter::visibleOnly;
-        QList<ExclusionItem> exclusions;
-        std::vector<bool> leftOut;
+        // The folder totals of the scan's records, as the state counted
+        // them; none shows no totals. Other totals (another object) change
+        // the columns without a reset.
+        std::shared_ptr<const ScanTotals> totals;
     };
 
     explicit ItemTreeModel(QObject *parent = nullptr);
 
     // Resets the model when the rows change (another scan, another listing,
     // another order); when only texts or totals change, the rows and the
-    // view's expanded folders stay. Totals are counted again only when what
-    // they count changed. Returns whether it reset.
+    // view's expanded folders stay. Returns whether it reset.
     bool setContents(Contents contents);
 
     // The scanned folder's row, the only top-level row (none without a scan).
@@ -110,7 +108,6 @@ private:
     }
     QModelIndex indexOfSlot(std::int32_t slot) const;
     const FolderTotals *totalsOf(std::int32_t slot) const;
-    bool countsAlike(const Contents &other) const;
 
     Contents m_contents;
     bool m_hasContents = false;
@@ -128,7 +125,6 @@ private:
     mutable std::vector<std::int32_t> m_row;      // per record: row within its folder, once ordered
 
     std::vector<std::int32_t> m_remembered; // expanded folders, by record
-    ScanTotals m_totals;
 
     QString m_rootName;
     QIcon m_folderIcon;

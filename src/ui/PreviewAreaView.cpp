@@ -635,9 +635,7 @@ void PreviewAreaView::refreshTree()
     contents.sortOrder = m_state->sortOrder();
     contents.extensionMode = m_state->extensionMode();
     contents.language = m_state->language();
-    contents.visibility = m_state->visibilityFilter();
-    contents.exclusions = m_state->exclusions();
-    contents.leftOut = m_state->gitignoreDecisions();
+    contents.totals = m_state->folderTotals();
     if (!m_treeModel->setContents(std::move(contents)))
         return;
 
