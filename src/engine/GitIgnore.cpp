@@ -495,6 +495,7 @@ void PatternList::add(QByteArrayView line)
         p.required = requiredLiteral(line);
         p.glob = p.nameOnly ? glob::GitPattern(line, false) : glob::GitPattern(line.sliced(p.literalLength), true);
     }
+    m_needsPath = m_needsPath || !p.nameOnly;
     m_patterns.push_back(std::move(p));
 }
 
@@ -542,7 +543,8 @@ namespace {
 struct ChainNode
 {
     const PatternList *list;
-    int next; // -1 at the end
+    int next;       // -1 at the end
+    bool needsPath; // this list or one further down the chain
 };
 
 bool decideByChain(const std::vector<ChainNode> &nodes, int head, QByteArrayView path, qsizetype nameStart,
@@ -556,6 +558,13 @@ bool decideByChain(const std::vector<ChainNode> &nodes, int head, QByteArrayView
         }
     }
     return false;
+}
+
+int pushNode(std::vector<ChainNode> &nodes, const PatternList *list, int next)
+{
+    const bool needsPath = list->needsPath() || (next >= 0 && nodes[std::size_t(next)].needsPath);
+    nodes.push_back({list, next, needsPath});
+    return int(nodes.size() - 1);
 }
 
 } // namespace
@@ -636,8 +645,7 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
                 // The .gitignore lists deeper than this step do not apply yet.
                 if (i < above.size() && above.size() - 1 - i > level)
                     continue;
-                nodes.push_back({&outer[i], head});
-                head = int(nodes.size() - 1);
+                head = pushNode(nodes, &outer[i], head);
             }
             rules->m_rootIgnored = step == ".git" || decideByChain(nodes, head, QByteArrayView(path).first(end), start, true);
             start = end + 1;
@@ -649,15 +657,15 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
         for (const ScannedItem &item : items) {
             if (item.isDirectory() || item.nameBytes() != ".gitignore")
                 continue;
+            if (reader.stopped())
+                break;
             const QByteArray rel = item.relativePathBytes();
             const qsizetype slash = rel.lastIndexOf('/');
             const QByteArray folder = slash < 0 ? QByteArray() : rel.first(slash);
             PatternList list(folder.isEmpty() ? rules->m_rootFromTop : rules->m_rootFromTop + folder + '/');
-            if (reader.stopped())
-                break;
             list.parse(reader.read(item.rawPath(), true));
             if (!list.isEmpty())
-                rules->m_folderLists.emplace_back(folder, std::move(list));
+                rules->m_folderLists.push_back(FolderList{item.table(), item.folder(), std::move(list)});
         }
     }
     rules->m_warnings = std::move(reader.warnings);
@@ -670,103 +678,124 @@ std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
     if (m_rootIgnored || items.isEmpty())
         return out;
 
-    std::unordered_map<std::string_view, const PatternList *> listOf;
-    for (const auto &[folder, list] : m_folderLists)
-        listOf.emplace(std::string_view(folder.constData(), std::size_t(folder.size())), &list);
-
     std::vector<ChainNode> nodes;
     int outerHead = -1;
-    for (std::size_t i = m_outerLists.size(); i-- > 0;) {
-        nodes.push_back({&m_outerLists[i], outerHead});
-        outerHead = int(nodes.size() - 1);
-    }
+    for (std::size_t i = m_outerLists.size(); i-- > 0;)
+        outerHead = pushNode(nodes, &m_outerLists[i], outerHead);
 
+    // What is known of each folder of the records' table, by its index:
+    // whether it is left out, and the lists that decide about its entries.
+    // Records normally share one table; a very large walk may hand over
+    // records of their own table too.
     struct FolderState
     {
-        bool ignored;
-        int childChain; // the lists that decide about the folder's entries
+        bool known = false;
+        bool ignored = false;
+        int childChain = -1;
     };
-    // Keyed by relative folder paths, held in `keys` (records build their
-    // paths on demand).
-    std::deque<std::string> keys;
-    std::unordered_map<std::string_view, FolderState> folders;
+    struct TableStates
     {
-        int head = outerHead;
-        if (auto it = listOf.find(std::string_view()); it != listOf.end()) {
-            nodes.push_back({it->second, head});
-            head = int(nodes.size() - 1);
-        }
-        folders.emplace(std::string_view(), FolderState{false, head});
-    }
+        std::vector<FolderState> folders;
+        std::unordered_map<std::uint32_t, const PatternList *> lists;
+    };
+    std::unordered_map<const ItemTable *, TableStates> tables;
+    for (const FolderList &entry : m_folderLists)
+        tables[entry.table].lists.emplace(entry.folder, &entry.list);
 
-    std::string path(m_rootFromTop.constData(), std::size_t(m_rootFromTop.size()));
-    const std::size_t prefix = path.size();
-
-    // A folder's state, made from its parent's the first time it is asked
-    // for; records normally come parents first, but nothing relies on it.
-    auto folderState = [&](auto &self, std::string_view rel) -> const FolderState & {
-        if (auto it = folders.find(rel); it != folders.end())
-            return it->second;
-        const std::size_t slash = rel.rfind('/');
-        const std::string_view parentRel = slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
-        const FolderState parent = self(self, parentRel);
-        const std::string_view name = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
-        FolderState state{parent.ignored, parent.childChain};
-        if (!state.ignored) {
-            if (name == ".git") {
-                state.ignored = true;
-            } else {
-                path.resize(prefix);
-                path.append(rel);
-                state.ignored = decideByChain(nodes, parent.childChain, QByteArrayView(path.data(), qsizetype(path.size())),
-                                              qsizetype(prefix + (rel.size() - name.size())), true);
-            }
-        }
-        if (!state.ignored) {
-            if (auto it = listOf.find(rel); it != listOf.end()) {
-                nodes.push_back({it->second, state.childChain});
-                state.childChain = int(nodes.size() - 1);
-            }
-        }
-        return folders.emplace(keys.emplace_back(rel), state).first->second;
+    // The path from the work tree's top of the folder met last, with a
+    // trailing "/" (records come folder by folder, each folder before what
+    // it holds, so the next folder usually extends it by one name).
+    const std::string prefix(m_rootFromTop.constData(), std::size_t(m_rootFromTop.size()));
+    std::string folderPath;
+    const ItemTable *pathTable = nullptr;
+    std::uint32_t pathFolder = 0;
+    QByteArray scratch;
+    const auto setFolderPath = [&](const ItemTable *table, std::uint32_t folder) {
+        if (pathTable == table && pathFolder == folder)
+            return;
+        scratch.clear();
+        table->appendFolderPrefix(scratch, folder);
+        folderPath = prefix;
+        folderPath.append(scratch.constData() + table->relativeStart(),
+                          std::size_t(scratch.size() - table->relativeStart()));
+        pathTable = table;
+        pathFolder = folder;
+    };
+    const auto nameOf = [](const ItemTable *table, std::uint32_t folder) {
+        return table->folderName(folder);
     };
 
-    // Siblings come one after the other: their folder is looked up once.
-    // (References into the map survive its growth.)
-    std::string lastParent;
-    const FolderState *lastState = nullptr;
-    ScannedItem::PathBuilder paths;
+    // The state of `folder`, made from its parent's; the folders on the way
+    // that are not known yet are worked out top down, without recursion.
+    std::vector<std::uint32_t> pending;
+    const auto stateOf = [&](const ItemTable *table, std::uint32_t folder) -> const FolderState & {
+        TableStates &states = tables[table];
+        if (states.folders.size() < table->folderCount())
+            states.folders.resize(table->folderCount());
+        const auto withList = [&](std::uint32_t f, FolderState &state) {
+            if (auto it = states.lists.find(f); it != states.lists.end() && !state.ignored)
+                state.childChain = pushNode(nodes, it->second, state.childChain);
+        };
+        FolderState &root = states.folders[ItemTable::rootFolder];
+        if (!root.known) {
+            root = FolderState{true, false, outerHead};
+            withList(ItemTable::rootFolder, root);
+        }
+        pending.clear();
+        for (std::uint32_t f = folder; !states.folders[f].known; f = table->parentOf(f))
+            pending.push_back(f);
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+            const std::uint32_t f = *it;
+            const std::uint32_t parent = table->parentOf(f);
+            const FolderState up = states.folders[parent];
+            FolderState state{true, up.ignored, up.childChain};
+            const QByteArrayView name = nameOf(table, f);
+            if (!state.ignored) {
+                if (name == ".git") {
+                    state.ignored = true;
+                } else if (up.childChain >= 0 && nodes[std::size_t(up.childChain)].needsPath) {
+                    setFolderPath(table, parent);
+                    const qsizetype nameStart = qsizetype(folderPath.size());
+                    folderPath.append(name.data(), std::size_t(name.size()));
+                    state.ignored = decideByChain(nodes, up.childChain,
+                                                  QByteArrayView(folderPath.data(), qsizetype(folderPath.size())),
+                                                  nameStart, true);
+                    folderPath.push_back('/');
+                    pathFolder = f;
+                } else {
+                    state.ignored = decideByChain(nodes, up.childChain, name, 0, true);
+                }
+            }
+            withList(f, state);
+            states.folders[f] = state;
+        }
+        return states.folders[folder];
+    };
+
     for (qsizetype i = 0; i < items.size(); ++i) {
         const ScannedItem &item = items.at(i);
-        const QByteArrayView relBytes = paths.relativePath(item);
-        const std::string_view rel(relBytes.data(), std::size_t(relBytes.size()));
-        if (item.isDirectory()) {
-            out[std::size_t(i)] = folderState(folderState, rel).ignored;
+        const ItemTable *table = item.table();
+        if (!table)
             continue;
-        }
-        const std::size_t slash = rel.rfind('/');
-        const std::string_view parentRel = slash == std::string_view::npos ? std::string_view() : rel.substr(0, slash);
-        if (!lastState || parentRel != lastParent) {
-            lastState = &folderState(folderState, parentRel);
-            lastParent.assign(parentRel);
-        }
-        if (lastState->ignored) {
+        const FolderState &parent = stateOf(table, item.folder());
+        const QByteArrayView name = item.nameBytes();
+        if (parent.ignored || name == ".git") {
             out[std::size_t(i)] = true;
             continue;
         }
-        const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-        if (rel.substr(nameStart) == ".git") {
-            out[std::size_t(i)] = true;
+        if (parent.childChain < 0)
             continue;
+        if (nodes[std::size_t(parent.childChain)].needsPath) {
+            setFolderPath(table, item.folder());
+            const std::size_t folderLength = folderPath.size();
+            folderPath.append(name.data(), std::size_t(name.size()));
+            out[std::size_t(i)] = decideByChain(nodes, parent.childChain,
+                                                QByteArrayView(folderPath.data(), qsizetype(folderPath.size())),
+                                                qsizetype(folderLength), item.isDirectory());
+            folderPath.resize(folderLength);
+        } else {
+            out[std::size_t(i)] = decideByChain(nodes, parent.childChain, name, 0, item.isDirectory());
         }
-        // Below the work tree's top the relative path is the path git sees.
-        QByteArrayView fromTop = relBytes;
-        if (prefix != 0) {
-            path.resize(prefix);
-            path.append(rel);
-            fromTop = QByteArrayView(path.data(), qsizetype(path.size()));
-        }
-        out[std::size_t(i)] = decideByChain(nodes, lastState->childChain, fromTop, qsizetype(prefix + nameStart), false);
     }
     return out;
 }

@@ -67,6 +67,9 @@ public:
     void parse(QByteArrayView content);
     void add(QByteArrayView line);
     bool isEmpty() const { return m_patterns.empty(); }
+    // Whether a pattern looks at more than the last component: only then
+    // does a decision need the whole path.
+    bool needsPath() const { return m_needsPath; }
     const QByteArray &base() const { return m_base; }
 
     enum class Verdict { none, ignored, included };
@@ -97,6 +100,7 @@ private:
 
     QByteArray m_base;
     std::vector<Pattern> m_patterns;
+    bool m_needsPath = false;
 };
 
 // Everything git reads to decide about the records below one scanned folder.
@@ -132,9 +136,15 @@ private:
     QByteArray m_top;
     QByteArray m_rootFromTop;   // the scanned folder from the top, with a trailing "/" unless empty
     bool m_rootIgnored = false; // the scanned folder or a folder above it is ignored
-    // Pattern lists by the scanned folder's own relative folder path ("" for
-    // the scanned folder): the folder's .gitignore.
-    std::vector<std::pair<QByteArray, PatternList>> m_folderLists;
+    // A folder's .gitignore, by the folder's place in the records' table (not
+    // its path: a path per folder grows with the square of the depth).
+    struct FolderList
+    {
+        const ItemTable *table;
+        std::uint32_t folder;
+        PatternList list;
+    };
+    std::vector<FolderList> m_folderLists;
     // Lists that apply to every record, innermost first: the .gitignore files
     // above the scanned folder, then info/exclude, then the excludes file.
     std::vector<PatternList> m_outerLists;

@@ -47,6 +47,10 @@ public:
         return QByteArrayView(m_chunks[offset / m_chunkSize].get() + offset % m_chunkSize, length);
     }
     std::uint32_t parentOf(std::uint32_t folder) const { return m_folders[folder].parent; }
+    QByteArrayView folderName(std::uint32_t folder) const
+    {
+        return nameAt(m_folders[folder].name, m_folders[folder].nameLength);
+    }
     std::uint32_t folderCount() const { return std::uint32_t(m_folders.size()); }
     qsizetype relativeStart() const { return m_relativeStart; }
     const QByteArray &rootPrefix() const { return m_rootPrefix; }
