@@ -10,11 +10,15 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMainWindow>
 #include <QTimer>
 #include <QUrl>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +62,18 @@ bool asksForHelpOrVersion(int argc, char **argv)
             return true;
     }
     return false;
+}
+
+// The process's current folder as the file system names it: QDir's text
+// would lose a name that is not UTF-8.
+QByteArray currentFolder()
+{
+    char *cwd = ::getcwd(nullptr, 0);
+    if (!cwd)
+        return QFile::encodeName(QDir::currentPath());
+    QByteArray path(cwd);
+    std::free(cwd);
+    return path;
 }
 
 void setIdentity()
@@ -111,8 +127,14 @@ int main(int argc, char *argv[])
         state->setLanguage(*startLanguage);
 
     if (!folders.isEmpty()) {
-        if (const std::optional<QUrl> url = QuarvoApp::folderArgument(folders.first(), QDir::currentPath()))
-            QTimer::singleShot(0, state, [state, url = *url] { state->selectFolder(url); });
+        // QApplication has taken its own options out of argv, so argv and
+        // arguments() hold the same arguments.
+        QList<QByteArray> raw;
+        for (int i = 0; i < argc; ++i)
+            raw.append(QByteArray(argv[i]));
+        const QByteArray folderBytes = QuarvoApp::rawArgument(folders.first(), raw);
+        if (const std::optional<FolderPath> folder = QuarvoApp::folderArgument(folderBytes, currentFolder()))
+            QTimer::singleShot(0, state, [state, folder = *folder] { state->selectFolder(folder); });
     }
     return app.exec();
 }

@@ -12,7 +12,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
-#include <QUrl>
+#include "FolderPath.h"
 
 #include <atomic>
 #include <functional>
@@ -95,11 +95,11 @@ const QList<ExclusionItem> &defaultExclusions();
 // result then holds what was found so far and is marked `stopped`.
 ScanResult scan(const QByteArray &directory, ScanDepth depth,
                 const std::atomic<bool> *cancel = nullptr);
-ScanResult scan(const QUrl &directory, ScanDepth depth,
+ScanResult scan(const FolderPath &directory, ScanDepth depth,
                 const std::atomic<bool> *cancel = nullptr);
 // The same, with progress told through `control` as the walk goes.
 ScanResult scan(const QByteArray &directory, ScanDepth depth, ScanControl &control);
-ScanResult scan(const QUrl &directory, ScanDepth depth, ScanControl &control);
+ScanResult scan(const FolderPath &directory, ScanDepth depth, ScanControl &control);
 // Everything a scan can be told, for callers that need more than the
 // calls above.
 struct ScanOptions

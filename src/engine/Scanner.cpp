@@ -14,13 +14,6 @@ bool isHiddenName(QByteArrayView name)
     return name.startsWith('.') || name == "Icon\r" || name == "Icon\r\n" || name == "Icon?";
 }
 
-QByteArray localPath(const QUrl &directory)
-{
-    // The encoded path keeps bytes that are not valid UTF-8 as %XX, so a
-    // folder found by an earlier scan can be listed whatever its name.
-    return QByteArray::fromPercentEncoding(directory.path(QUrl::FullyEncoded).toLatin1());
-}
-
 ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &options)
 {
     const std::atomic<bool> *cancel =
@@ -94,10 +87,10 @@ ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth,
     return walk(directory, optionsOf(depth, 0, cancel, nullptr));
 }
 
-ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth,
+ScanResult FileScanner::scan(const FolderPath &directory, ScanDepth depth,
                              const std::atomic<bool> *cancel)
 {
-    return walk(localPath(directory), optionsOf(depth, 0, cancel, nullptr));
+    return walk(directory.bytes(), optionsOf(depth, 0, cancel, nullptr));
 }
 
 ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth, ScanControl &control)
@@ -105,9 +98,9 @@ ScanResult FileScanner::scan(const QByteArray &directory, ScanDepth depth, ScanC
     return walk(directory, optionsOf(depth, 0, nullptr, &control));
 }
 
-ScanResult FileScanner::scan(const QUrl &directory, ScanDepth depth, ScanControl &control)
+ScanResult FileScanner::scan(const FolderPath &directory, ScanDepth depth, ScanControl &control)
 {
-    return walk(localPath(directory), optionsOf(depth, 0, nullptr, &control));
+    return walk(directory.bytes(), optionsOf(depth, 0, nullptr, &control));
 }
 
 ScanResult FileScanner::scan(const QByteArray &directory, const ScanOptions &options)

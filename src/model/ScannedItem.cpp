@@ -1,5 +1,7 @@
 #include "ScannedItem.h"
 
+#include "FolderPath.h"
+
 #include "Formatting.h"
 #include "Text.h"
 
@@ -255,10 +257,7 @@ ScannedItem ScannedItem::fromPaths(const QString &fullPath, const QString &baseP
 
 QUrl ScannedItem::url() const
 {
-    if (isValidUtf8())
-        return QUrl::fromLocalFile(fullPath());
-    // Keep the undecodable bytes percent-encoded rather than lose them.
-    return QUrl::fromEncoded("file://" + rawPath().toPercentEncoding("/"));
+    return FolderPath::fromBytes(rawPath()).toUrl();
 }
 
 QString ScannedItem::name() const

@@ -3,6 +3,7 @@
 #include "FileScanner.h"
 #include "Listing.h"
 #include "Messages.h"
+#include "Paths.h"
 
 #include <QFile>
 
@@ -15,15 +16,6 @@ bool assign(T &field, const T &value)
         return false;
     field = value;
     return true;
-}
-
-// A folder location that names exactly these bytes.
-QUrl folderLocation(const QByteArray &path)
-{
-    const QString text = QFile::decodeName(path);
-    if (QFile::encodeName(text) == path)
-        return QUrl::fromLocalFile(text);
-    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
 } // namespace
@@ -87,7 +79,14 @@ void AppState::setLanguage(AppLanguage v)
     touched();
 }
 
-std::optional<QUrl> AppState::currentFolderURL() const { return d->currentFolderURL; }
+std::optional<FolderPath> AppState::currentFolder() const { return d->currentFolder; }
+
+std::optional<QUrl> AppState::currentFolderURL() const
+{
+    if (!d->currentFolder)
+        return std::nullopt;
+    return d->currentFolder->toUrl();
+}
 
 QString AppState::folderPathInput() const { return d->folderPathInput; }
 void AppState::setFolderPathInput(const QString &v)
@@ -215,18 +214,27 @@ QString AppState::csvOutput() const
 
 void AppState::selectFolder(const QUrl &url)
 {
+    if (const std::optional<FolderPath> folder = FolderPath::fromUrl(url)) {
+        selectFolder(*folder);
+        return;
+    }
+    setErrorMessage(messages::notAFolder(d->language, paths::lastComponent(url.path())));
+}
+
+void AppState::selectFolder(const FolderPath &folder)
+{
     // The bytes as given, never a decoded text: a folder whose name is not
     // valid UTF-8 must be found, listed and scanned like any other.
-    const QByteArray given = url.isLocalFile() ? ScanRun::localPathBytes(url) : QByteArray();
-    const listing::FolderCheck check = listing::checkFolder(given, listingfiles::lastPathComponent(url), d->language);
+    const listing::FolderCheck check = listing::checkFolder(folder.bytes(), folder.displayName(), d->language);
     if (!check.isFolder) {
         setErrorMessage(check.errorMessage);
         return;
     }
     Batch batch(*this);
-    if (assign(d->currentFolderURL, std::optional<QUrl>(folderLocation(check.resolvedPathBytes))))
+    const FolderPath resolved = FolderPath::fromBytes(check.resolvedPathBytes);
+    if (assign(d->currentFolder, std::optional<FolderPath>(resolved)))
         touched();
-    setFolderPathInput(check.resolvedPath);
+    setFolderPathInput(resolved.displayText());
     setErrorMessage(std::nullopt);
     scanCurrentDirectory();
 }
@@ -236,12 +244,14 @@ void AppState::applyPathInput()
     const std::optional<QString> typed = listing::readTypedPath(d->folderPathInput);
     if (!typed)
         return;
-    selectFolder(QUrl::fromLocalFile(listing::absoluteLocation(*typed)));
+    // The field shows a name that is not UTF-8 with U+FFFD; read back, that
+    // text still leads to the folder it shows.
+    selectFolder(FolderPath::fromShownText(listing::absoluteLocation(*typed)));
 }
 
 void AppState::scanCurrentDirectory()
 {
-    if (!d->currentFolderURL)
+    if (!d->currentFolder)
         return;
     Batch batch(*this);
     // What was said about the last scan goes with the change to scanning.
@@ -249,7 +259,7 @@ void AppState::scanCurrentDirectory()
     d->isScanning = true;
     touched();
     setErrorMessage(std::nullopt);
-    d->scans->start(*d->currentFolderURL, d->scanDepth, d->listingOptions(),
+    d->scans->start(*d->currentFolder, d->scanDepth, d->listingOptions(),
                     [this](ScanRun::Outcome outcome) { applyScan(std::move(outcome)); });
 }
 
@@ -324,7 +334,7 @@ void AppState::setRespectsGitignore(bool v)
     Batch batch(*this);
     touched(true);
     // The decisions come from the ignore files, which only a scan reads.
-    if (v && !d->listing().hasGitignoreDecisions() && d->currentFolderURL && !d->isScanning)
+    if (v && !d->listing().hasGitignoreDecisions() && d->currentFolder && !d->isScanning)
         scanCurrentDirectory();
 }
 

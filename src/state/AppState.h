@@ -23,6 +23,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include "FolderPath.h"
+
 #include <QUrl>
 
 #include <atomic>
@@ -52,7 +54,9 @@ public:
     AppLanguage language() const;
     void setLanguage(AppLanguage v);
 
-    std::optional<QUrl> currentFolderURL() const; // symbolic-link-resolved folder
+    // The folder listed, symbolic links resolved; the same as a file URL.
+    std::optional<FolderPath> currentFolder() const;
+    std::optional<QUrl> currentFolderURL() const;
 
     QString folderPathInput() const;
     void setFolderPathInput(const QString &v);
@@ -143,6 +147,9 @@ public:
     bool canExport() const;
 
     // ---- actions ----
+    void selectFolder(const FolderPath &folder);
+    // A location from a drop or a dialog; anything but a local file URL is
+    // no folder.
     void selectFolder(const QUrl &url);
     void applyPathInput();
     void scanCurrentDirectory();

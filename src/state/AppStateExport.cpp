@@ -14,12 +14,12 @@
 
 QString AppState::exportFileName(ExportFormat format) const
 {
-    return listingfiles::exportName(d->currentFolderURL, fileExtension(format));
+    return listingfiles::exportName(d->currentFolder, fileExtension(format));
 }
 
 QString AppState::exportFileName(ListingFormat format) const
 {
-    return listingfiles::exportName(d->currentFolderURL, formats::fileExtension(format));
+    return listingfiles::exportName(d->currentFolder, formats::fileExtension(format));
 }
 
 void AppState::copyToClipboard()
@@ -43,7 +43,7 @@ void AppState::writeBytes(const QByteArray &contents, const QString &path, const
         setErrorMessage(messages::saveFailed(d->language, written));
         return;
     }
-    d->feedback->showExport(successMessage, QUrl::fromLocalFile(path));
+    d->feedback->showExport(successMessage, FolderPath::fromText(path).toUrl());
 }
 
 void AppState::exportToDownloads(ExportFormat format)
@@ -113,11 +113,14 @@ QByteArray AppState::listingBytes(ListingFormat format) const
     static const ScanTotals none;
     const std::shared_ptr<const ScanTotals> counts = counted ? folderTotals() : nullptr;
     const ScanTotals &totals = counts ? *counts : none;
-    const QByteArray folder = d->currentFolderURL ? ScanRun::localPathBytes(*d->currentFolderURL) : QByteArray();
+    const QByteArray folder = d->currentFolder ? d->currentFolder->bytes() : QByteArray();
     return formats::generate(format, {folder, listed, d->listing().records(), totals}, options);
 }
 
 void AppState::revealInFinder(const QUrl &url)
 {
-    services().revealFile(url.toLocalFile());
+    // The services take path texts; the files revealed are ones this program
+    // named, so their paths are texts to begin with.
+    if (const std::optional<FolderPath> file = FolderPath::fromUrl(url))
+        services().revealFile(file->displayText());
 }

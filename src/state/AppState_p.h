@@ -22,7 +22,7 @@ struct AppState::Private
 
     // Stored properties, in declaration order.
     AppLanguage language = AppLanguage::en;
-    std::optional<QUrl> currentFolderURL;
+    std::optional<FolderPath> currentFolder;
     QString folderPathInput;
     bool isScanning = false;
     std::optional<QString> errorMessage;

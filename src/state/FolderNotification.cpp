@@ -15,21 +15,18 @@ void FolderNotification::post(const QVariant &object)
     Q_EMIT didSelectFolder(object);
 }
 
-std::optional<QUrl> FolderNotification::folderLocation(const QVariant &object)
+std::optional<FolderPath> FolderNotification::folderLocation(const QVariant &object)
 {
     if (object.metaType() != QMetaType::fromType<QUrl>())
         return std::nullopt;
-    QUrl url = object.toUrl();
-    if (!url.isLocalFile())
-        return std::nullopt;
-    return url;
+    return FolderPath::fromUrl(object.toUrl());
 }
 
 QMetaObject::Connection FolderNotification::subscribe(AppState &state)
 {
     return connect(&center(), &FolderNotification::didSelectFolder, &state,
                    [&state](const QVariant &object) {
-                       if (const std::optional<QUrl> url = folderLocation(object))
-                           state.selectFolder(*url);
+                       if (const std::optional<FolderPath> folder = folderLocation(object))
+                           state.selectFolder(*folder);
                    });
 }

@@ -5,6 +5,8 @@
 // synchronously on the posting thread.
 
 #include <QObject>
+#include "FolderPath.h"
+
 #include <QUrl>
 #include <QVariant>
 
@@ -27,7 +29,7 @@ public:
 
     // The folder a notification carries: its object when that is a QUrl of
     // a local file; nothing for any other object.
-    static std::optional<QUrl> folderLocation(const QVariant &object);
+    static std::optional<FolderPath> folderLocation(const QVariant &object);
 
     // Makes `state` receive the notification for as long as it exists: a
     // folder location goes to selectFolder(), anything else is ignored.

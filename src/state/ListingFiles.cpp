@@ -8,16 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace listingfiles {
 
-QString lastPathComponent(const QUrl &url)
-{
-    return paths::lastComponent(url.isLocalFile() ? url.toLocalFile() : url.path());
-}
-
-QString exportName(const std::optional<QUrl> &folder, const QString &extension, const QDateTime &now)
+QString exportName(const std::optional<FolderPath> &folder, const QString &extension, const QDateTime &now)
 {
     QString base;
     if (folder)
-        base = lastPathComponent(*folder);
+        base = folder->displayName();
     // The root has no name that can be part of a file name.
     if (base.isEmpty() || base == u"/"_s)
         base = u"Folder"_s;

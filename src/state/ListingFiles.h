@@ -10,7 +10,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <QUrl>
+#include "FolderPath.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ namespace listingfiles {
 
 // "<folder>_list_<yyyyMMdd_HHmmss><extension>", the time stamp taken from
 // `now`; "Folder" without a folder or for the root.
-QString exportName(const std::optional<QUrl> &folder, const QString &extension,
+QString exportName(const std::optional<FolderPath> &folder, const QString &extension,
                    const QDateTime &now = QDateTime::currentDateTime());
 
 // The save dialog's name filter (in `lang`) and default suffix (no dot).
@@ -32,9 +32,5 @@ DialogKind dialogKind(ListingFormat format, AppLanguage lang);
 // The .TXT or .CSV bytes of `items`.
 QByteArray contents(ExportFormat format, const ListingView &items, PathMode pathMode,
                     ExtensionMode extensionMode, AppLanguage lang);
-
-// The last component of a location as given, the way a file manager names
-// it: trailing slashes do not count, and the root is "/".
-QString lastPathComponent(const QUrl &url);
 
 } // namespace listingfiles

@@ -60,7 +60,7 @@ ScanRun::ScanRun(QObject *parent) : QObject(parent), m_poll(new QTimer(this)), m
     m_abandon->setSingleShot(true);
     m_abandon->setInterval(stopGracePeriodMs);
     connect(m_abandon, &QTimer::timeout, this, &ScanRun::abandon);
-    m_scan = [](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+    m_scan = [](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
         return FileScanner::scan(folder, depth, control);
     };
     m_poll->setInterval(250);
@@ -78,20 +78,11 @@ void ScanRun::setScanFunction(ScanFunction scan) { m_scan = std::move(scan); }
 
 void ScanRun::setProgressInterval(int ms) { m_poll->setInterval(ms); }
 
-QByteArray ScanRun::localPathBytes(const QUrl &url)
-{
-    // The encoded form keeps bytes that are not UTF-8 as %XX (a file manager
-    // drops such a folder that way), where toLocalFile() would replace them.
-    if (!url.host().isEmpty()) // "file://host/x" stands for the path "//host/x"
-        return QFile::encodeName(url.toLocalFile());
-    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-}
-
-void ScanRun::start(const QUrl &folder, ScanDepth depth, const ListingOptions &options,
+void ScanRun::start(const FolderPath &folder, ScanDepth depth, const ListingOptions &options,
                     std::function<void(Outcome)> finished)
 {
-    const QByteArray folderBytes = localPathBytes(folder);
-    m_progress = ScanProgress{0, QFile::decodeName(folderBytes)};
+    const QByteArray folderBytes = folder.bytes();
+    m_progress = ScanProgress{0, folder.displayText()};
     m_poll->start();
     m_abandon->stop();
     Q_EMIT progressChanged();

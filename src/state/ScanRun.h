@@ -18,7 +18,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QUrl>
+#include "FolderPath.h"
 
 #include <atomic>
 #include <functional>
@@ -65,7 +65,7 @@ public:
     // Called on a worker thread with copies of the folder and the depth; it
     // tells its progress through the control and stops early once asked to.
     using ScanFunction =
-        std::function<ScanResult(const QUrl &folder, ScanDepth depth, ScanControl &control)>;
+        std::function<ScanResult(const FolderPath &folder, ScanDepth depth, ScanControl &control)>;
 
     // What a finished walk hands over: its outcome (without the records),
     // and the records with the listing derived for the options it started
@@ -90,7 +90,7 @@ public:
 
     // Starts walking `folder`. `finished` runs on this object's thread,
     // never inside this call, unless a newer start() comes first.
-    void start(const QUrl &folder, ScanDepth depth, const ListingOptions &options,
+    void start(const FolderPath &folder, ScanDepth depth, const ListingOptions &options,
                std::function<void(Outcome)> finished);
     // Asks the running walk to end early; what it found so far is handed
     // over, marked stopped. A walk that does not come back within the grace
@@ -100,9 +100,6 @@ public:
     void stop();
     bool isRunning() const { return m_control != nullptr; }
     ScanProgress progress() const { return m_progress; }
-
-    // The path of a local file location as the file system's bytes.
-    static QByteArray localPathBytes(const QUrl &url);
 
 Q_SIGNALS:
     void progressChanged();

@@ -198,11 +198,10 @@ void DropZoneView::refresh()
     const AppLanguage lang = m_state->language();
     applyTargeted(m_state->isDropTargeted());
 
-    const std::optional<QUrl> folder = m_state->currentFolderURL();
+    const std::optional<FolderPath> folder = m_state->currentFolder();
     if (folder) {
-        const QString path = folder->toLocalFile();
-        style::setTextIfChanged(m_title, paths::lastComponent(path));
-        style::setTextIfChanged(m_subtitle, path);
+        style::setTextIfChanged(m_title, folder->displayName());
+        style::setTextIfChanged(m_subtitle, folder->displayText());
     } else {
         style::setTextIfChanged(m_title, pick(lang, u"Drop folder here"_s, u"Перетяните папку сюда"_s));
         style::setTextIfChanged(m_subtitle, pick(lang, u"or paste/enter path below"_s, u"или укажите путь вручную ниже"_s));

@@ -313,7 +313,7 @@ void ExportBarView::openDownloadsFolder()
 {
     // The same folder the Save buttons write into; nothing when there is none.
     if (const auto folder = m_state->services().downloadsFolder())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(*folder));
+        QDesktopServices::openUrl(FolderPath::fromText(*folder).toUrl());
 }
 
 void ExportBarView::showUnreadableList()

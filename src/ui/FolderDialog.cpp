@@ -2,6 +2,8 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "FolderPath.h"
+#include "Paths.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +16,32 @@ FolderDialogFunction &current()
     static FolderDialogFunction dialog = systemFolderDialog;
     return dialog;
 }
+
+// Qt's own dialog lists folders through QDir, which leaves out names that
+// are not valid UTF-8, and refuses a typed name it cannot find. Such a name,
+// typed or pasted as the window shows it (U+FFFD for what is not UTF-8),
+// is looked up among the real names before the dialog says no.
+class FolderChooser : public QFileDialog
+{
+public:
+    using QFileDialog::QFileDialog;
+
+    std::optional<FolderPath> shownFolder;
+
+    void accept() override
+    {
+        const QStringList chosen = selectedFiles();
+        if (chosen.size() == 1 && chosen.first().contains(QChar::ReplacementCharacter)) {
+            const FolderPath folder = FolderPath::fromShownText(chosen.first());
+            if (folder != FolderPath::fromText(chosen.first()) && paths::isFolder(folder.bytes())) {
+                shownFolder = folder;
+                QDialog::accept();
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -29,7 +57,7 @@ void setFolderDialog(FolderDialogFunction dialog)
 
 std::optional<QUrl> systemFolderDialog(QWidget *parent, const QString &acceptLabel, const QString &message)
 {
-    QFileDialog dialog(parent, message);
+    FolderChooser dialog(parent, message);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -38,6 +66,8 @@ std::optional<QUrl> systemFolderDialog(QWidget *parent, const QString &acceptLab
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
+    if (dialog.shownFolder)
+        return dialog.shownFolder->toUrl();
     const QList<QUrl> urls = dialog.selectedUrls();
     if (urls.isEmpty() || !urls.first().isValid() || urls.first().isEmpty())
         return std::nullopt;
@@ -51,10 +81,18 @@ QString dialogStartFolder(QWidget *parent)
     if (!view && top)
         view = top->findChild<ContentView *>();
     if (view) {
-        if (const std::optional<QUrl> folder = view->state()->currentFolderURL()) {
-            const QString path = folder->toLocalFile();
-            if (QFileInfo(path).isDir())
-                return path;
+        if (const std::optional<FolderPath> folder = view->state()->currentFolder()) {
+            // Qt's dialogs take a path text: a folder whose name is not UTF-8
+            // cannot be opened in one, so it starts at the nearest folder
+            // above that can, where that name is at least close at hand.
+            QByteArray path = folder->bytes();
+            while (!path.isEmpty()) {
+                const QString text = FolderPath::fromBytes(path).displayText();
+                if (FolderPath::fromText(text).bytes() == path && QFileInfo(text).isDir())
+                    return text;
+                const qsizetype slash = path.lastIndexOf('/');
+                path = slash > 0 ? path.first(slash) : slash == 0 && path.size() > 1 ? QByteArray("/") : QByteArray();
+            }
         }
     }
     return QDir::homePath();

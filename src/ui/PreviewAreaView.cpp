@@ -630,8 +630,8 @@ void PreviewAreaView::refreshTree()
 {
     ItemTreeModel::Contents contents;
     contents.listed = m_state->listing();
-    if (const std::optional<QUrl> folder = m_state->currentFolderURL())
-        contents.folder = QByteArray::fromPercentEncoding(folder->path(QUrl::FullyEncoded).toLatin1());
+    if (const std::optional<FolderPath> folder = m_state->currentFolder())
+        contents.folder = folder->bytes();
     contents.sortOrder = m_state->sortOrder();
     contents.extensionMode = m_state->extensionMode();
     contents.language = m_state->language();

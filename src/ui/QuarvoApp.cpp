@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QFontMetrics>
 #include <QLibraryInfo>
@@ -110,14 +111,37 @@ QIcon QuarvoApp::applicationIcon()
     return QIcon::fromTheme(applicationId(), QIcon(u":/icons/"_s + applicationId() + u".svg"_s));
 }
 
-std::optional<QUrl> QuarvoApp::folderArgument(const QString &argument, const QString &workingDirectory)
+std::optional<FolderPath> QuarvoApp::folderArgument(const QByteArray &argument, const QByteArray &workingDirectory)
 {
     if (argument.isEmpty())
         return std::nullopt;
-    if (argument.startsWith(u"file:"_s, Qt::CaseInsensitive)) {
-        const QUrl url(argument);
-        if (url.isValid() && url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
-            return url;
+    if (argument.startsWith("file:") || argument.startsWith("FILE:")) {
+        // A URI should be ASCII; bytes beyond it are taken as meant, escaped,
+        // rather than decoded as UTF-8 by the URL parser.
+        QByteArray escaped;
+        for (const char c : argument) {
+            if (uchar(c) < 0x80)
+                escaped += c;
+            else
+                escaped += '%' + QByteArray::number(uchar(c), 16).toUpper();
+        }
+        const std::optional<FolderPath> folder = FolderPath::fromUrl(QUrl::fromEncoded(escaped));
+        if (folder && folder->isAbsolute())
+            return folder;
     }
-    return QUrl::fromLocalFile(QDir(workingDirectory).absoluteFilePath(argument));
+    if (argument.startsWith('/'))
+        return FolderPath::fromBytes(argument);
+    return FolderPath::fromBytes(workingDirectory + (workingDirectory.endsWith('/') ? "" : "/") + argument);
+}
+
+QByteArray QuarvoApp::rawArgument(const QString &decoded, const QList<QByteArray> &arguments)
+{
+    // Two arguments decoding alike can only differ in bytes that decode to
+    // U+FFFD, which no option value this program accepts holds; so the last
+    // match is the folder itself.
+    for (qsizetype i = arguments.size() - 1; i > 0; --i) {
+        if (QString::fromLocal8Bit(arguments[i]) == decoded)
+            return arguments[i];
+    }
+    return QFile::encodeName(decoded);
 }

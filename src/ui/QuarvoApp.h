@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QSize>
 #include <QPointer>
+#include "FolderPath.h"
+
 #include <QUrl>
 
 #include <optional>
@@ -40,9 +42,14 @@ public:
     static QString applicationId();
     // The installed theme icon, or the bundled one where there is no theme.
     static QIcon applicationIcon();
-    // The folder named on the command line: launchers pass a path or a
-    // file:// URI; a relative path starts at `workingDirectory`.
-    static std::optional<QUrl> folderArgument(const QString &argument, const QString &workingDirectory);
+    // The folder named on the command line, from the argument's own bytes:
+    // launchers pass a path or a file:// URI; a relative path starts at
+    // `workingDirectory`.
+    static std::optional<FolderPath> folderArgument(const QByteArray &argument,
+                                                    const QByteArray &workingDirectory);
+    // The raw bytes of the argument a command-line parser gave as `decoded`:
+    // the parser only sees texts, in which bytes that are not UTF-8 are lost.
+    static QByteArray rawArgument(const QString &decoded, const QList<QByteArray> &arguments);
     // The size a new window opens at on its screen.
     static QSize initialSize(QWidget *window);
 

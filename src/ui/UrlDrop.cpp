@@ -15,7 +15,7 @@ bool carriesFileLocation(const QMimeData *mime)
     if (!mime || !mime->hasUrls())
         return false;
     const QList<QUrl> urls = mime->urls();
-    return !urls.isEmpty() && urls.first().isLocalFile();
+    return !urls.isEmpty() && FolderPath::fromUrl(urls.first());
 }
 
 void enter(AppState *state, QDragMoveEvent *event)
@@ -40,15 +40,16 @@ void drop(AppState *state, QDropEvent *event, QObject *context)
     leave(state);
     const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
     event->acceptProposedAction();
-    if (urls.isEmpty() || !urls.first().isLocalFile())
+    // A file manager drops a name that is not UTF-8 as %XX in the URL.
+    const std::optional<FolderPath> folder = urls.isEmpty() ? std::nullopt : FolderPath::fromUrl(urls.first());
+    if (!folder)
         return;
-    const QUrl url = urls.first();
     QPointer<AppState> target(state);
     QMetaObject::invokeMethod(
         context,
-        [target, url] {
+        [target, folder = *folder] {
             if (target)
-                target->selectFolder(url);
+                target->selectFolder(folder);
         },
         Qt::QueuedConnection);
 }

@@ -282,7 +282,7 @@ private slots:
         // The record leads back to the entry, by its raw path and by its URL.
         struct stat st{};
         QCOMPARE(::lstat(inside.rawPath().constData(), &st), 0);
-        const ScanResult again = FileScanner::scan(folder.url(), ScanDepth::shallow);
+        const ScanResult again = FileScanner::scan(*FolderPath::fromUrl(folder.url()), ScanDepth::shallow);
         QVERIFY(!again.failed());
         QCOMPARE(relativePaths(again.items), QByteArrayList{"inside"});
         QCOMPARE(again.items.first().rawPath(), inside.rawPath());

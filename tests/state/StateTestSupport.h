@@ -170,7 +170,7 @@ public:
 
     AppState::ScanFunction function()
     {
-        return [board = m_board](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+        return [board = m_board](const FolderPath &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
             const int index = board->calls.fetch_add(1);
             Q_ASSERT(index < maxCalls);
             while (!board->gates[index].tryAcquire(1, 5)) {

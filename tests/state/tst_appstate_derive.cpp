@@ -66,7 +66,7 @@ struct Gate
 
     AppState::ScanFunction function() const
     {
-        return [open = open](const QUrl &, ScanDepth, const std::atomic<bool> *) {
+        return [open = open](const FolderPath &, ScanDepth, const std::atomic<bool> *) {
             open->acquire();
             ScanResult result;
             result.items = trickyRecords();
@@ -80,7 +80,7 @@ using Step = std::function<void(AppState &)>;
 // A flat folder of `count` files f00000.txt, f00001.txt, ...
 AppState::ScanFunction flatFolder(int count)
 {
-    return [count](const QUrl &, ScanDepth, const std::atomic<bool> *) {
+    return [count](const FolderPath &, ScanDepth, const std::atomic<bool> *) {
         ScanResult result;
         const QByteArray base = "/r";
         for (int i = 0; i < count; ++i)

@@ -129,7 +129,7 @@ private Q_SLOTS:
             QCOMPARE(state->currentFolderURL(), QUrl::fromLocalFile(at(folder)));
             QCOMPARE(state->folderPathInput(), at(folder)); // resolved, quotes gone
             QCOMPARE(state->errorMessage(), std::nullopt);
-            QCOMPARE(names(state->allScannedItems()), names(FileScanner::scan(QUrl::fromLocalFile(at(folder)), ScanDepth::shallow).items));
+            QCOMPARE(names(state->allScannedItems()), names(FileScanner::scan(FolderPath::fromText(at(folder)), ScanDepth::shallow).items));
         } else {
             QCOMPARE(state->errorMessage(), error);
             QVERIFY(!state->isScanning());
@@ -328,7 +328,7 @@ private Q_SLOTS:
         // A scan that is over before the request returns must not be
         // applied inside the request: callers always see "scanning" first.
         auto state = makeState();
-        state->setScanFunction([](const QUrl &, ScanDepth, const std::atomic<bool> *) {
+        state->setScanFunction([](const FolderPath &, ScanDepth, const std::atomic<bool> *) {
             return ScanResult{};
         });
         QSignalSpy spy(state.get(), &AppState::changed);

@@ -172,7 +172,7 @@ private Q_SLOTS:
         auto state = makeState();
         QCOMPARE(state->respectsGitignore(), false);
         std::atomic<int> scans{0};
-        state->setScanFunction([&scans](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        state->setScanFunction([&scans](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
             ++scans;
             return FileScanner::scan(folder, depth, control);
         });
@@ -220,7 +220,7 @@ private Q_SLOTS:
     {
         auto state = makeState();
         std::atomic<int> scans{0};
-        state->setScanFunction([&scans](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+        state->setScanFunction([&scans](const FolderPath &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
             ++scans;
             return FileScanner::scan(folder, depth, cancel);
         });

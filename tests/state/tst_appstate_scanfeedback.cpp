@@ -26,8 +26,8 @@ struct HeldScan
 
     AppState::ScanFunction function() const
     {
-        return [go = go](const QUrl &folder, ScanDepth depth, ScanControl &control) {
-            const QByteArray base = QFile::encodeName(folder.toLocalFile());
+        return [go = go](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
+            const QByteArray base = folder.bytes();
             for (const QByteArray name : {"a", "b", "c"}) {
                 const QByteArray path = base + "/sub/" + name;
                 control.entryFound(path, path.size() - 1);
@@ -107,7 +107,7 @@ private Q_SLOTS:
         for (int i = 0; i < 200; ++i)
             writeTestFile(tree.path() + u"/d%1/f"_s.arg(i));
         auto state = makeState();
-        state->setScanFunction([](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        state->setScanFunction([](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
             ScanResult all;
             for (;;) {
                 ScanResult pass = FileScanner::scan(folder, depth, control);
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY(state->canExport());
 
         // Until the next scan, which starts over.
-        state->setScanFunction([](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        state->setScanFunction([](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
             return FileScanner::scan(folder, depth, control);
         });
         state->scanCurrentDirectory();
@@ -149,7 +149,7 @@ private Q_SLOTS:
         auto state = makeState();
         const QList<UnreadableEntry> unreadable{{QFile::encodeName(m_small) + "/locked", EACCES},
                                                 {QFile::encodeName(m_small) + "/odd", EIO}};
-        state->setScanFunction([&](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        state->setScanFunction([&](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
             ScanResult result = FileScanner::scan(folder, depth, control);
             result.unreadable = unreadable;
             return result;
@@ -216,8 +216,8 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(fifo.constData(), 0666) == 0);
         auto entered = std::make_shared<QSemaphore>();
         auto state = makeState();
-        state->setScanFunction([fifo, stuck, entered](const QUrl &folder, ScanDepth depth, ScanControl &control) {
-            if (folder.toLocalFile() == stuck) {
+        state->setScanFunction([fifo, stuck, entered](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
+            if (folder.displayText() == stuck) {
                 entered->release();
                 // Blocks until a writer comes, whatever the stop flag says.
                 const int fd = ::open(fifo.constData(), O_RDONLY | O_CLOEXEC);

@@ -1,5 +1,7 @@
 #include "DesktopServices.h"
 
+#include "FolderPath.h"
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -17,7 +19,7 @@ void openFolder(const QString &path)
 {
     if (path.isEmpty())
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    QDesktopServices::openUrl(FolderPath::fromText(path).toUrl());
 }
 
 } // namespace desktop

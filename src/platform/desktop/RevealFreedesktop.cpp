@@ -1,5 +1,7 @@
 #include "DesktopServices.h"
 
+#include "FolderPath.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -35,7 +37,7 @@ void revealInFileManager(const QString &path)
     QDBusMessage call = QDBusMessage::createMethodCall(
         u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
         u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
-    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    const QString uri = FolderPath::fromText(QFileInfo(path).absoluteFilePath()).toUrl().toString(QUrl::FullyEncoded);
     call.setArguments({QStringList{uri}, QString()});
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,

@@ -29,7 +29,7 @@ namespace {
 std::shared_ptr<std::atomic<int>> countScans(AppState &state)
 {
     auto count = std::make_shared<std::atomic<int>>(0);
-    state.setScanFunction([count](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+    state.setScanFunction([count](const FolderPath &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
         count->fetch_add(1);
         return FileScanner::scan(folder, depth, cancel);
     });

@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
 
             // A long scan, deep in a tree, then stopped.
             auto go = std::make_shared<QSemaphore>();
-            state.setScanFunction([go](const QUrl &url, ScanDepth depth, ScanControl &control) {
+            state.setScanFunction([go](const FolderPath &url, ScanDepth depth, ScanControl &control) {
                 const QByteArray deep = "/home/user/Projects/archive_2019/photos/raw/very/deep/folder/"
                                         "with_a_rather_long_name/and_another_one/final";
                 for (int i = 0; i < 48213; ++i)
@@ -128,7 +128,7 @@ int main(int argc, char *argv[])
             shoot(window, out + u"/stopped-"_s + tag + u".png"_s);
 
             // What could not be read.
-            state.setScanFunction([folder](const QUrl &url, ScanDepth depth, ScanControl &control) {
+            state.setScanFunction([folder](const FolderPath &url, ScanDepth depth, ScanControl &control) {
                 ScanResult result = FileScanner::scan(url, depth, control);
                 const QByteArray base = QFile::encodeName(folder);
                 result.unreadable = {{base + "/sub_dir/private", EACCES},
@@ -149,9 +149,9 @@ int main(int argc, char *argv[])
             }
 
             // A one-level scan that fails.
-            state.setScanFunction([](const QUrl &url, ScanDepth, ScanControl &) {
+            state.setScanFunction([](const FolderPath &url, ScanDepth, ScanControl &) {
                 ScanResult result;
-                result.error = url.toLocalFile() + u": Permission denied"_s;
+                result.error = url.displayText() + u": Permission denied"_s;
                 return result;
             });
             state.scanCurrentDirectory();
@@ -159,7 +159,7 @@ int main(int argc, char *argv[])
             shoot(window, out + u"/failed-"_s + tag + u".png"_s);
 
             // A long error line under a folder with underscores, and the table.
-            state.setScanFunction([](const QUrl &url, ScanDepth depth, ScanControl &control) {
+            state.setScanFunction([](const FolderPath &url, ScanDepth depth, ScanControl &control) {
                 return FileScanner::scan(url, depth, control);
             });
             state.scanCurrentDirectory();

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 class TestAppShell : public QObject
@@ -22,7 +26,13 @@ class TestAppShell : public QObject
 private slots:
     void folderArgument_data();
     void folderArgument();
+    void rawArgumentKeepsItsBytes();
     void windowHasTheBundledIcon();
+    void cleanupTestCase()
+    {
+        // QTemporaryDir removes through QDir, which cannot see this name.
+        ::rmdir(QFile::encodeName(QDir(m_dir.path()).canonicalPath() + u"/"_s).append("bad\xff_dir").constData());
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -30,44 +40,58 @@ private:
 
 void TestAppShell::folderArgument_data()
 {
-    QTest::addColumn<QString>("argument");
-    QTest::addColumn<QString>("expectedRelative"); // below the temporary folder
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QByteArray>("expectedRelative"); // below the temporary folder
 
-    QTest::newRow("absolute path") << u"%1/My Folder"_s << u"My Folder"_s;
-    QTest::newRow("relative path") << u"My Folder"_s << u"My Folder"_s;
-    QTest::newRow("dot") << u"."_s << QString();
-    QTest::newRow("file URI, percent-encoded") << u"file://%1/My%20Folder"_s << u"My Folder"_s;
-    QTest::newRow("file URI, one slash") << u"file:%1/My%20Folder"_s << u"My Folder"_s;
-    QTest::newRow("file URI, Cyrillic and #") << u"file://%1/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%23%31"_s
-                                             << u"Папка #1"_s;
+    QTest::newRow("absolute path") << QByteArray("%1/My Folder") << QByteArray("My Folder");
+    QTest::newRow("relative path") << QByteArray("My Folder") << QByteArray("My Folder");
+    QTest::newRow("dot") << QByteArray(".") << QByteArray();
+    QTest::newRow("file URI, percent-encoded") << QByteArray("file://%1/My%20Folder") << QByteArray("My Folder");
+    QTest::newRow("file URI, one slash") << QByteArray("file:%1/My%20Folder") << QByteArray("My Folder");
+    QTest::newRow("file URI, Cyrillic and #") << QByteArray("file://%1/%D0%9F%D0%B0%D0%BF%D0%BA%D0%B0%20%23%31")
+                                             << QByteArray("Папка #1");
     // A folder whose name merely starts with "file:" is still a path.
-    QTest::newRow("relative name that looks like a URI") << u"file:notes"_s << u"file:notes"_s;
+    QTest::newRow("relative name that looks like a URI") << QByteArray("file:notes") << QByteArray("file:notes");
+    // Names that are not UTF-8, as the shell passes them and as a file
+    // manager's launcher does.
+    QTest::newRow("invalid UTF-8, absolute") << QByteArray("%1/bad\xff_dir") << QByteArray("bad\xff_dir");
+    QTest::newRow("invalid UTF-8, relative") << QByteArray("bad\xff_dir") << QByteArray("bad\xff_dir");
+    QTest::newRow("invalid UTF-8, file URI") << QByteArray("file://%1/bad%FF_dir") << QByteArray("bad\xff_dir");
+    QTest::newRow("invalid UTF-8, raw in a URI") << QByteArray("file://%1/bad\xff_dir") << QByteArray("bad\xff_dir");
 }
 
 void TestAppShell::folderArgument()
 {
-    QFETCH(QString, argument);
-    QFETCH(QString, expectedRelative);
+    QFETCH(QByteArray, argument);
+    QFETCH(QByteArray, expectedRelative);
     QVERIFY(m_dir.isValid());
-    const QString root = QDir(m_dir.path()).canonicalPath();
-    for (const QString &name : {u"My Folder"_s, u"Папка #1"_s, u"file:notes"_s})
-        QVERIFY(QDir(root).mkpath(name));
-    if (argument.contains(u"%1"_s))
-        argument = argument.arg(root);
-    const QString expected = expectedRelative.isEmpty() ? root : root + u'/' + expectedRelative;
+    const QByteArray root = QFile::encodeName(QDir(m_dir.path()).canonicalPath());
+    for (const char *name : {"My Folder", "Папка #1", "file:notes", "bad\xff_dir"})
+        QVERIFY(::mkdir((root + '/' + name).constData(), 0755) == 0 || errno == EEXIST);
+    argument.replace("%1", root);
+    const QByteArray expected = expectedRelative.isEmpty() ? root : root + '/' + expectedRelative;
 
-    const std::optional<QUrl> url = QuarvoApp::folderArgument(argument, root);
-    QVERIFY(url);
-    QVERIFY(url->isLocalFile());
+    const std::optional<FolderPath> folder = QuarvoApp::folderArgument(argument, root);
+    QVERIFY(folder);
 
     // Handed to the window as the program does at start: the folder is selected.
     QuarvoApp shell;
     QMainWindow *window = shell.openWindow();
     AppState *state = QuarvoApp::contentOf(window)->state();
-    state->selectFolder(*url);
-    QVERIFY(state->currentFolderURL());
-    QCOMPARE(state->currentFolderURL()->toLocalFile(), expected);
+    state->selectFolder(*folder);
     QVERIFY(!state->errorMessage());
+    QVERIFY(state->currentFolder());
+    QCOMPARE(state->currentFolder()->bytes(), expected);
+}
+
+// The parser sees "bad\uFFFD_dir"; the window must get the bytes behind it,
+// also when an option value stands before it.
+void TestAppShell::rawArgumentKeepsItsBytes()
+{
+    const QList<QByteArray> argv{"quarvo", "--language", "ru", "/tmp/bad\xff_dir"};
+    QCOMPARE(QuarvoApp::rawArgument(u"/tmp/bad\uFFFD_dir"_s, argv), QByteArray("/tmp/bad\xff_dir"));
+    const QList<QByteArray> named{"quarvo", "en", "--language=en"};
+    QCOMPARE(QuarvoApp::rawArgument(u"en"_s, named), QByteArray("en"));
 }
 
 void TestAppShell::windowHasTheBundledIcon()

@@ -72,7 +72,7 @@ struct Gate
 
     AppState::ScanFunction scanFunction() const
     {
-        return [open = open](const QUrl &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
+        return [open = open](const FolderPath &folder, ScanDepth depth, const std::atomic<bool> *cancel) {
             while (!open->load() && !(cancel && cancel->load()))
                 QThread::msleep(2);
             return FileScanner::scan(folder, depth);

@@ -50,9 +50,9 @@ struct HeldScan
 
     AppState::ScanFunction function() const
     {
-        return [go = go, calls = calls](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        return [go = go, calls = calls](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
             ++*calls;
-            const QByteArray deep = QFile::encodeName(folder.toLocalFile()) + "/deep/inside/x";
+            const QByteArray deep = folder.bytes() + "/deep/inside/x";
             for (int i = 0; i < 7; ++i)
                 control.entryFound(deep, deep.size() - 1);
             while (!control.stopRequested() && !go->tryAcquire(1, 5)) {
@@ -148,7 +148,7 @@ private Q_SLOTS:
         Window w;
         QVERIFY(QTest::qWaitForWindowExposed(&w.main));
         const QByteArray locked = QFile::encodeName(w.root) + "/locked";
-        w.state->setScanFunction([locked](const QUrl &folder, ScanDepth depth, ScanControl &control) {
+        w.state->setScanFunction([locked](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
             ScanResult result = FileScanner::scan(folder, depth, control);
             result.unreadable = {{locked, EACCES}};
             return result;
@@ -164,9 +164,9 @@ private Q_SLOTS:
         QVERIFY(!shown(w.main, u"unreadableBanner"_s));
 
         // A folder that cannot be read is not "nothing matches the filters".
-        w.state->setScanFunction([](const QUrl &folder, ScanDepth, ScanControl &) {
+        w.state->setScanFunction([](const FolderPath &folder, ScanDepth, ScanControl &) {
             ScanResult result;
-            result.error = folder.toLocalFile() + u": Permission denied"_s;
+            result.error = folder.displayText() + u": Permission denied"_s;
             return result;
         });
         w.state->scanCurrentDirectory();
