@@ -318,7 +318,7 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
 {
     if (m_state->isScanning())
         return Content::scanning;
-    if (!m_state->currentFolderURL())
+    if (!m_state->currentFolder())
         return Content::noFolder;
     if (m_state->scanFailed())
         return Content::scanFailed;
