@@ -314,7 +314,7 @@ private Q_SLOTS:
             << QByteArray("x/foo**\n!x/foo1/\n") << QByteArrayList{"x/foo1/bar", "x/foo", "x/bar", "x/foo2/z"}
             << QByteArrayList{"x/foo1/bar", "x/foo", "x/foo2/z"} << true;
         QTest::newRow("NUL ends the line")
-            << QByteArray("foo\0bar\nbaz\0\n", 15) << QByteArrayList{"foo", "foobar", "bar", "baz"}
+            << QByteArray("foo\0bar\nbaz\0\n", 13) << QByteArrayList{"foo", "foobar", "bar", "baz"}
             << QByteArrayList{"foo", "baz"} << true;
     }
 
