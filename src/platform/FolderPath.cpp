@@ -4,6 +4,7 @@
 #include "Text.h"
 
 #include <QFile>
+#include <QUtf8StringView>
 
 #include <memory>
 
@@ -16,7 +17,7 @@ namespace {
 
 bool isValidUtf8(const QByteArray &bytes)
 {
-    return text::fromUtf8(bytes).toUtf8() == bytes;
+    return QUtf8StringView(bytes).isValidUtf8();
 }
 
 bool exists(const QByteArray &path)
