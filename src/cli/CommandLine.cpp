@@ -1,10 +1,10 @@
 #include "CommandLine.h"
 
 #include "TerminalText.h"
+#include "Text.h"
 
 #include <QCommandLineParser>
 #include <QHash>
-#include <QStringDecoder>
 
 #include <unistd.h>
 
@@ -46,12 +46,6 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 success, 1 scan or write error or an entry could not be read,\n"
     "2 usage error or FOLDER not a folder.\n";
-
-QString decodedArgument(QByteArrayView argument)
-{
-    QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
-    return decode(argument);
-}
 
 QString shownArgument(QStringView argument)
 {
@@ -202,7 +196,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
     QStringList args;
     args.reserve(argc);
     for (int i = 1; i < argc; ++i)
-        args << decodedArgument(argv[i]);
+        args << text::fromUtf8(argv[i]);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);

@@ -46,11 +46,6 @@ struct CommandLine
 
 CommandLine parseCommandLine(int argc, const char *const *argv);
 
-// The text of one argument. Qt's own decoding takes a leading U+FEFF for a
-// byte-order mark and drops it, but in an argument it is the first
-// character of a search or a name.
-QString decodedArgument(QByteArrayView argument);
-
 // An argument named in a message on standard error: escaped as names are
 // when standard error is a terminal, as it is otherwise.
 QString shownArgument(QStringView argument);

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QUtf8StringView>
 #include <QString>
 
 #include <cerrno>
@@ -96,7 +97,7 @@ int list(ListRequest request)
     listing::FolderCheck check;
     QString shownName; // what the message names when it is no folder
     const QByteArray &rawFolder = request.folderBytes;
-    if (decodedArgument(rawFolder).toUtf8() != rawFolder) {
+    if (!QUtf8StringView(rawFolder).isValidUtf8()) {
         shownName = paths::lastComponent(QFile::decodeName(rawFolder));
         check = listing::checkFolder(rawFolder, shownName, request.lang);
     } else {
