@@ -3,7 +3,7 @@
 // A listing arranged as the folder's tree: each folder's listed items below
 // it, in the listing's order, and the folders that lead to a listed item
 // drawn even when they are not listed themselves (files only, a search, a
-// visible file in a hidden folder).
+// hidden file in a visible folder).
 
 #include "Enums.h"
 #include "ListingView.h"

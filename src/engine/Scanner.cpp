@@ -7,13 +7,6 @@
 
 namespace {
 
-// A name counts as hidden when it starts with "." or is one of the forms in
-// which a customised folder's icon file is written.
-bool isHiddenName(QByteArrayView name)
-{
-    return name.startsWith('.') || name == "Icon\r" || name == "Icon\r\n" || name == "Icon?";
-}
-
 ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &options)
 {
     const std::atomic<bool> *cancel =
@@ -25,7 +18,9 @@ ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &opt
     ScanResult result;
     ScannedItem::Builder records(base);
     const DirWalker::Visitor visit = [&](const DirEntry &entry) {
-        const bool hidden = entry.platformHidden || isHiddenName(entry.name());
+        // What lies in a hidden folder is hidden too: the records learn it
+        // from their folders.
+        const bool hidden = entry.platformHidden || ScannedItem::isHiddenName(entry.name());
         result.items.append(records.add(entry.path, entry.nameOffset, entry.isFolder(), hidden,
                                         entry.size, entry.modificationTime));
         if (entry.kind == DirEntry::Kind::symlink)

@@ -24,6 +24,21 @@ bool validUtf8(QByteArrayView bytes)
     return QUtf8StringView(bytes).isValidUtf8();
 }
 
+// Whether a folder path below the walked folder passes through a hidden
+// name, for the records whose folders the builder did not see walked.
+bool hiddenOnTheWay(QByteArrayView relativeFolder)
+{
+    for (qsizetype start = 0; start < relativeFolder.size();) {
+        qsizetype end = relativeFolder.indexOf('/', start);
+        if (end < 0)
+            end = relativeFolder.size();
+        if (ScannedItem::isHiddenName(relativeFolder.sliced(start, end - start)))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 ItemTable::ItemTable(QByteArray rootPrefix, qsizetype relativeStart, std::uint32_t chunkSize)
@@ -31,7 +46,7 @@ ItemTable::ItemTable(QByteArray rootPrefix, qsizetype relativeStart, std::uint32
       m_chunkSize(std::max<std::uint32_t>(chunkSize, 1))
 {
     m_chunks.emplace_back(new char[m_chunkSize]);
-    m_folders.push_back({rootFolder, 0, 0, validUtf8(m_rootPrefix)});
+    m_folders.push_back({rootFolder, 0, 0, validUtf8(m_rootPrefix), false});
 }
 
 std::uint32_t ItemTable::storeName(QByteArrayView name)
@@ -50,9 +65,9 @@ std::uint32_t ItemTable::storeName(QByteArrayView name)
 }
 
 std::uint32_t ItemTable::addFolder(std::uint32_t parent, std::uint32_t name, std::uint32_t nameLength,
-                                   bool nameValidUtf8)
+                                   bool nameValidUtf8, bool hidden)
 {
-    m_folders.push_back({parent, name, nameLength, nameValidUtf8 && m_folders[parent].validUtf8});
+    m_folders.push_back({parent, name, nameLength, nameValidUtf8 && m_folders[parent].validUtf8, hidden});
     return std::uint32_t(m_folders.size() - 1);
 }
 
@@ -171,9 +186,15 @@ ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOff
     const QByteArrayView prefix(m_table->rootPrefix());
     const QByteArrayView name = fullPath.sliced(nameOffset);
     const qsizetype parentLength = nameOffset - 1;
+    // A record of its own: its folders were never seen, only their names.
+    const auto alone = [&] {
+        const bool below = fullPath.startsWith(prefix) && parentLength > prefix.size();
+        const bool hidden = isHidden || (below && hiddenOnTheWay(fullPath.sliced(prefix.size(), parentLength - prefix.size())));
+        return fromScan(fullPath.toByteArray(), m_base, isDirectory, hidden, size, modificationTime);
+    };
     if (nameOffset < prefix.size() || fullPath[parentLength] != '/' || !fullPath.startsWith(prefix)
         || name.size() > qsizetype(m_table->chunkSize()) || m_table->nearlyFull())
-        return fromScan(fullPath.toByteArray(), m_base, isDirectory, isHidden, size, modificationTime);
+        return alone();
 
     while (m_open.size() > 1 && m_open.back().pathLength > parentLength)
         m_open.pop_back();
@@ -183,19 +204,21 @@ ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOff
         // under the root, its name the whole relative path.
         const QByteArrayView relative = fullPath.sliced(prefix.size(), parentLength - prefix.size());
         if (relative.size() > qsizetype(m_table->chunkSize()))
-            return fromScan(fullPath.toByteArray(), m_base, isDirectory, isHidden, size, modificationTime);
+            return alone();
         const std::uint32_t stored = m_table->storeName(relative);
-        const std::uint32_t folder = m_table->addFolder(ItemTable::rootFolder, stored,
-                                                        std::uint32_t(relative.size()), validUtf8(relative));
+        const std::uint32_t folder = m_table->addFolder(ItemTable::rootFolder, stored, std::uint32_t(relative.size()),
+                                                        validUtf8(relative), hiddenOnTheWay(relative));
         m_open.resize(1);
         m_open.push_back({folder, parentLength});
         m_openPath = fullPath.first(parentLength).toByteArray();
     }
 
     const std::uint32_t parent = m_open.back().folder;
-    ScannedItem item = make(m_table, parent, name, isDirectory, isHidden, size, modificationTime);
+    const bool hidden = isHidden || m_table->folderHidden(parent);
+    ScannedItem item = make(m_table, parent, name, isDirectory, hidden, size, modificationTime);
     if (isDirectory) {
-        const std::uint32_t folder = m_table->addFolder(parent, item.m_name, item.m_nameLength, validUtf8(name));
+        const std::uint32_t folder =
+            m_table->addFolder(parent, item.m_name, item.m_nameLength, validUtf8(name), hidden);
         item.m_ownFolder = folder;
         m_open.push_back({folder, fullPath.size()});
         m_openPath.append('/').append(name);

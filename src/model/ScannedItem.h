@@ -70,11 +70,13 @@ public:
     }
 
     // For the builders: the arena offset of a stored copy of `name`, and a
-    // new folder whose name was stored so.
+    // new folder whose name was stored so. `hidden`: what lies in it counts
+    // as hidden (it or a folder above it does, the root never).
     std::uint32_t storeName(QByteArrayView name);
     std::uint32_t addFolder(std::uint32_t parent, std::uint32_t name, std::uint32_t nameLength,
-                            bool nameValidUtf8);
+                            bool nameValidUtf8, bool hidden);
     bool folderValidUtf8(std::uint32_t folder) const { return m_folders[folder].validUtf8; }
+    bool folderHidden(std::uint32_t folder) const { return m_folders[folder].hidden; }
     std::uint32_t chunkSize() const { return m_chunkSize; }
     // Whether the arena's 32-bit offsets are close to their end.
     bool nearlyFull() const { return m_used > UINT32_MAX - 2 * m_chunkSize; }
@@ -86,6 +88,7 @@ private:
         std::uint32_t name;
         std::uint32_t nameLength;
         bool validUtf8; // its whole path
+        bool hidden;
     };
 
     QByteArray m_rootPrefix;
@@ -121,6 +124,10 @@ public:
     // folder before its contents, depth first, every path below `base`
     // (the walked folder without trailing "/"); an entry that breaks that
     // order still gets its right path, only through a folder of its own.
+    // `isHidden` is the entry's own verdict; its record counts as hidden
+    // when that holds or when a folder between it and `base` counts as
+    // hidden, as file managers and `ls -R` leave a hidden folder's contents
+    // out with it. `base` itself may be hidden: its entries are not.
     class Builder
     {
     public:
@@ -157,6 +164,13 @@ public:
     };
 
     bool isNull() const { return !m_table; }
+
+    // A name that hides its entry: it starts with "." or is one of the
+    // forms in which a customised folder's icon file is written.
+    static bool isHiddenName(QByteArrayView name)
+    {
+        return name.startsWith('.') || name == "Icon\r" || name == "Icon\r\n" || name == "Icon?";
+    }
 
     // What an entry that is no folder is: the listing counts all of them as
     // files, but exports that name the kind tell links and other entries

@@ -257,6 +257,31 @@ private slots:
             QCOMPARE(paths.relativePath(built[i]), QByteArrayView(built[i].relativePathBytes()));
         }
     }
+
+    // A record counts as hidden when its own verdict says so or a folder on
+    // its way down from the walked folder does, also when the walk strays
+    // from its order and the builder sees a folder's path but not its record.
+    void hiddenFoldersHideWhatTheyHold()
+    {
+        const QByteArray base = "/base/.self"; // hidden itself, yet its entries are not
+        const std::pair<QByteArray, bool> entries[] = {
+            {"/base/.self/d/", false},        {"/base/.self/d/.h/", true},   {"/base/.self/d/.h/x", false},
+            {"/base/.self/d/.h/y/", false},   {"/base/.self/d/.h/y/z", false}, {"/base/.self/d/after", false},
+            {"/base/.self/flagged/", true},   {"/base/.self/flagged/in", false}, // the platform's hidden flag
+            {"/base/.self/p/.q/r/s", false},  {"/base/.self/p/q/r", false},     // folders never seen
+            {"/base/.self/top", false},
+        };
+        const QList<bool> expected{false, true, true, true, true, false, true, true, true, false, false};
+        ScannedItem::Builder builder(base);
+        QList<bool> hidden;
+        for (auto [path, own] : entries) {
+            const bool isFolder = path.endsWith('/');
+            if (isFolder)
+                path.chop(1);
+            hidden << builder.add(path, path.lastIndexOf('/') + 1, isFolder, own, 0, std::nullopt).isHidden();
+        }
+        QCOMPARE(hidden, expected);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestScannedItem)

@@ -85,6 +85,8 @@ private slots:
         QTest::addColumn<QStringList>("theirs");
         QTest::newRow("whole tree") << QStringList{u"--depth=recursive"_s, u"--visibility=all"_s}
                                     << QStringList{u"-a"_s};
+        // A hidden folder's contents are left out with it.
+        QTest::newRow("visible only") << QStringList{u"--depth=recursive"_s} << QStringList{};
         // Folders that lead to a listed file are drawn; others are not.
         QTest::newRow("files only")
             << QStringList{u"--depth=recursive"_s, u"--visibility=all"_s, u"--item-type=filesOnly"_s}
@@ -120,9 +122,7 @@ private slots:
         const Run en = list({u"--depth=recursive"_s, u"--format=tree"_s, u"--totals"_s, u"--sort=size"_s, m_root});
         QCOMPARE(en.exitCode, 0);
         QCOMPARE(en.out, QFile::encodeName(m_root) + "\n"
-                 "├── alpha  [3 files, 15 bytes]\n"
-                 "│   ├── .dot  [1 file, 2 bytes]\n" // hidden, but it leads to a visible file
-                 "│   │   └── inner.txt\n"
+                 "├── alpha  [2 files, 13 bytes]\n" // .dot is hidden, and inner.txt with it
                  "│   ├── beta  [1 file, 5 bytes]\n"
                  "│   │   └── gamma.txt\n"
                  "│   └── delta.md\n"
@@ -131,7 +131,7 @@ private slots:
                  "│   └── eta.log\n"
                  "└── epsilon.txt\n"
                  "\n"
-                 "5 folders, 5 files\n");
+                 "4 folders, 4 files\n");
         const Run ru = list({u"--format=tree"_s, u"--lang=RU"_s, u"--extension-mode=withoutExt"_s,
                              u"--search=eps"_s, m_root});
         QCOMPARE(ru.out, QFile::encodeName(m_root) + "\n└── epsilon\n\n0 папок, 1 файл\n");

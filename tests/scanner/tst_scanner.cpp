@@ -213,13 +213,66 @@ private slots:
         }
     }
 
-    void contentsOfHiddenFolderAreNotHiddenByName()
+    // What lies in a hidden folder is hidden with it, at every depth below
+    // the scanned folder, which may itself be hidden. Links are entries of
+    // their own: their names decide, and what they point to plays no part.
+    void hiddenFolderHidesItsContents_data()
     {
-        QVERIFY(makeFolder(path(".git")));
-        QVERIFY(writeFile(path(".git/config"), ""));
-        const auto items = byRelativePath(FileScanner::scan(m_root, ScanDepth::recursive).items);
-        QVERIFY(items.value(".git").isHidden());
-        QVERIFY(!items.value(".git/config").isHidden());
+        QTest::addColumn<QByteArray>("scanned");
+        QTest::addColumn<ScanDepth>("depth");
+        QTest::addColumn<VisibilityFilter>("visibility");
+        QTest::addColumn<QByteArrayList>("listed"); // relative paths, sorted
+
+        const auto rec = ScanDepth::recursive;
+        QTest::newRow("visible only") << QByteArray() << rec << VisibilityFilter::visibleOnly
+                                      << QByteArrayList{"to-hidden", "visible", "visible/plain.txt"};
+        QTest::newRow("hidden only")
+            << QByteArray() << rec << VisibilityFilter::hiddenOnly
+            << QByteArrayList{".hidden", ".hidden/deeper", ".hidden/deeper/leaf.txt", ".hidden/link-out",
+                              ".hidden/plain.txt", ".link", "visible/.dot-file"};
+        QTest::newRow("all") << QByteArray() << rec << VisibilityFilter::all
+                             << QByteArrayList{".hidden", ".hidden/deeper", ".hidden/deeper/leaf.txt",
+                                               ".hidden/link-out", ".hidden/plain.txt", ".link", "to-hidden",
+                                               "visible", "visible/.dot-file", "visible/plain.txt"};
+        QTest::newRow("shallow, visible") << QByteArray() << ScanDepth::shallow << VisibilityFilter::visibleOnly
+                                          << QByteArrayList{"to-hidden", "visible"};
+        QTest::newRow("shallow, hidden") << QByteArray() << ScanDepth::shallow << VisibilityFilter::hiddenOnly
+                                         << QByteArrayList{".hidden", ".link"};
+        QTest::newRow("hidden folder scanned, visible")
+            << QByteArray(".hidden") << rec << VisibilityFilter::visibleOnly
+            << QByteArrayList{"deeper", "deeper/leaf.txt", "link-out", "plain.txt"};
+        QTest::newRow("hidden folder scanned, hidden")
+            << QByteArray(".hidden") << rec << VisibilityFilter::hiddenOnly << QByteArrayList{};
+        QTest::newRow("visible folder, hidden file")
+            << QByteArray("visible") << rec << VisibilityFilter::hiddenOnly << QByteArrayList{".dot-file"};
+    }
+
+    void hiddenFolderHidesItsContents()
+    {
+        QFETCH(QByteArray, scanned);
+        QFETCH(ScanDepth, depth);
+        QFETCH(VisibilityFilter, visibility);
+        QFETCH(QByteArrayList, listed);
+        for (const char *folder : {"visible", ".hidden", ".hidden/deeper"})
+            QVERIFY(makeFolder(path(folder)));
+        for (const char *file : {"visible/plain.txt", "visible/.dot-file", ".hidden/plain.txt", ".hidden/deeper/leaf.txt"})
+            QVERIFY(writeFile(path(file), "12345"));
+        QVERIFY(makeLink("../visible", path(".hidden/link-out")));
+        QVERIFY(makeLink(".hidden", path("to-hidden")));
+        QVERIFY(makeLink("visible/plain.txt", path(".link")));
+
+        const ScanResult scan = FileScanner::scan(scanned.isEmpty() ? m_root : path(scanned), depth);
+        QVERIFY(!scan.failed());
+        const QList<ScannedItem> kept =
+            FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, visibility, {}, SortOrder::alphabetical);
+        QByteArrayList got = relativePaths(kept);
+        std::sort(got.begin(), got.end());
+        QCOMPARE(got, listed);
+        // The totals count what the listing holds.
+        const FolderTotals grand = ScanTotals::compute(scan.items, visibility, {}).grand();
+        const auto folders = std::count_if(kept.begin(), kept.end(), [](const ScannedItem &i) { return i.isDirectory(); });
+        QCOMPARE(grand.folders, qint64(folders));
+        QCOMPARE(grand.files, qint64(kept.size() - folders));
     }
 
     void symbolicLinksAreEntriesNeverFollowed()

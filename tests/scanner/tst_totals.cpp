@@ -94,17 +94,17 @@ private slots:
         QTest::addColumn<FolderTotals>("grand");
         QTest::addColumn<FolderTotals>("sub");
 
-        // A visible file inside a hidden folder is listed, so it counts;
-        // the link counts as a file of its own size (its target's length).
+        // What lies in a hidden folder is hidden with it, whatever its own
+        // name; the link counts as a file of its own size (its target's length).
         QTest::newRow("visible") << VisibilityFilter::visibleOnly << QString()
-                                 << FolderTotals{5, 3, 5 + 10 + 7 + 100 + 5} << FolderTotals{4, 1, 10 + 7 + 100 + 5};
+                                 << FolderTotals{4, 3, 5 + 10 + 100 + 5} << FolderTotals{3, 1, 10 + 100 + 5};
         QTest::newRow("all") << VisibilityFilter::all << QString()
                              << FolderTotals{6, 4, 3 + 5 + 10 + 7 + 100 + 5} << FolderTotals{4, 2, 10 + 7 + 100 + 5};
         QTest::newRow("hidden only") << VisibilityFilter::hiddenOnly << QString()
-                                     << FolderTotals{1, 1, 3} << FolderTotals{0, 1, 0};
+                                     << FolderTotals{2, 1, 3 + 7} << FolderTotals{1, 1, 7};
         QTest::newRow("excluded folder takes its contents")
             << VisibilityFilter::visibleOnly << u"node_modules"_s
-            << FolderTotals{4, 2, 5 + 10 + 7 + 5} << FolderTotals{3, 0, 10 + 7 + 5};
+            << FolderTotals{3, 2, 5 + 10 + 5} << FolderTotals{2, 0, 10 + 5};
         QTest::newRow("excluded names") << VisibilityFilter::all << u"*.txt,link"_s
                                         << FolderTotals{2, 4, 110} << FolderTotals{2, 2, 110};
     }
@@ -152,8 +152,8 @@ private slots:
         for (qsizetype i = 0; i < items.size(); ++i)
             leftOut[std::size_t(i)] = items[i].relativePathBytes() == "sub/b.bin";
         const ScanTotals totals = ScanTotals::compute(items, VisibilityFilter::visibleOnly, {}, leftOut);
-        QCOMPARE(totals.grand(), (FolderTotals{4, 3, 5 + 7 + 100 + 5}));
-        QCOMPARE(*at(totals, items, "sub"), (FolderTotals{3, 1, 7 + 100 + 5}));
+        QCOMPARE(totals.grand(), (FolderTotals{3, 3, 5 + 100 + 5}));
+        QCOMPARE(*at(totals, items, "sub"), (FolderTotals{2, 1, 100 + 5}));
         QCOMPARE(*at(totals, items, "sub/node_modules"), (FolderTotals{1, 0, 100}));
         QCOMPARE(*at(totals, items, "empty"), FolderTotals{});
     }

@@ -216,6 +216,21 @@ private Q_SLOTS:
         QCOMPARE(listed(), kept);
     }
 
+    // The window's counts leave a hidden folder's contents out with it.
+    void hiddenFolderCountsWithItsContents()
+    {
+        auto state = makeState();
+        state->setScanDepth(ScanDepth::recursive);
+        QVERIFY(selectAndWait(*state, m_root));
+        QCOMPARE(std::pair(state->folderCount(), state->fileCount()), std::pair(qsizetype(5), qsizetype(7)));
+        QVERIFY(!relativePaths(state->listing().toList()).contains(u".git/HEAD"_s));
+        state->setVisibilityFilter(VisibilityFilter::hiddenOnly);
+        QStringList hidden = relativePaths(state->listing().toList());
+        hidden.sort();
+        QCOMPARE(hidden, (QStringList{u".env"_s, u".git"_s, u".git/HEAD"_s}));
+        QCOMPARE(std::pair(state->folderCount(), state->fileCount()), std::pair(qsizetype(1), qsizetype(2)));
+    }
+
     void derivedValuesFollowEveryInput()
     {
         auto state = makeState();
