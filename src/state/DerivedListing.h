@@ -34,6 +34,9 @@ public:
     qsizetype folderCount(const ListingOptions &options);
     // Whether view(options) would only hand out what it holds.
     bool isCurrent(const ListingOptions &options) const;
+    // The listing derived last, for whatever options; null before the first.
+    const ListingView *lastView() const { return m_searched.valid ? &m_searched.view : nullptr; }
+    qsizetype lastFolderCount() const { return m_searched.folders; }
 
 private:
     struct Filtered

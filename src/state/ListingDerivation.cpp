@@ -18,7 +18,28 @@ bool ListingDerivation::reset(DerivedListing listing, const ListingOptions &opti
     (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
     ++m_generation;
     m_running = false;
+    if (m_listing.records().size() > onTheSpot && !m_listing.isCurrent(options)) {
+        // The options moved on while the scan ran. Until the worker has the
+        // listing for them, the scan's own (made for the options it started
+        // with) is shown: the previous records' listing must not stay up as
+        // if it were this scan's.
+        const bool changed = showLast(options);
+        startWorker();
+        return changed;
+    }
     return request(options);
+}
+
+bool ListingDerivation::showLast(const ListingOptions &options)
+{
+    const ListingView *last = m_listing.lastView();
+    const ListingView shown = last ? *last : ListingView(m_listing.records(), {});
+    m_copies = {};
+    m_shown = shown;
+    m_shownFolders = last ? m_listing.lastFolderCount() : 0;
+    // Only the name modes of these options play a part in what is shown.
+    m_shownOptions = options;
+    return true;
 }
 
 bool ListingDerivation::request(const ListingOptions &options)

@@ -55,6 +55,7 @@ Q_SIGNALS:
 
 private:
     bool publish();
+    bool showLast(const ListingOptions &options);
     void startWorker();
 
     DerivedListing m_listing;

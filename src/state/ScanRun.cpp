@@ -136,8 +136,10 @@ void ScanRun::start(const FolderPath &folder, ScanDepth depth, const ListingOpti
         out.listing = DerivedListing(std::move(out.result.items), std::move(ignored));
         out.result.items = {};
         // What the window will show first, derived here rather than on the
-        // window's thread at hand-over.
-        if (!out.result.failed() && !control->stopRequested())
+        // window's thread at hand-over; a stopped walk's too, or the window
+        // would have nothing of these records to show until a derivation on
+        // another worker ended.
+        if (!out.result.failed())
             out.listing.view(options);
         promise.addResult(std::move(out));
         promise.finish();

@@ -2,10 +2,12 @@
 // scan, and nothing exported while a scan runs.
 
 #include "AppState.h"
+#include "ListingDerivation.h"
 #include "Messages.h"
 #include "StateTestSupport.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QThreadPool>
 #include <QTest>
 
@@ -142,6 +144,64 @@ private Q_SLOTS:
         // Stop without a scan changes nothing.
         state->stopScan();
         QVERIFY(!state->isListingIncomplete());
+    }
+
+    // A large listing is derived off the window's thread. When a scan's
+    // records arrive, what the window shows from that moment on must be
+    // theirs, never the listing of the scan before: not after a Stop, and not
+    // when an option changed while the scan ran.
+    void endedScanNeverShowsTheOneBefore_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("search typed while scanning") << false;
+    }
+
+    void endedScanNeverShowsTheOneBefore()
+    {
+        QFETCH(bool, stopped);
+        QTemporaryDir tree;
+        for (int i = 0; i < 100; ++i)
+            writeTestFile(tree.path() + u"/entry%1"_s.arg(i));
+        auto state = makeState();
+        QVERIFY(selectAndWait(*state, tree.path()));
+        QCOMPARE(state->totalCount(), 100);
+
+        // The walk goes round the tree until it has more than a worker's
+        // worth, then waits to be stopped or let go.
+        auto go = std::make_shared<std::atomic<bool>>(false);
+        state->setScanFunction([go](const FolderPath &folder, ScanDepth depth, ScanControl &control) {
+            ScanResult all;
+            while (all.items.size() <= ListingDerivation::onTheSpot)
+                all.items += FileScanner::scan(folder, depth, control).items;
+            while (!control.stopRequested() && !go->load())
+                QThread::msleep(1);
+            all.stopped = control.stopRequested();
+            return all;
+        });
+        state->setScanDepth(ScanDepth::recursive);
+        QVERIFY(state->isScanning());
+        QTRY_VERIFY(state->scanProgress().entriesFound > ListingDerivation::onTheSpot);
+        if (!stopped)
+            state->setSearchQuery(u"entry1"_s); // entry1, entry10 to entry19
+
+        std::optional<bool> ownRecords; // what the first change after the scan showed
+        connect(state.get(), &AppState::changed, this, [&] {
+            if (!state->isScanning() && !ownRecords)
+                ownRecords = state->listing().records().isSharedWith(state->allScannedItems())
+                             && state->allScannedItems().size() > ListingDerivation::onTheSpot;
+        });
+        if (stopped)
+            state->stopScan();
+        else
+            go->store(true);
+        QTRY_VERIFY(!state->isScanning());
+        QVERIFY(ownRecords.has_value());
+        QVERIFY(*ownRecords);
+        QCOMPARE(state->isListingIncomplete(), stopped);
+        // And the current options' listing follows.
+        QTRY_VERIFY(!state->isDerivingListing());
+        QCOMPARE(state->totalCount(), stopped ? state->allScannedItems().size() : 11 * state->allScannedItems().size() / 100);
     }
 
     void unreadableEntriesAreTold()
