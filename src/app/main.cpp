@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <unistd.h>
 
@@ -49,16 +51,64 @@ int usageError(const QString &message)
     return kExitUsage;
 }
 
-// Help and version must work where no display is reachable (a terminal over
-// ssh, a packaging check), so they are answered before the window system is
-// touched.
-bool asksForHelpOrVersion(int argc, char **argv)
+// Qt's own options, which QGuiApplication and QApplication take out of the
+// arguments before the window's parser sees them: those that take the next
+// argument as their value, and flags. Written with one dash or two.
+constexpr const char *kQtValueOptions[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
+    "qwindowtitle", "session", "display", "geometry", "title", "icon", "name", "visual", "style",
+    "stylesheet", "qmljsdebugger",
+};
+constexpr const char *kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+bool isQtOption(QStringView name, const auto &names)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView arg(argv[i]);
-        if (arg == "--")
-            return false;
-        if (arg == "-h" || arg == "--help" || arg == "--help-all" || arg == "-v" || arg == "--version")
+    return std::any_of(std::begin(names), std::end(names), [name](const char *n) { return name == QLatin1StringView(n); });
+}
+
+// The arguments as the window's parser will see them once QApplication has
+// taken its own out, as far as they are known here.
+QStringList withoutQtOptions(const QStringList &arguments)
+{
+    QStringList out;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments[i];
+        if (arg == u"--"_s) {
+            out << arguments.mid(i);
+            break;
+        }
+        QStringView name(arg);
+        if (i > 0 && name.startsWith(u'-'))
+            name = name.sliced(name.startsWith(u"--") ? 2 : 1);
+        else
+            name = {};
+        const qsizetype eq = name.indexOf(u'=');
+        if (!name.isEmpty() && eq > 0 && isQtOption(name.first(eq), kQtValueOptions))
+            continue;
+        if (!name.isEmpty() && isQtOption(name, kQtValueOptions)) {
+            ++i;
+            continue;
+        }
+        if (!name.isEmpty() && isQtOption(name, kQtFlags))
+            continue;
+        out << arg;
+    }
+    return out;
+}
+
+// Whether a rejected argument may still be one of Qt's that the list above
+// lacks, which QApplication would take out: those are written with one
+// dash, the window's own with two. Worth asking Qt only where a window
+// system may be reachable; without one, QApplication could only abort.
+bool mayBeQtOption(const QStringList &arguments)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return false;
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != u"--"_s; ++i) {
+        const QString &arg = arguments[i];
+        if (arg.size() > 1 && arg.startsWith(u'-') && !arg.startsWith(u"--"_s) && arg != u"-h"_s && arg != u"-v"_s
+            && arg != u"-?"_s)
             return true;
     }
     return false;
@@ -82,21 +132,67 @@ void setIdentity()
     QCoreApplication::setApplicationVersion(QStringLiteral(QUARVO_VERSION));
 }
 
+// Help, version and usage errors are answered before the window system is
+// touched, so that they work where no display is reachable (a terminal over
+// ssh, a packaging check): a usage error is status 2, not a failed start.
+// Returns the exit status when the command line has been answered.
+std::optional<int> answerWithoutWindow(int argc, char **argv, bool &helpAll)
+{
+    QCoreApplication core(argc, argv);
+    setIdentity();
+    CommandLine cli;
+    const QStringList arguments = withoutQtOptions(QCoreApplication::arguments());
+    if (!cli.parser.parse(arguments)) {
+        // Perhaps an option of Qt's not known here: QApplication takes it
+        // out, and the parse after it tells.
+        if (mayBeQtOption(arguments))
+            return std::nullopt;
+        return usageError(cli.parser.errorText());
+    }
+    if (cli.parser.isSet(cli.version)) {
+        std::fputs("quarvo " QUARVO_VERSION "\n", stdout);
+        return 0;
+    }
+    if (cli.parser.isSet(u"help-all"_s)) {
+        helpAll = true;
+        return std::nullopt;
+    }
+    if (cli.parser.isSet(cli.help))
+        cli.parser.showHelp(0);
+    if (cli.parser.isSet(cli.language) && !fromRaw<AppLanguage>(cli.parser.value(cli.language).toUpper()))
+        return usageError(u"unknown language \"%1\" (expected en or ru)"_s.arg(cli.parser.value(cli.language)));
+    if (cli.parser.positionalArguments().size() > 1)
+        return usageError(u"only one folder can be given"_s);
+    return std::nullopt;
+}
+
+// --help-all adds Qt's own options, which only an application of the kind
+// that takes them can list; the offscreen platform needs no display.
+[[noreturn]] void showHelpAll(char *program)
+{
+    char platform[] = "-platform";
+    char offscreen[] = "offscreen";
+    char *arguments[] = {program, platform, offscreen, nullptr};
+    int count = 3;
+    // What the platform says while it starts (no runtime folder, say) is
+    // no part of the help.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    QApplication app(count, arguments);
+    setIdentity();
+    CommandLine cli;
+    cli.parser.process(QStringList{QCoreApplication::arguments().constFirst(), u"--help-all"_s});
+    std::exit(0); // process() has shown the help and left already
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (asksForHelpOrVersion(argc, argv)) {
-        QCoreApplication app(argc, argv);
-        setIdentity();
-        CommandLine cli;
-        cli.parser.parse(QCoreApplication::arguments());
-        if (cli.parser.isSet(cli.version)) {
-            std::fputs("quarvo " QUARVO_VERSION "\n", stdout);
-            return 0;
-        }
-        cli.parser.showHelp(0);
-    }
+    bool helpAll = false;
+    if (const std::optional<int> status = answerWithoutWindow(argc, argv, helpAll))
+        return *status;
+    if (helpAll)
+        showHelpAll(argv[0]);
 
     QApplication app(argc, argv);
     setIdentity();
