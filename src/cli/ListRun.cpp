@@ -119,6 +119,10 @@ int list(ListRequest request)
     // One call for all of them: each call looks up its patterns among every
     // rule so far, which made thousands of options quadratic.
     listing::addCustomExclusions(rules, request.excludes.join(u'\n'));
+    for (const ExclusionItem &rule : std::as_const(rules)) {
+        if (rule.holdsSlash())
+            printError(u"quarvo-list: "_s + messages::patternMatchesNothing(request.lang, shownArgument(rule.pattern)));
+    }
     request.listing.patterns = ListingOptions::enabledPatterns(rules);
 
     // A depth limit is a recursive scan whatever --depth says. The rules are

@@ -23,6 +23,10 @@ struct ExclusionItem
 
     const QString &id() const { return pattern; }
 
+    // Patterns are matched against names, which never hold "/": a pattern
+    // that does names a path, and matches nothing.
+    bool holdsSlash() const { return pattern.contains(u'/'); }
+
     // The description in the language; the pattern when that one is empty.
     QString localizedDesc(AppLanguage lang) const;
 

@@ -131,6 +131,13 @@ QString scanStopped(AppLanguage lang)
                 u"Сканирование остановлено — список неполный"_s);
 }
 
+QString patternMatchesNothing(AppLanguage lang, const QString &pattern)
+{
+    return pick(lang, u"pattern '%1' contains '/' and matches nothing; patterns match names"_s,
+                u"шаблон '%1' содержит '/' и ни с чем не совпадает; шаблоны сравниваются с именами"_s)
+        .arg(pattern);
+}
+
 QString customDescEn(const QString &pattern) { return u"Custom: "_s + pattern; }
 QString customDescRu(const QString &pattern) { return u"Исключение: "_s + pattern; }
 

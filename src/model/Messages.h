@@ -47,6 +47,10 @@ QString ignoreSkippedNotice(AppLanguage lang, qsizetype count);
 // Said from the moment a scan is stopped until the next one starts.
 QString scanStopped(AppLanguage lang); // "Scan stopped — the listing is incomplete"
 
+// Said of a pattern that holds "/": "pattern 'docs/*.pdf' contains '/' and
+// matches nothing; patterns match names".
+QString patternMatchesNothing(AppLanguage lang, const QString &pattern);
+
 // Descriptions of a custom rule made from a typed pattern.
 QString customDescEn(const QString &pattern); // "Custom: PATTERN"
 QString customDescRu(const QString &pattern); // "Исключение: PATTERN"

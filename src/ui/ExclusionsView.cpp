@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "FlowGridLayout.h"
 #include "Icons.h"
+#include "Messages.h"
 #include "Style.h"
 #include "Text.h"
 
@@ -157,6 +158,22 @@ public:
         m_check->setChecked(rule.isEnabled);
         m_check->setToolTip(plainToolTip(rule.localizedDesc(language)));
         m_check->setAccessibleName(rule.pattern);
+        if (rule.holdsSlash()) {
+            // It matches nothing, which the user would otherwise never learn.
+            QString warning = messages::patternMatchesNothing(language, rule.pattern);
+            warning[0] = warning[0].toUpper();
+            setProperty("matchesNothing", true);
+            setFill(style::withAlpha(style::orange(), 0.12));
+            setOutline(style::withAlpha(style::orange(), 0.5), 1);
+            auto *sign = new QLabel(this);
+            sign->setObjectName(u"ruleWarningSign"_s);
+            sign->setPixmap(icons::symbol(u"exclamationmark.triangle.fill"_s, style::orange())
+                                .pixmap(QSize(12, 12), devicePixelRatioF()));
+            sign->setToolTip(plainToolTip(warning));
+            m_check->setToolTip(plainToolTip(warning));
+            m_check->setAccessibleDescription(warning);
+            row->addWidget(sign);
+        }
         row->addWidget(m_check);
 
         if (rule.isCustom) {

@@ -294,6 +294,24 @@ private slots:
         QCOMPARE(run.out, QByteArray("inside.txt\n"));
     }
 
+    // A pattern holding "/" can never match a name: said once per pattern,
+    // in the --lang language, and the listing and exit status are as they
+    // would be without it.
+    void patternWithSlashWarnsOnce()
+    {
+        const QStringList args{u"--exclude"_s, u"docs/*.pdf"_s, u"--exclude"_s, u"DOCS/*.pdf; *.txt; a/b"_s,
+                               u"--item-type=filesOnly"_s, m_root};
+        const Run en = runList(args);
+        QCOMPARE(en.exitCode, 0);
+        QCOMPARE(en.out, QByteArray("Beta.md\n"));
+        QCOMPARE(en.err, QByteArray("quarvo-list: pattern 'docs/*.pdf' contains '/' and matches nothing; patterns match names\n"
+                                    "quarvo-list: pattern 'a/b' contains '/' and matches nothing; patterns match names\n"));
+        const Run ru = runList(QStringList{u"--lang=RU"_s} + args);
+        QCOMPARE(ru.exitCode, 0);
+        QVERIFY2(ru.err.startsWith("quarvo-list: шаблон 'docs/*.pdf' содержит '/' и ни с чем не совпадает; шаблоны "
+                                   "сравниваются с именами\n"), ru.err.constData());
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -74,7 +74,7 @@ int main(int argc, char *argv[])
             }
         }
 
-        state.setCustomExclusionInput(u"build, dist, a_custom_pattern_that_is_far_too_long_for_its_cell.log"_s);
+        state.setCustomExclusionInput(u"build, docs/*.pdf, dist, a_custom_pattern_that_is_far_too_long_for_its_cell.log"_s);
         state.addCustomExclusion();
         state.toggleExclusion(u"node_modules"_s);
         state.setExclusionsExpanded(true);

@@ -12,11 +12,13 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <atomic>
@@ -124,6 +126,7 @@ private Q_SLOTS:
     void addPatterns_data();
     void addPatterns();
     void removeCustomRule();
+    void patternWithSlashWarns();
     void gridScrollsToLastCellWhenCountChanges();
     void longPatternStaysOnOneLine();
     void gridColumns_data();
@@ -479,6 +482,35 @@ void OptionsPanelTest::removeCustomRule()
     QCOMPARE(patterns(state), builtIn + QStringList{u"tmp2"_s});
     QVERIFY(!cellFor(&editor, u"tmp1"_s));
     QCOMPARE(visibleCells(&editor).size(), state.exclusions().size());
+}
+
+// A pattern that holds "/" matches nothing: its cell says so, in either
+// language, and the others do not.
+void OptionsPanelTest::patternWithSlashWarns()
+{
+    const std::pair<AppLanguage, QString> cases[] = {
+        {AppLanguage::en, u"Pattern 'docs/*.pdf' contains '/' and matches nothing; patterns match names"_s},
+        {AppLanguage::ru, u"Шаблон 'docs/*.pdf' содержит '/' и ни с чем не совпадает; шаблоны сравниваются с именами"_s},
+    };
+    for (const auto &[language, warning] : cases) {
+        AppState state;
+        state.setLanguage(language);
+        state.setCustomExclusionInput(u"docs/*.pdf, *.log"_s);
+        state.addCustomExclusion();
+        ExclusionsView editor(&state);
+        editor.show();
+        QWidget *slashed = cellFor(&editor, u"docs/*.pdf"_s);
+        QWidget *plain = cellFor(&editor, u"*.log"_s);
+        QVERIFY(slashed && plain);
+        QVERIFY(slashed->property("matchesNothing").toBool());
+        QVERIFY(!plain->property("matchesNothing").toBool());
+        QVERIFY(slashed->findChild<QLabel *>(u"ruleWarningSign"_s));
+        QVERIFY(!plain->findChild<QLabel *>(u"ruleWarningSign"_s));
+        const auto *check = slashed->findChild<QCheckBox *>(u"ruleCheckBox"_s);
+        QCOMPARE(QTextDocumentFragment::fromHtml(check->toolTip()).toPlainText(), warning);
+        const QString plainTip = plain->findChild<QCheckBox *>(u"ruleCheckBox"_s)->toolTip();
+        QVERIFY(!QTextDocumentFragment::fromHtml(plainTip).toPlainText().contains(u'/'));
+    }
 }
 
 void OptionsPanelTest::gridScrollsToLastCellWhenCountChanges()
