@@ -372,7 +372,7 @@ QList<ExclusionItem> fifteenRules()
     for (ExclusionItem &r : rules)
         r.isEnabled = true;
     for (const QString &p : {u"*.tmp"_s, u"build"_s, u".log"_s})
-        rules.append(ExclusionItem(p, true, true, p, p));
+        rules.append(ExclusionItem(p, true, true));
     return rules;
 }
 

@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (fields.size() < 2)
         return 0;
     const QString pattern = fuzzinput::textOf(fields[0]);
-    const QList<ExclusionItem> rules{ExclusionItem(pattern, true, true, {}, {})};
+    const QList<ExclusionItem> rules{ExclusionItem(pattern, true, true)};
     const engine_detail::CompiledPattern compiled(pattern);
 
     QList<ScannedItem> items;

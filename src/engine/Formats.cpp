@@ -4,6 +4,7 @@
 #include "Formatting.h"
 #include "ListingTree.h"
 #include "Text.h"
+#include "Translations.h"
 
 
 #include <algorithm>
@@ -143,25 +144,14 @@ QByteArrayView extension(const ScannedItem &item)
     return dot < 0 ? QByteArrayView() : name.sliced(dot + 1);
 }
 
-QString plural(qint64 n, AppLanguage lang, const QString &enOne, const QString &enMany,
-               const QString &ruOne, const QString &ruFew, const QString &ruMany)
-{
-    if (lang == AppLanguage::en)
-        return QString::number(n) + u' ' + (n == 1 ? enOne : enMany);
-    const qint64 tens = n % 100;
-    const qint64 ones = n % 10;
-    const QString &word = tens >= 11 && tens <= 14 ? ruMany : ones == 1 ? ruOne : ones >= 2 && ones <= 4 ? ruFew : ruMany;
-    return QString::number(n) + u' ' + word;
-}
-
 QString filesText(qint64 n, AppLanguage lang)
 {
-    return plural(n, lang, u"file"_s, u"files"_s, u"файл"_s, u"файла"_s, u"файлов"_s);
+    return i18n::in(lang).translate("Formats", "%n file(s)", nullptr, n);
 }
 
 QString foldersText(qint64 n, AppLanguage lang)
 {
-    return plural(n, lang, u"folder"_s, u"folders"_s, u"папка"_s, u"папки"_s, u"папок"_s);
+    return i18n::in(lang).translate("Formats", "%n folder(s)", nullptr, n);
 }
 
 // ---- tree ------------------------------------------------------------------
@@ -530,7 +520,7 @@ QString lastComponent(const QByteArray &folder)
 
 bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
 {
-    const bool en = options.lang == AppLanguage::en;
+    const i18n::Texts words = i18n::in(options.lang);
     qint64 folders = 0, files = 0, bytes = 0;
     for (const ScannedItem &item : listing.listed) {
         if (item.isDirectory()) {
@@ -570,12 +560,14 @@ bool writeMarkdown(const Listing &listing, const Options &options, Out &out)
         return out.finish();
     }
 
-    const QStringList headers = en
-        ? QStringList{u"Name"_s, u"Type"_s, u"Extension"_s, u"Size"_s, u"Modified"_s, u"Path"_s}
-        : QStringList{u"Имя"_s, u"Тип"_s, u"Расширение"_s, u"Размер"_s, u"Дата изменения"_s, u"Путь"_s};
+    const QStringList headers{
+        words.translate("Formats", "Name"),     words.translate("Formats", "Type"),
+        words.translate("Formats", "Extension"), words.translate("Formats", "Size"),
+        words.translate("Formats", "Modified"), words.translate("Formats", "Path"),
+    };
     out.text(u"| "_s + headers.join(u" | "_s) + u" |\n| --- | --- | --- | ---: | --- | --- |\n"_s);
-    const QByteArray fileWord = (en ? u"File"_s : u"Файл"_s).toUtf8();
-    const QByteArray folderWord = (en ? u"Folder"_s : u"Папка"_s).toUtf8();
+    const QByteArray fileWord = words.translate("Formats", "File").toUtf8();
+    const QByteArray folderWord = words.translate("Formats", "Folder").toUtf8();
     const QByteArray missing = formatting::missingMark().toUtf8();
     QByteArray row;
     for (const ScannedItem &item : listing.listed) {
@@ -676,6 +668,11 @@ Options Options::of(const ListingOptions &listing, ScanDepth depth, AppLanguage 
 QString countsText(qint64 folders, qint64 files, AppLanguage lang)
 {
     return foldersText(folders, lang) + u", "_s + filesText(files, lang);
+}
+
+QString countedFiles(qint64 files, AppLanguage lang)
+{
+    return filesText(files, lang);
 }
 
 QString totalsText(const FolderTotals &totals, AppLanguage lang)

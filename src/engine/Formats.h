@@ -79,8 +79,10 @@ bool write(ListingFormat format, const Listing &listing, const Options &options,
            const FileScanner::ByteSink &sink);
 QByteArray generate(ListingFormat format, const Listing &listing, const Options &options);
 
-// "3 folders, 12 files" (Russian with its plural forms).
+// "3 folders, 12 files", in the language's plural forms.
 QString countsText(qint64 folders, qint64 files, AppLanguage lang);
+// "1 file", "12 files".
+QString countedFiles(qint64 files, AppLanguage lang);
 // A folder's totals as the tree shows them after its name: "[12 files, 3.4 MB]".
 QString totalsText(const FolderTotals &totals, AppLanguage lang);
 

@@ -3,6 +3,7 @@
 #include "Formatting.h"
 #include "ListingTree.h"
 #include "Text.h"
+#include "Translations.h"
 
 #include <charconv>
 
@@ -264,7 +265,6 @@ document.body.setAttribute("data-ready", "1");
 
 QByteArray textsObject(const Options &options)
 {
-    const bool en = options.lang == AppLanguage::en;
     // The size texts are the table's: the page copies the locale's decimal
     // point and unit words from them rather than knowing them itself.
     const QString oneAndHalf = formatting::byteCount(1500000); // "1.5 MB"
@@ -282,9 +282,20 @@ QByteArray textsObject(const Options &options)
     out += "], \"byte\": " + jsonStringForScript(byte.sliced(2).toUtf8());
     out += ", \"bytes\": " + jsonStringForScript(bytes.sliced(2).toUtf8());
     out += ", \"missing\": " + jsonStringForScript(formatting::missingMark().toUtf8());
-    out += en ? ", \"fileForms\": [\"file\", \"files\"]"
-              : ", \"fileForms\": [\"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\", \"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xB0\", "
-                "\"\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB\xD0\xBE\xD0\xB2\"]"; // файл, файла, файлов
+    // The word after a count of files in each of the language's plural
+    // forms, as the tree and Markdown say it: the page picks one by the
+    // forms' number, two (English rule) or three (Russian rule).
+    out += ", \"fileForms\": [";
+    QStringList forms;
+    for (const qint64 n : {1, 2, 5}) {
+        const QString counted = formats::countedFiles(n, options.lang);
+        const QString word = counted.sliced(counted.indexOf(u' ') + 1);
+        if (!forms.contains(word))
+            forms.append(word);
+    }
+    for (qsizetype i = 0; i < forms.size(); ++i)
+        out += (i ? ", " : "") + jsonStringForScript(forms[i].toUtf8());
+    out += "]";
     out += '}';
     return out;
 }
@@ -293,7 +304,7 @@ QByteArray textsObject(const Options &options)
 
 bool writeHtml(const Listing &listing, const Options &options, const FileScanner::ByteSink &sink)
 {
-    const bool en = options.lang == AppLanguage::en;
+    const i18n::Texts words = i18n::in(options.lang);
     const ListingTree tree = ListingTree::build(listing.listed, listing.scanned, options.sortOrder);
     // On a terminal the page is read as text, where the folder's path could
     // carry escape sequences that HTML's own escapes leave alone.
@@ -313,7 +324,7 @@ bool writeHtml(const Listing &listing, const Options &options, const FileScanner
     };
 
     out += "<!DOCTYPE html>\n<html lang=\"";
-    out += en ? "en" : "ru";
+    out += i18n::languageCodes().value(int(options.lang)).toUtf8();
     out += "\">\n<head>\n<meta charset=\"utf-8\">\n<meta name=\"viewport\" content=\"width=device-width\">\n"
            "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; style-src 'unsafe-inline'; "
            "script-src 'unsafe-inline'\">\n<title>";
@@ -325,13 +336,13 @@ bool writeHtml(const Listing &listing, const Options &options, const FileScanner
     out += "</h1>\n<div id=\"where\">";
     out += htmlEscaped(folderText);
     out += "</div>\n<div id=\"bar\"><input id=\"q\" type=\"search\" autofocus placeholder=\"";
-    out += en ? "Search" : "\xD0\x9F\xD0\xBE\xD0\xB8\xD1\x81\xD0\xBA"; // Поиск
+    out += htmlEscaped(words.translate("HtmlPage", "Search"));
     out += "\"><span id=\"summary\">";
     out += htmlEscaped(countsText(tree.folders, tree.files, options.lang) + u", "_s
                        + formatting::byteCount(listing.totals.grand().bytes));
     out += "</span><span id=\"status\"></span></div>\n</header>\n<div id=\"cols\" class=\"grid\">";
-    const QStringList columns = en ? QStringList{u"Name"_s, u"Size"_s, u"Modified"_s}
-                                   : QStringList{u"Имя"_s, u"Размер"_s, u"Дата изменения"_s};
+    const QStringList columns{words.translate("HtmlPage", "Name"), words.translate("HtmlPage", "Size"),
+                              words.translate("HtmlPage", "Modified")};
     const char *keys[] = {"name", "size", "mtime"};
     for (int c = 0; c < 3; ++c) {
         out += "<span data-k=\"";
@@ -379,9 +390,12 @@ bool writeHtml(const Listing &listing, const Options &options, const FileScanner
         flush(false);
     }
     out += "]</script>\n<script>\n";
-    // The count of matches is said in the page's language.
-    out += en ? "var FOUND = function (c) { return c === 1 ? \"1 match\" : c + \" matches\"; };\n"
-              : "var FOUND = function (c) { return \"\xD0\x9D\xD0\xB0\xD0\xB9\xD0\xB4\xD0\xB5\xD0\xBD\xD0\xBE: \" + c; };\n"; // Найдено
+    // The count of matches is said in the page's language, by a script
+    // function each language words as it needs.
+    //: A line of JavaScript: FOUND(c) returns how the page says that c rows match.
+    out += words.translate("HtmlPage", "var FOUND = function (c) { return c === 1 ? \"1 match\" : c + \" matches\"; };")
+               .toUtf8();
+    out += '\n';
     out += kScript;
     out += "</script>\n</body>\n</html>\n";
     flush(true);

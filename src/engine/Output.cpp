@@ -2,6 +2,7 @@
 
 #include "Formatting.h"
 #include "Text.h"
+#include "Translations.h"
 
 #include <QStringDecoder>
 
@@ -224,14 +225,16 @@ void writePlainText(const Rows &data, PathMode pathMode, ExtensionMode extension
 
 void writeCSV(const Rows &data, ExtensionMode extensionMode, AppLanguage lang, ByteWriter &writer)
 {
-    const bool en = lang == AppLanguage::en;
-    const QStringList headers = en
-        ? QStringList{u"Name"_s, u"Type"_s, u"Extension"_s, u"Size (bytes)"_s, u"Size"_s,
-                      u"Modified"_s, u"Full Path"_s}
-        : QStringList{u"Имя"_s, u"Тип"_s, u"Расширение"_s, u"Размер (байт)"_s, u"Размер"_s,
-                      u"Дата изменения"_s, u"Полный путь"_s};
-    const QByteArray fileWord = (en ? u"File"_s : u"Файл"_s).toUtf8();
-    const QByteArray folderWord = (en ? u"Folder"_s : u"Папка"_s).toUtf8();
+    // The table's words are the language asked for, whatever the window shows.
+    const i18n::Texts words = i18n::in(lang);
+    const QStringList headers{
+        words.translate("Csv", "Name"),         words.translate("Csv", "Type"),
+        words.translate("Csv", "Extension"),    words.translate("Csv", "Size (bytes)"),
+        words.translate("Csv", "Size"),         words.translate("Csv", "Modified"),
+        words.translate("Csv", "Full Path"),
+    };
+    const QByteArray fileWord = words.translate("Csv", "File").toUtf8();
+    const QByteArray folderWord = words.translate("Csv", "Folder").toUtf8();
     const QByteArray missing = formatting::missingMark().toUtf8();
 
     writer.write("\xEF\xBB\xBF");

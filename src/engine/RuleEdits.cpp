@@ -1,6 +1,5 @@
 #include "Listing.h"
 
-#include "Messages.h"
 #include "Text.h"
 
 #include <QHash>
@@ -66,8 +65,7 @@ bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input,
         if (existing == firstRow.cend()) {
             firstRow.insert(std::move(key), rules.size());
             ++indexedRows;
-            rules.append(ExclusionItem(part, true, true, messages::customDescEn(part),
-                                       messages::customDescRu(part)));
+            rules.append(ExclusionItem(part, true, true));
         } else if (!rules[*existing].isEnabled) {
             rules[*existing].isEnabled = true;
         } else {

@@ -1,5 +1,9 @@
 #include "Enums.h"
 
+#include "Translations.h"
+
+#include <QCoreApplication>
+
 #include <array>
 
 namespace {
@@ -8,47 +12,43 @@ template <typename E>
 struct Case {
     E value;
     const char16_t *raw;
-    const char16_t *en;
-    const char16_t *ru;
+    const char *title; // the English source of the title's translations
 };
 
-// One table per enumeration; row order is declaration order.
-constexpr std::array<Case<AppLanguage>, 2> kLanguages{{
-    {AppLanguage::en, u"EN", nullptr, nullptr},
-    {AppLanguage::ru, u"RU", nullptr, nullptr},
-}};
+// One table per enumeration; row order is declaration order. Each title's
+// context for translations is its enumeration's name.
 constexpr std::array<Case<ItemTypeFilter>, 3> kItemTypes{{
-    {ItemTypeFilter::all, u"all", u"All", u"Все"},
-    {ItemTypeFilter::filesOnly, u"filesOnly", u"Files", u"Файлы"},
-    {ItemTypeFilter::foldersOnly, u"foldersOnly", u"Folders", u"Папки"},
+    {ItemTypeFilter::all, u"all", QT_TRANSLATE_NOOP("ItemTypeFilter", "All")},
+    {ItemTypeFilter::filesOnly, u"filesOnly", QT_TRANSLATE_NOOP("ItemTypeFilter", "Files")},
+    {ItemTypeFilter::foldersOnly, u"foldersOnly", QT_TRANSLATE_NOOP("ItemTypeFilter", "Folders")},
 }};
 constexpr std::array<Case<PathMode>, 2> kPathModes{{
-    {PathMode::nameOnly, u"nameOnly", u"Name", u"Имя"},
-    {PathMode::fullPath, u"fullPath", u"Full Path", u"Полный путь"},
+    {PathMode::nameOnly, u"nameOnly", QT_TRANSLATE_NOOP("PathMode", "Name")},
+    {PathMode::fullPath, u"fullPath", QT_TRANSLATE_NOOP("PathMode", "Full Path")},
 }};
 constexpr std::array<Case<ExtensionMode>, 2> kExtensionModes{{
-    {ExtensionMode::withExtension, u"withExt", u"With ext", u"С расш."},
-    {ExtensionMode::withoutExtension, u"withoutExt", u"No ext", u"Без расш."},
+    {ExtensionMode::withExtension, u"withExt", QT_TRANSLATE_NOOP("ExtensionMode", "With ext")},
+    {ExtensionMode::withoutExtension, u"withoutExt", QT_TRANSLATE_NOOP("ExtensionMode", "No ext")},
 }};
 constexpr std::array<Case<VisibilityFilter>, 3> kVisibilities{{
-    {VisibilityFilter::visibleOnly, u"visibleOnly", u"Visible only", u"Только видимые"},
-    {VisibilityFilter::all, u"all", u"All (incl. hidden)", u"Все (вкл. скрытые)"},
-    {VisibilityFilter::hiddenOnly, u"hiddenOnly", u"Hidden only", u"Только скрытые"},
+    {VisibilityFilter::visibleOnly, u"visibleOnly", QT_TRANSLATE_NOOP("VisibilityFilter", "Visible only")},
+    {VisibilityFilter::all, u"all", QT_TRANSLATE_NOOP("VisibilityFilter", "All (incl. hidden)")},
+    {VisibilityFilter::hiddenOnly, u"hiddenOnly", QT_TRANSLATE_NOOP("VisibilityFilter", "Hidden only")},
 }};
 constexpr std::array<Case<ScanDepth>, 2> kDepths{{
-    {ScanDepth::shallow, u"shallow", u"1st level", u"1-й уровень"},
-    {ScanDepth::recursive, u"recursive", u"Recursive", u"Рекурсивно"},
+    {ScanDepth::shallow, u"shallow", QT_TRANSLATE_NOOP("ScanDepth", "1st level")},
+    {ScanDepth::recursive, u"recursive", QT_TRANSLATE_NOOP("ScanDepth", "Recursive")},
 }};
 constexpr std::array<Case<SortOrder>, 4> kSortOrders{{
-    {SortOrder::foldersFirst, u"foldersFirst", u"Folders first", u"Сначала папки"},
-    {SortOrder::alphabetical, u"alphabetical", u"Alphabetical", u"По алфавиту"},
-    {SortOrder::size, u"size", u"Size", u"По размеру"},
-    {SortOrder::date, u"date", u"Date modified", u"По дате"},
+    {SortOrder::foldersFirst, u"foldersFirst", QT_TRANSLATE_NOOP("SortOrder", "Folders first")},
+    {SortOrder::alphabetical, u"alphabetical", QT_TRANSLATE_NOOP("SortOrder", "Alphabetical")},
+    {SortOrder::size, u"size", QT_TRANSLATE_NOOP("SortOrder", "Size")},
+    {SortOrder::date, u"date", QT_TRANSLATE_NOOP("SortOrder", "Date modified")},
 }};
 constexpr std::array<Case<PreviewMode>, 3> kPreviewModes{{
-    {PreviewMode::text, u"text", u"Text", u"Текст"},
-    {PreviewMode::table, u"table", u"Table", u"Таблица"},
-    {PreviewMode::tree, u"tree", u"Tree", u"Дерево"},
+    {PreviewMode::text, u"text", QT_TRANSLATE_NOOP("PreviewMode", "Text")},
+    {PreviewMode::table, u"table", QT_TRANSLATE_NOOP("PreviewMode", "Table")},
+    {PreviewMode::tree, u"tree", QT_TRANSLATE_NOOP("PreviewMode", "Tree")},
 }};
 
 template <typename E, std::size_t N>
@@ -82,10 +82,15 @@ std::optional<E> parse(const std::array<Case<E>, N> &table, QStringView raw)
 }
 
 template <typename E, std::size_t N>
-QString titleOf(const std::array<Case<E>, N> &table, E v, AppLanguage lang)
+QString titleOf(const std::array<Case<E>, N> &table, const char *context, E v, AppLanguage lang)
 {
-    const auto &c = row(table, v);
-    return QString::fromUtf16(lang == AppLanguage::en ? c.en : c.ru);
+    return i18n::in(lang).translate(context, row(table, v).title);
+}
+
+template <typename E, std::size_t N>
+QString titleOf(const std::array<Case<E>, N> &table, const char *context, E v)
+{
+    return QCoreApplication::translate(context, row(table, v).title);
 }
 
 template <typename E, std::size_t N>
@@ -96,7 +101,10 @@ QString rawOf(const std::array<Case<E>, N> &table, E v)
 
 } // namespace
 
-QString rawValue(AppLanguage v) { return rawOf(kLanguages, v); }
+QString rawValue(AppLanguage v)
+{
+    return i18n::languageCodes().value(int(v)).toUpper();
+}
 QString rawValue(ItemTypeFilter v) { return rawOf(kItemTypes, v); }
 QString rawValue(PathMode v) { return rawOf(kPathModes, v); }
 QString rawValue(ExtensionMode v) { return rawOf(kExtensionModes, v); }
@@ -105,15 +113,28 @@ QString rawValue(ScanDepth v) { return rawOf(kDepths, v); }
 QString rawValue(SortOrder v) { return rawOf(kSortOrders, v); }
 QString rawValue(PreviewMode v) { return rawOf(kPreviewModes, v); }
 
-QString title(ItemTypeFilter v, AppLanguage lang) { return titleOf(kItemTypes, v, lang); }
-QString title(PathMode v, AppLanguage lang) { return titleOf(kPathModes, v, lang); }
-QString title(ExtensionMode v, AppLanguage lang) { return titleOf(kExtensionModes, v, lang); }
-QString title(VisibilityFilter v, AppLanguage lang) { return titleOf(kVisibilities, v, lang); }
-QString title(ScanDepth v, AppLanguage lang) { return titleOf(kDepths, v, lang); }
-QString title(SortOrder v, AppLanguage lang) { return titleOf(kSortOrders, v, lang); }
-QString title(PreviewMode v, AppLanguage lang) { return titleOf(kPreviewModes, v, lang); }
+QString title(ItemTypeFilter v, AppLanguage lang) { return titleOf(kItemTypes, "ItemTypeFilter", v, lang); }
+QString title(PathMode v, AppLanguage lang) { return titleOf(kPathModes, "PathMode", v, lang); }
+QString title(ExtensionMode v, AppLanguage lang) { return titleOf(kExtensionModes, "ExtensionMode", v, lang); }
+QString title(VisibilityFilter v, AppLanguage lang) { return titleOf(kVisibilities, "VisibilityFilter", v, lang); }
+QString title(ScanDepth v, AppLanguage lang) { return titleOf(kDepths, "ScanDepth", v, lang); }
+QString title(SortOrder v, AppLanguage lang) { return titleOf(kSortOrders, "SortOrder", v, lang); }
+QString title(PreviewMode v, AppLanguage lang) { return titleOf(kPreviewModes, "PreviewMode", v, lang); }
+QString title(ItemTypeFilter v) { return titleOf(kItemTypes, "ItemTypeFilter", v); }
+QString title(PathMode v) { return titleOf(kPathModes, "PathMode", v); }
+QString title(ExtensionMode v) { return titleOf(kExtensionModes, "ExtensionMode", v); }
+QString title(VisibilityFilter v) { return titleOf(kVisibilities, "VisibilityFilter", v); }
+QString title(ScanDepth v) { return titleOf(kDepths, "ScanDepth", v); }
+QString title(SortOrder v) { return titleOf(kSortOrders, "SortOrder", v); }
+QString title(PreviewMode v) { return titleOf(kPreviewModes, "PreviewMode", v); }
 
-template <> QList<AppLanguage> allCases<AppLanguage>() { return cases(kLanguages); }
+template <> QList<AppLanguage> allCases<AppLanguage>()
+{
+    QList<AppLanguage> out;
+    for (qsizetype i = 0; i < i18n::languageCodes().size(); ++i)
+        out.append(AppLanguage(i));
+    return out;
+}
 template <> QList<ItemTypeFilter> allCases<ItemTypeFilter>() { return cases(kItemTypes); }
 template <> QList<PathMode> allCases<PathMode>() { return cases(kPathModes); }
 template <> QList<ExtensionMode> allCases<ExtensionMode>() { return cases(kExtensionModes); }
@@ -123,7 +144,14 @@ template <> QList<SortOrder> allCases<SortOrder>() { return cases(kSortOrders); 
 template <> QList<PreviewMode> allCases<PreviewMode>() { return cases(kPreviewModes); }
 template <> QList<ExportFormat> allCases<ExportFormat>() { return {ExportFormat::txt, ExportFormat::csv}; }
 
-template <> std::optional<AppLanguage> fromRaw<AppLanguage>(QStringView raw) { return parse(kLanguages, raw); }
+template <> std::optional<AppLanguage> fromRaw<AppLanguage>(QStringView raw)
+{
+    for (AppLanguage language : allCases<AppLanguage>()) {
+        if (raw == rawValue(language))
+            return language;
+    }
+    return std::nullopt;
+}
 template <> std::optional<ItemTypeFilter> fromRaw<ItemTypeFilter>(QStringView raw) { return parse(kItemTypes, raw); }
 template <> std::optional<PathMode> fromRaw<PathMode>(QStringView raw) { return parse(kPathModes, raw); }
 template <> std::optional<ExtensionMode> fromRaw<ExtensionMode>(QStringView raw) { return parse(kExtensionModes, raw); }

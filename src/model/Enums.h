@@ -1,16 +1,21 @@
 #pragma once
 
 // The closed option sets of a listing. Each enumeration with a text key has a
-// table of cases (raw value, English and Russian title) in Enums.cpp; the
-// declaration order below is the order of allCases() and of every picker.
+// table of cases (raw value and English title) in Enums.cpp; the declaration
+// order below is the order of allCases() and of every picker. Titles in other
+// languages are translations (Translations.h).
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
 
-enum class AppLanguage { en, ru };
+// The interface languages are the translations the build compiles in, English
+// (the source language) first: en and ru are the two the code names, and a
+// build may add more after them, one case per further translation.
+enum class AppLanguage : quint8 { en, ru };
 enum class ItemTypeFilter { all, filesOnly, foldersOnly };
 enum class PathMode { nameOnly, fullPath };
 enum class ExtensionMode { withExtension, withoutExtension };
@@ -33,7 +38,7 @@ QString rawValue(PreviewMode v);
 template <typename E>
 QString id(E v) { return rawValue(v); }
 
-// Bilingual titles; AppLanguage and ExportFormat have none.
+// Titles in a language; AppLanguage and ExportFormat have none.
 QString title(ItemTypeFilter v, AppLanguage lang);
 QString title(PathMode v, AppLanguage lang);
 QString title(ExtensionMode v, AppLanguage lang);
@@ -41,6 +46,14 @@ QString title(VisibilityFilter v, AppLanguage lang);
 QString title(ScanDepth v, AppLanguage lang);
 QString title(SortOrder v, AppLanguage lang);
 QString title(PreviewMode v, AppLanguage lang);
+// The same in the language whose catalogue is installed (the window's).
+QString title(ItemTypeFilter v);
+QString title(PathMode v);
+QString title(ExtensionMode v);
+QString title(VisibilityFilter v);
+QString title(ScanDepth v);
+QString title(SortOrder v);
+QString title(PreviewMode v);
 
 // allCases<E>() in declaration order; fromRaw<E>(text) accepts only the exact
 // raw text (case-sensitive, whole text).

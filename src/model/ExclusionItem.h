@@ -11,13 +11,13 @@ struct ExclusionItem
     QString pattern;
     bool isEnabled = false;
     bool isCustom = false;
-    QString descEn;
-    QString descRu;
+    // What the rule is for, in English: the source of its translations. A
+    // custom rule has none; its description is made from its pattern.
+    QString description;
 
     ExclusionItem() = default;
-    ExclusionItem(QString pattern, bool isEnabled, bool isCustom, QString descEn, QString descRu)
-        : pattern(std::move(pattern)), isEnabled(isEnabled), isCustom(isCustom),
-          descEn(std::move(descEn)), descRu(std::move(descRu))
+    ExclusionItem(QString pattern, bool isEnabled, bool isCustom, QString description = {})
+        : pattern(std::move(pattern)), isEnabled(isEnabled), isCustom(isCustom), description(std::move(description))
     {
     }
 
@@ -27,8 +27,11 @@ struct ExclusionItem
     // that does names a path, and matches nothing.
     bool holdsSlash() const { return pattern.contains(u'/'); }
 
-    // The description in the language; the pattern when that one is empty.
+    // The description in the language ("Custom: PATTERN" for a custom rule);
+    // the pattern when there is none.
     QString localizedDesc(AppLanguage lang) const;
+    // The same in the language whose catalogue is installed (the window's).
+    QString localizedDesc() const;
 
     friend bool operator==(const ExclusionItem &, const ExclusionItem &) = default;
     friend size_t qHash(const ExclusionItem &item, size_t seed) noexcept;

@@ -1,82 +1,91 @@
 #include "Messages.h"
 
+#include "Translations.h"
+
 #include <cerrno>
 
 using namespace Qt::StringLiterals;
 
 namespace messages {
 
+namespace {
+
+QString say(AppLanguage lang, const char *source, qint64 n = -1)
+{
+    return i18n::in(lang).translate("Messages", source, nullptr, n);
+}
+
+} // namespace
+
 QString notAFolder(AppLanguage lang, const QString &name)
 {
-    return pick(lang, u"Specified path is not a folder: "_s, u"Указанный путь не является папкой: "_s) + name;
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Specified path is not a folder: %1")).arg(name);
 }
 
 QString scanError(AppLanguage lang, const QString &description)
 {
-    return pick(lang, u"Scan error: "_s, u"Ошибка сканирования: "_s) + description;
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Scan error: %1")).arg(description);
 }
 
 QString saveFailed(AppLanguage lang, const QString &description)
 {
-    return pick(lang, u"Failed to save file: "_s, u"Не удалось сохранить файл: "_s) + description;
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Failed to save file: %1")).arg(description);
 }
 
 QString saveFailed(AppLanguage lang, const files::WriteResult &result)
 {
     if (result.refusedLink.isEmpty())
         return saveFailed(lang, result.errorString);
-    return saveFailed(lang, pick(lang, u"Refused to follow another user's link in a shared folder: "_s,
-                                 u"Отказано в переходе по ссылке другого пользователя в общей папке: "_s)
-                                + result.refusedLink);
+    return saveFailed(lang, say(lang, QT_TRANSLATE_NOOP("Messages",
+                                                        "Refused to follow another user's link in a shared folder: %1"))
+                                .arg(result.refusedLink));
 }
 
 QString noDownloadsFolder(AppLanguage lang)
 {
-    return pick(lang, u"Could not locate Downloads folder"_s, u"Не удалось найти папку Загрузки"_s);
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Could not locate Downloads folder"));
 }
 
 QString copied(AppLanguage lang, qsizetype count)
 {
-    const QString n = QString::number(count);
-    return lang == AppLanguage::en ? u"Copied to clipboard ("_s + n + u" items)"_s
-                                   : u"Скопировано в буфер ("_s + n + u" эл.)"_s;
+    // The same word after every number, in every language.
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Copied to clipboard (%1 items)")).arg(count);
 }
 
 QString savedToDownloads(AppLanguage lang, const QString &fileName)
 {
-    return pick(lang, u"Saved to Downloads: "_s, u"Сохранено в Downloads: "_s) + fileName;
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Saved to Downloads: %1")).arg(fileName);
 }
 
 QString savedAs(AppLanguage lang, const QString &fileName)
 {
-    return pick(lang, u"Saved: "_s, u"Сохранено: "_s) + fileName;
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Saved: %1")).arg(fileName);
 }
 
 QString readFailureReason(AppLanguage lang, int error)
 {
     switch (error) {
     case EACCES:
-        return pick(lang, u"Permission denied"_s, u"Отказано в доступе"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Permission denied"));
     case EPERM:
-        return pick(lang, u"Operation not permitted"_s, u"Операция не позволена"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Operation not permitted"));
     case ENOENT:
-        return pick(lang, u"No such file or directory"_s, u"Нет такого файла или каталога"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "No such file or directory"));
     case ENOTDIR:
-        return pick(lang, u"Not a directory"_s, u"Не является каталогом"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Not a directory"));
     case ELOOP:
-        return pick(lang, u"Too many levels of symbolic links"_s,
-                    u"Слишком много уровней символических ссылок"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Too many levels of symbolic links"));
     case EIO:
-        return pick(lang, u"Input/output error"_s, u"Ошибка ввода-вывода"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Input/output error"));
     case ENAMETOOLONG:
-        return pick(lang, u"File name too long"_s, u"Слишком длинное имя файла"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "File name too long"));
     case EMFILE:
     case ENFILE:
-        return pick(lang, u"Too many open files"_s, u"Слишком много открытых файлов"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Too many open files"));
     case ENOMEM:
-        return pick(lang, u"Cannot allocate memory"_s, u"Недостаточно памяти"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Cannot allocate memory"));
     case ESTALE:
-        return pick(lang, u"Stale file handle"_s, u"Устаревший дескриптор файла"_s);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Stale file handle"));
     default:
         return qt_error_string(error);
     }
@@ -84,61 +93,46 @@ QString readFailureReason(AppLanguage lang, int error)
 
 QString cannotRead(AppLanguage lang, const QString &path, const QString &reason)
 {
-    return pick(lang, u"quarvo-list: cannot read '"_s, u"quarvo-list: не удалось прочитать '"_s) + path
-           + u"': "_s + reason;
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "quarvo-list: cannot read '%1': %2")).arg(path, reason);
 }
 
 QString foldersNotRead(AppLanguage lang, qsizetype count)
 {
-    const QString n = QString::number(count);
-    return lang == AppLanguage::en ? n + u" folders could not be read"_s
-                                   : u"Не удалось прочитать папок: "_s + n;
+    return say(lang, QT_TRANSLATE_N_NOOP("Messages", "%n folder(s) could not be read"), count);
 }
 
 QString ignoreSkipped(AppLanguage lang, IgnoreSkip why, const QString &path, int error)
 {
     switch (why) {
     case IgnoreSkip::notRegularFile:
-        return pick(lang, u"Ignore file not read, it is not a regular file: "_s,
-                    u"Файл исключений не прочитан, это не обычный файл: "_s)
-               + path;
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Ignore file not read, it is not a regular file: %1")).arg(path);
     case IgnoreSkip::tooLarge:
-        return pick(lang, u"Ignore file not read, it is larger than 8 MiB: "_s,
-                    u"Файл исключений не прочитан, он больше 8 МиБ: "_s)
-               + path;
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Ignore file not read, it is larger than 8 MiB: %1")).arg(path);
     case IgnoreSkip::unreadable:
-        return pick(lang, u"Ignore file not read: "_s, u"Файл исключений не прочитан: "_s) + path + u": "_s
-               + readFailureReason(lang, error);
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Ignore file not read: %1: %2"))
+            .arg(path, readFailureReason(lang, error));
     case IgnoreSkip::foreignRepository:
-        return pick(lang,
-                    u"Repository not obeyed, it belongs to another user (git's safe.directory setting can allow it): "_s,
-                    u"Репозиторий не учтён, он принадлежит другому пользователю (его разрешает настройка git safe.directory): "_s)
-               + path;
+        return say(lang, QT_TRANSLATE_NOOP("Messages", "Repository not obeyed, it belongs to another user "
+                                                       "(git's safe.directory setting can allow it): %1"))
+            .arg(path);
     }
     return path;
 }
 
 QString ignoreSkippedNotice(AppLanguage lang, qsizetype count)
 {
-    const QString n = QString::number(count);
-    return lang == AppLanguage::en ? n + u" ignore files or repositories were not obeyed"_s
-                                   : u"Не учтено файлов исключений или репозиториев: "_s + n;
+    return say(lang, QT_TRANSLATE_N_NOOP("Messages", "%n ignore file(s) or repositories were not obeyed"), count);
 }
 
 QString scanStopped(AppLanguage lang)
 {
-    return pick(lang, u"Scan stopped — the listing is incomplete"_s,
-                u"Сканирование остановлено — список неполный"_s);
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "Scan stopped — the listing is incomplete"));
 }
 
 QString patternMatchesNothing(AppLanguage lang, const QString &pattern)
 {
-    return pick(lang, u"pattern '%1' contains '/' and matches nothing; patterns match names"_s,
-                u"шаблон '%1' содержит '/' и ни с чем не совпадает; шаблоны сравниваются с именами"_s)
+    return say(lang, QT_TRANSLATE_NOOP("Messages", "pattern '%1' contains '/' and matches nothing; patterns match names"))
         .arg(pattern);
 }
-
-QString customDescEn(const QString &pattern) { return u"Custom: "_s + pattern; }
-QString customDescRu(const QString &pattern) { return u"Исключение: "_s + pattern; }
 
 } // namespace messages

@@ -2,7 +2,8 @@
 
 // The system's own user-visible messages that more than one front end shows
 // (the window's error line and feedback, quarvo-list's standard error).
-// Variable parts are appended to the chosen text, never translated.
+// Their texts in every language are translations (Translations.h); the
+// variable parts are put into them, never translated.
 
 #include "Enums.h"
 #include "Files.h"
@@ -27,7 +28,7 @@ QString savedAs(AppLanguage lang, const QString &fileName);
 QString readFailureReason(AppLanguage lang, int error);
 // quarvo-list's line for one unreadable entry: "quarvo-list: cannot read 'PATH': REASON".
 QString cannotRead(AppLanguage lang, const QString &path, const QString &reason);
-// The window's notice after a scan: "N folders could not be read".
+// The window's notice after a scan: "1 folder could not be read", "N folders ...".
 QString foldersNotRead(AppLanguage lang, qsizetype count);
 // Why the rules of an ignore file, or of a whole repository, were left out of
 // a --gitignore decision.
@@ -50,9 +51,5 @@ QString scanStopped(AppLanguage lang); // "Scan stopped — the listing is incom
 // Said of a pattern that holds "/": "pattern 'docs/*.pdf' contains '/' and
 // matches nothing; patterns match names".
 QString patternMatchesNothing(AppLanguage lang, const QString &pattern);
-
-// Descriptions of a custom rule made from a typed pattern.
-QString customDescEn(const QString &pattern); // "Custom: PATTERN"
-QString customDescRu(const QString &pattern); // "Исключение: PATTERN"
 
 } // namespace messages

@@ -3,6 +3,7 @@
 #include "Formatting.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "Translations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,18 +23,19 @@ QString exportName(const std::optional<FolderPath> &folder, const QString &exten
 DialogKind dialogKind(ListingFormat format, AppLanguage lang)
 {
     const QString suffix = formats::fileExtension(format).sliced(1);
+    const i18n::Texts texts = i18n::in(lang);
     switch (format) {
     case ListingFormat::csv:
-        return {pick(lang, u"CSV files (*.csv)"_s, u"Файлы CSV (*.csv)"_s), suffix};
+        return {texts.translate("ListingFiles", "CSV files (*.csv)"), suffix};
     case ListingFormat::txt:
     case ListingFormat::tree:
-        return {pick(lang, u"Text files (*.txt)"_s, u"Текстовые файлы (*.txt)"_s), suffix};
+        return {texts.translate("ListingFiles", "Text files (*.txt)"), suffix};
     case ListingFormat::json:
-        return {pick(lang, u"JSON files (*.json)"_s, u"Файлы JSON (*.json)"_s), suffix};
+        return {texts.translate("ListingFiles", "JSON files (*.json)"), suffix};
     case ListingFormat::markdown:
-        return {pick(lang, u"Markdown files (*.md)"_s, u"Файлы Markdown (*.md)"_s), suffix};
+        return {texts.translate("ListingFiles", "Markdown files (*.md)"), suffix};
     case ListingFormat::html:
-        return {pick(lang, u"Web pages (*.html)"_s, u"Веб-страницы (*.html)"_s), suffix};
+        return {texts.translate("ListingFiles", "Web pages (*.html)"), suffix};
     }
     return {};
 }

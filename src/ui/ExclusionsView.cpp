@@ -352,7 +352,7 @@ void ExclusionsView::syncRules()
     bool sameCells = rules.size() == m_shown.size();
     for (qsizetype i = 0; sameCells && i < rules.size(); ++i)
         sameCells = rules[i].pattern == m_shown[i].pattern && rules[i].isCustom == m_shown[i].isCustom
-                    && rules[i].descEn == m_shown[i].descEn && rules[i].descRu == m_shown[i].descRu;
+                    && rules[i].description == m_shown[i].description;
     const bool countChanged = rules.size() != m_shown.size();
     m_shown = rules;
     if (sameCells) {

@@ -45,9 +45,9 @@ QList<ExclusionItem> rules(const QStringList &enabled, const QStringList &disabl
 {
     QList<ExclusionItem> out;
     for (const QString &p : enabled)
-        out.append(ExclusionItem(p, true, true, {}, {}));
+        out.append(ExclusionItem(p, true, true));
     for (const QString &p : disabled)
-        out.append(ExclusionItem(p, false, false, {}, {}));
+        out.append(ExclusionItem(p, false, false));
     return out;
 }
 

@@ -153,7 +153,7 @@ private slots:
                 if (!FileScanner::matches(item, p))
                     expected.append(item);
             }
-            const QList<ExclusionItem> rule{ExclusionItem(p, true, true, {}, {})};
+            const QList<ExclusionItem> rule{ExclusionItem(p, true, true)};
             QList<ScannedItem> kept = FileScanner::filterAndSort(records, ItemTypeFilter::all,
                                                                  VisibilityFilter::all, rule,
                                                                  SortOrder::alphabetical);

@@ -17,7 +17,7 @@ QStringList patterns(const QList<ExclusionItem> &rules)
 
 ExclusionItem custom(const QString &pattern, bool enabled = true)
 {
-    return ExclusionItem(pattern, enabled, true, u"Custom: "_s + pattern, u"Исключение: "_s + pattern);
+    return ExclusionItem(pattern, enabled, true);
 }
 
 } // namespace
@@ -47,19 +47,24 @@ private slots:
         QCOMPARE(rules.size(), expected.size());
         for (qsizetype i = 0; i < rules.size(); ++i) {
             QCOMPARE(rules[i].pattern, expected[i][0]);
-            QCOMPARE(rules[i].descEn, expected[i][1]);
-            QCOMPARE(rules[i].descRu, expected[i][2]);
+            QCOMPARE(rules[i].localizedDesc(AppLanguage::en), expected[i][1]);
+            QCOMPARE(rules[i].localizedDesc(AppLanguage::ru), expected[i][2]);
             QVERIFY(!rules[i].isEnabled);
             QVERIFY(!rules[i].isCustom);
         }
         QCOMPARE(rules[0].pattern.size(), 5);
-        QCOMPARE(rules[0].descEn.count(u'\r'), 0); // backslash and r, not a carriage return
+        QCOMPARE(rules[0].localizedDesc(AppLanguage::en).count(u'\r'), 0); // backslash and r, not a carriage return
         QCOMPARE(rules[7].localizedDesc(AppLanguage::ru), u"Модули Node.js"_s);
         QCOMPARE(rules[7].localizedDesc(AppLanguage::en), u"Node.js package directory"_s);
         QCOMPARE(&FileScanner::defaultExclusions(), &rules);
 
-        const ExclusionItem noRussian(u"p"_s, false, true, u"English"_s, u""_s);
-        QCOMPARE(noRussian.localizedDesc(AppLanguage::ru), u"p"_s);
+        // A custom rule is described by its pattern; a rule without a
+        // description is its pattern.
+        QCOMPARE(custom(u"*.log"_s).localizedDesc(AppLanguage::en), u"Custom: *.log"_s);
+        QCOMPARE(custom(u"*.log"_s).localizedDesc(AppLanguage::ru), u"Исключение: *.log"_s);
+        QCOMPARE(custom(u"%1 %2"_s).localizedDesc(AppLanguage::en), u"Custom: %1 %2"_s);
+        const ExclusionItem undescribed(u"p"_s, false, false);
+        QCOMPARE(undescribed.localizedDesc(AppLanguage::ru), u"p"_s);
     }
 
     void addSplitsAndTrims()

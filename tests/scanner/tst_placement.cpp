@@ -101,7 +101,7 @@ private slots:
         shape.query = search;
         shape.sortOrder = sort;
         shape.patterns = {u"util"_s};
-        QList<ExclusionItem> rules{ExclusionItem(u"util"_s, true, true, {}, {})};
+        QList<ExclusionItem> rules{ExclusionItem(u"util"_s, true, true)};
         formats::Options options = formats::Options::of(shape, ScanDepth::recursive, AppLanguage::en);
         options.totals = true;
         for (const bool markdownTree : {false, true}) {

@@ -606,7 +606,7 @@ private slots:
         options.patterns = patterns;
         QList<ExclusionItem> rules;
         for (const QString &pattern : std::as_const(patterns))
-            rules.append(ExclusionItem(pattern, true, true, pattern, pattern));
+            rules.append(ExclusionItem(pattern, true, true));
 
         const auto listed = [&](const ScanResult &scan) {
             QStringList shown;

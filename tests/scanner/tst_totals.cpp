@@ -35,7 +35,7 @@ QList<ExclusionItem> customRules(const QString &patterns)
 {
     QList<ExclusionItem> rules;
     for (const QString &pattern : patterns.split(u',', Qt::SkipEmptyParts))
-        rules << ExclusionItem(pattern, true, true, {}, {});
+        rules << ExclusionItem(pattern, true, true);
     return rules;
 }
 

@@ -395,8 +395,8 @@ private Q_SLOTS:
             QCOMPARE(state->exclusions()[i].pattern, FileScanner::defaultExclusions()[i].pattern);
         for (const ExclusionItem &rule : state->exclusions()) {
             if (rule.isCustom) {
-                QCOMPARE(rule.descEn, u"Custom: "_s + rule.pattern);
-                QCOMPARE(rule.descRu, u"Исключение: "_s + rule.pattern);
+                QCOMPARE(rule.localizedDesc(AppLanguage::en), u"Custom: "_s + rule.pattern);
+                QCOMPARE(rule.localizedDesc(AppLanguage::ru), u"Исключение: "_s + rule.pattern);
             }
         }
     }

@@ -256,11 +256,11 @@ private Q_SLOTS:
         QVERIFY(selectAndWait(*state, folder));
         QVERIFY(state->isUnreadableNoticeShown());
         QVERIFY(state->unreadableEntries().isEmpty());
-        QCOMPARE(state->unreadableNotice(), u"1 ignore files or repositories were not obeyed"_s);
+        QCOMPARE(state->unreadableNotice(), u"1 ignore file or repository was not obeyed"_s);
         QCOMPARE(state->unreadableReport(), u"Ignore file not read, it is not a regular file: "_s + folder
                                                 + u"/.gitignore"_s);
         state->setLanguage(AppLanguage::ru);
-        QCOMPARE(state->unreadableNotice(), u"Не учтено файлов исключений или репозиториев: 1"_s);
+        QCOMPARE(state->unreadableNotice(), u"Не учтён 1 файл исключений или репозиторий"_s);
         QCOMPARE(state->unreadableReport(), u"Файл исключений не прочитан, это не обычный файл: "_s + folder
                                                 + u"/.gitignore"_s);
     }

@@ -67,7 +67,7 @@ ItemTreeModel::Contents contentsFor(const QList<ScannedItem> &all, const Options
     ItemTreeModel::Contents c;
     QList<ExclusionItem> rules;
     for (const QString &pattern : o.rules)
-        rules.append(ExclusionItem(pattern, true, true, {}, {}));
+        rules.append(ExclusionItem(pattern, true, true));
     c.totals = std::make_shared<const ScanTotals>(ScanTotals::compute(all, o.visibility, rules, o.leftOut));
     const QList<quint32> kept = FileScanner::filterIndices(all, o.type, o.visibility, o.rules, o.leftOut);
     c.listed = listing::applySearch(ListingView(all, FileScanner::sortIndices(all, kept, o.sort)), o.search);
@@ -314,7 +314,7 @@ private Q_SLOTS:
         QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"13"_s);
         // The same listing (no .md file matches anyway), one more rule.
         c.totals = std::make_shared<const ScanTotals>(
-            ScanTotals::compute(all, {}, {ExclusionItem(u"*.md"_s, true, true, {}, {})}, {}));
+            ScanTotals::compute(all, {}, {ExclusionItem(u"*.md"_s, true, true)}, {}));
         QVERIFY(!model.setContents(c));
         QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"12"_s);
     }

@@ -1,0 +1,412 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru">
+<context>
+    <name>Csv</name>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Расширение</translation>
+    </message>
+    <message>
+        <source>Size (bytes)</source>
+        <translation>Размер (байт)</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Дата изменения</translation>
+    </message>
+    <message>
+        <source>Full Path</source>
+        <translation>Полный путь</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Папка</translation>
+    </message>
+</context>
+<context>
+    <name>ExclusionRules</name>
+    <message>
+        <source>Folder custom icon file (Icon\r)</source>
+        <translation>Служебный файл иконки папки (Icon\r)</translation>
+    </message>
+    <message>
+        <source>Finder desktop metadata</source>
+        <translation>Служебный файл метаданных Finder</translation>
+    </message>
+    <message>
+        <source>macOS folder localization</source>
+        <translation>Системный файл локализации macOS</translation>
+    </message>
+    <message>
+        <source>Git version control directory</source>
+        <translation>Каталог системы контроля версий Git</translation>
+    </message>
+    <message>
+        <source>Git ignore rules</source>
+        <translation>Файл исключений Git</translation>
+    </message>
+    <message>
+        <source>Environment variables file</source>
+        <translation>Файл переменных окружения</translation>
+    </message>
+    <message>
+        <source>Obsidian vault settings</source>
+        <translation>Папка настроек Obsidian</translation>
+    </message>
+    <message>
+        <source>Node.js package directory</source>
+        <translation>Модули Node.js</translation>
+    </message>
+    <message>
+        <source>Python bytecode cache</source>
+        <translation>Кэш байт-кода Python</translation>
+    </message>
+    <message>
+        <source>VS Code workspace settings</source>
+        <translation>Настройки Visual Studio Code</translation>
+    </message>
+    <message>
+        <source>JetBrains project settings</source>
+        <translation>Настройки JetBrains IDE</translation>
+    </message>
+    <message>
+        <source>macOS Trash folder</source>
+        <translation>Корзина macOS</translation>
+    </message>
+    <message>
+        <source>Custom: %1</source>
+        <translation>Исключение: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ExtensionMode</name>
+    <message>
+        <source>With ext</source>
+        <translation>С расш.</translation>
+    </message>
+    <message>
+        <source>No ext</source>
+        <translation>Без расш.</translation>
+    </message>
+</context>
+<context>
+    <name>Formats</name>
+    <message numerus="yes">
+        <source>%n file(s)</source>
+        <translation>
+            <numerusform>%n файл</numerusform>
+            <numerusform>%n файла</numerusform>
+            <numerusform>%n файлов</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n folder(s)</source>
+        <translation>
+            <numerusform>%n папка</numerusform>
+            <numerusform>%n папки</numerusform>
+            <numerusform>%n папок</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Extension</source>
+        <translation>Расширение</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Дата изменения</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Папка</translation>
+    </message>
+</context>
+<context>
+    <name>HtmlPage</name>
+    <message>
+        <source>Search</source>
+        <translation>Поиск</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Дата изменения</translation>
+    </message>
+    <message>
+        <source>var FOUND = function (c) { return c === 1 ? &quot;1 match&quot; : c + &quot; matches&quot;; };</source>
+        <extracomment>A line of JavaScript: FOUND(c) returns how the page says that c rows match.</extracomment>
+        <translation>var FOUND = function (c) { return &quot;Найдено: &quot; + c; };</translation>
+    </message>
+</context>
+<context>
+    <name>ItemTypeFilter</name>
+    <message>
+        <source>All</source>
+        <translation>Все</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Файлы</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Папки</translation>
+    </message>
+</context>
+<context>
+    <name>ListingFiles</name>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>Файлы CSV (*.csv)</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Текстовые файлы (*.txt)</translation>
+    </message>
+    <message>
+        <source>JSON files (*.json)</source>
+        <translation>Файлы JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>Markdown files (*.md)</source>
+        <translation>Файлы Markdown (*.md)</translation>
+    </message>
+    <message>
+        <source>Web pages (*.html)</source>
+        <translation>Веб-страницы (*.html)</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>Specified path is not a folder: %1</source>
+        <translation>Указанный путь не является папкой: %1</translation>
+    </message>
+    <message>
+        <source>Scan error: %1</source>
+        <translation>Ошибка сканирования: %1</translation>
+    </message>
+    <message>
+        <source>Failed to save file: %1</source>
+        <translation>Не удалось сохранить файл: %1</translation>
+    </message>
+    <message>
+        <source>Refused to follow another user&apos;s link in a shared folder: %1</source>
+        <translation>Отказано в переходе по ссылке другого пользователя в общей папке: %1</translation>
+    </message>
+    <message>
+        <source>Could not locate Downloads folder</source>
+        <translation>Не удалось найти папку Загрузки</translation>
+    </message>
+    <message>
+        <source>Copied to clipboard (%1 items)</source>
+        <translation>Скопировано в буфер (%1 эл.)</translation>
+    </message>
+    <message>
+        <source>Saved to Downloads: %1</source>
+        <translation>Сохранено в Downloads: %1</translation>
+    </message>
+    <message>
+        <source>Saved: %1</source>
+        <translation>Сохранено: %1</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Отказано в доступе</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Операция не позволена</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Нет такого файла или каталога</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Не является каталогом</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Слишком много уровней символических ссылок</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Ошибка ввода-вывода</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>Слишком длинное имя файла</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Слишком много открытых файлов</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Недостаточно памяти</translation>
+    </message>
+    <message>
+        <source>Stale file handle</source>
+        <translation>Устаревший дескриптор файла</translation>
+    </message>
+    <message>
+        <source>quarvo-list: cannot read &apos;%1&apos;: %2</source>
+        <translation>quarvo-list: не удалось прочитать &apos;%1&apos;: %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n folder(s) could not be read</source>
+        <translation>
+            <numerusform>Не удалось прочитать %n папку</numerusform>
+            <numerusform>Не удалось прочитать %n папки</numerusform>
+            <numerusform>Не удалось прочитать %n папок</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Ignore file not read, it is not a regular file: %1</source>
+        <translation>Файл исключений не прочитан, это не обычный файл: %1</translation>
+    </message>
+    <message>
+        <source>Ignore file not read, it is larger than 8 MiB: %1</source>
+        <translation>Файл исключений не прочитан, он больше 8 МиБ: %1</translation>
+    </message>
+    <message>
+        <source>Ignore file not read: %1: %2</source>
+        <translation>Файл исключений не прочитан: %1: %2</translation>
+    </message>
+    <message>
+        <source>Repository not obeyed, it belongs to another user (git&apos;s safe.directory setting can allow it): %1</source>
+        <translation>Репозиторий не учтён, он принадлежит другому пользователю (его разрешает настройка git safe.directory): %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n ignore file(s) or repositories were not obeyed</source>
+        <translation>
+            <numerusform>Не учтён %n файл исключений или репозиторий</numerusform>
+            <numerusform>Не учтены %n файла исключений или репозитория</numerusform>
+            <numerusform>Не учтено %n файлов исключений или репозиториев</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Scan stopped — the listing is incomplete</source>
+        <translation>Сканирование остановлено — список неполный</translation>
+    </message>
+    <message>
+        <source>pattern &apos;%1&apos; contains &apos;/&apos; and matches nothing; patterns match names</source>
+        <translation>шаблон &apos;%1&apos; содержит &apos;/&apos; и ни с чем не совпадает; шаблоны сравниваются с именами</translation>
+    </message>
+</context>
+<context>
+    <name>PathMode</name>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Full Path</source>
+        <translation>Полный путь</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewMode</name>
+    <message>
+        <source>Text</source>
+        <translation>Текст</translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation>Таблица</translation>
+    </message>
+    <message>
+        <source>Tree</source>
+        <translation>Дерево</translation>
+    </message>
+</context>
+<context>
+    <name>ScanDepth</name>
+    <message>
+        <source>1st level</source>
+        <translation>1-й уровень</translation>
+    </message>
+    <message>
+        <source>Recursive</source>
+        <translation>Рекурсивно</translation>
+    </message>
+</context>
+<context>
+    <name>SortOrder</name>
+    <message>
+        <source>Folders first</source>
+        <translation>Сначала папки</translation>
+    </message>
+    <message>
+        <source>Alphabetical</source>
+        <translation>По алфавиту</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>По размеру</translation>
+    </message>
+    <message>
+        <source>Date modified</source>
+        <translation>По дате</translation>
+    </message>
+</context>
+<context>
+    <name>VisibilityFilter</name>
+    <message>
+        <source>Visible only</source>
+        <translation>Только видимые</translation>
+    </message>
+    <message>
+        <source>All (incl. hidden)</source>
+        <translation>Все (вкл. скрытые)</translation>
+    </message>
+    <message>
+        <source>Hidden only</source>
+        <translation>Только скрытые</translation>
+    </message>
+</context>
+</TS>
