@@ -41,6 +41,53 @@
     </message>
 </context>
 <context>
+    <name>DropZoneView</name>
+    <message>
+        <source>Browse...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Interface language</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter folder path (e.g. ~/Documents, /var/log)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folder path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose folder to scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drop folder here</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>or paste/enter path below</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>ExclusionRules</name>
     <message>
         <source>Folder custom icon file (Icon\r)</source>
@@ -92,6 +139,129 @@
     </message>
     <message>
         <source>Custom: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExclusionsView</name>
+    <message>
+        <source>Remove custom exclusion</source>
+        <extracomment>The remove button of a custom rule&apos;s cell, named after its pattern.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Excluded files and folders:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enable all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disable all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Respect .gitignore files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add pattern(s), e.g. .log, .pdf, dist...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New exclusion patterns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exclusion rules</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExportBarView</name>
+    <message>
+        <source>Show in Finder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dismiss error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show list</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Dismiss notice</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save .TXT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save list to ~/Downloads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save .CSV</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save CSV table to ~/Downloads</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As .TXT...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As .CSV...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As Tree (.txt)...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As JSON...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As Markdown...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As HTML Page...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Downloads Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -176,6 +346,44 @@
     <message>
         <source>var FOUND = function (c) { return c === 1 ? &quot;1 match&quot; : c + &quot; matches&quot;; };</source>
         <extracomment>A line of JavaScript: FOUND(c) returns how the page says that c rows match.</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ItemTableModel</name>
+    <message>
+        <source>Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ext</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ItemTreeModel</name>
+    <message>
+        <source>Items</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -335,6 +543,37 @@
     </message>
 </context>
 <context>
+    <name>OptionsPanelView</name>
+    <message>
+        <source>Show:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extension:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Depth:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Visibility:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exclusions (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PathMode</name>
     <message>
         <source>Name</source>
@@ -342,6 +581,89 @@
     </message>
     <message>
         <source>Full Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PreviewAreaView</name>
+    <message>
+        <source>Filter results...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter results</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scanning directory...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop scanning (Esc); what was found so far stays listed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drop a folder here or enter path above</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contents will appear here automatically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder could not be read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No items matching selected filters</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check visibility, item type, or exclusion settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Listing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Listing by folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 folders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(Total: %1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Entries found: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -41,6 +41,53 @@
     </message>
 </context>
 <context>
+    <name>DropZoneView</name>
+    <message>
+        <source>Browse...</source>
+        <translation>Обзор...</translation>
+    </message>
+    <message>
+        <source>Rescan</source>
+        <translation>Обновить</translation>
+    </message>
+    <message>
+        <source>Interface language</source>
+        <translation>Язык интерфейса</translation>
+    </message>
+    <message>
+        <source>Enter folder path (e.g. ~/Documents, /var/log)...</source>
+        <translation>Вставьте путь к папке (например: ~/Documents)...</translation>
+    </message>
+    <message>
+        <source>Folder path</source>
+        <translation>Путь к папке</translation>
+    </message>
+    <message>
+        <source>Clear path</source>
+        <translation>Очистить путь</translation>
+    </message>
+    <message>
+        <source>Go</source>
+        <translation>Перейти</translation>
+    </message>
+    <message>
+        <source>Choose</source>
+        <translation>Выбрать</translation>
+    </message>
+    <message>
+        <source>Choose folder to scan</source>
+        <translation>Выберите папку для сканирования</translation>
+    </message>
+    <message>
+        <source>Drop folder here</source>
+        <translation>Перетяните папку сюда</translation>
+    </message>
+    <message>
+        <source>or paste/enter path below</source>
+        <translation>или укажите путь вручную ниже</translation>
+    </message>
+</context>
+<context>
     <name>ExclusionRules</name>
     <message>
         <source>Folder custom icon file (Icon\r)</source>
@@ -93,6 +140,129 @@
     <message>
         <source>Custom: %1</source>
         <translation>Исключение: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ExclusionsView</name>
+    <message>
+        <source>Remove custom exclusion</source>
+        <extracomment>The remove button of a custom rule&apos;s cell, named after its pattern.</extracomment>
+        <translation>Удалить исключение</translation>
+    </message>
+    <message>
+        <source>Remove %1</source>
+        <translation>Удалить %1</translation>
+    </message>
+    <message>
+        <source>Excluded files and folders:</source>
+        <translation>Исключаемые файлы и папки:</translation>
+    </message>
+    <message>
+        <source>Enable all</source>
+        <translation>Включить все</translation>
+    </message>
+    <message>
+        <source>Disable all</source>
+        <translation>Снять все</translation>
+    </message>
+    <message>
+        <source>Respect .gitignore files</source>
+        <translation>Учитывать файлы .gitignore</translation>
+    </message>
+    <message>
+        <source>Add pattern(s), e.g. .log, .pdf, dist...</source>
+        <translation>Добавить исключения, напр. .log, .pdf, dist...</translation>
+    </message>
+    <message>
+        <source>New exclusion patterns</source>
+        <translation>Новые шаблоны исключений</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Добавить</translation>
+    </message>
+    <message>
+        <source>Exclusion rules</source>
+        <translation>Правила исключения</translation>
+    </message>
+</context>
+<context>
+    <name>ExportBarView</name>
+    <message>
+        <source>Show in Finder</source>
+        <translation>Показать в Finder</translation>
+    </message>
+    <message>
+        <source>Show in File Manager</source>
+        <translation>Показать в файловом менеджере</translation>
+    </message>
+    <message>
+        <source>Dismiss error</source>
+        <translation>Закрыть сообщение об ошибке</translation>
+    </message>
+    <message>
+        <source>Show list</source>
+        <translation>Показать список</translation>
+    </message>
+    <message>
+        <source>Dismiss notice</source>
+        <translation>Закрыть уведомление</translation>
+    </message>
+    <message>
+        <source>Save .TXT</source>
+        <translation>Скачать .TXT</translation>
+    </message>
+    <message>
+        <source>Save list to ~/Downloads</source>
+        <translation>Сохранить файл со списком в ~/Downloads</translation>
+    </message>
+    <message>
+        <source>Save .CSV</source>
+        <translation>Скачать .CSV</translation>
+    </message>
+    <message>
+        <source>Save CSV table to ~/Downloads</source>
+        <translation>Сохранить таблицу CSV в ~/Downloads</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>Ещё</translation>
+    </message>
+    <message>
+        <source>Save As .TXT...</source>
+        <translation>Сохранить как .TXT...</translation>
+    </message>
+    <message>
+        <source>Save As .CSV...</source>
+        <translation>Сохранить как .CSV...</translation>
+    </message>
+    <message>
+        <source>Save As Tree (.txt)...</source>
+        <translation>Сохранить как дерево (.txt)...</translation>
+    </message>
+    <message>
+        <source>Save As JSON...</source>
+        <translation>Сохранить как JSON...</translation>
+    </message>
+    <message>
+        <source>Save As Markdown...</source>
+        <translation>Сохранить как Markdown...</translation>
+    </message>
+    <message>
+        <source>Save As HTML Page...</source>
+        <translation>Сохранить как HTML-страницу...</translation>
+    </message>
+    <message>
+        <source>Open Downloads Folder</source>
+        <translation>Открыть папку Загрузки</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Скопировать</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Закрыть</translation>
     </message>
 </context>
 <context>
@@ -179,6 +349,44 @@
         <source>var FOUND = function (c) { return c === 1 ? &quot;1 match&quot; : c + &quot; matches&quot;; };</source>
         <extracomment>A line of JavaScript: FOUND(c) returns how the page says that c rows match.</extracomment>
         <translation>var FOUND = function (c) { return &quot;Найдено: &quot; + c; };</translation>
+    </message>
+</context>
+<context>
+    <name>ItemTableModel</name>
+    <message>
+        <source>Folder</source>
+        <translation>Папка</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Файл</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Имя</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Тип</translation>
+    </message>
+    <message>
+        <source>Ext</source>
+        <translation>Расш.</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Размер</translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation>Дата</translation>
+    </message>
+</context>
+<context>
+    <name>ItemTreeModel</name>
+    <message>
+        <source>Items</source>
+        <translation>Элементы</translation>
     </message>
 </context>
 <context>
@@ -339,6 +547,37 @@
     </message>
 </context>
 <context>
+    <name>OptionsPanelView</name>
+    <message>
+        <source>Show:</source>
+        <translation>Показывать:</translation>
+    </message>
+    <message>
+        <source>Path:</source>
+        <translation>Путь:</translation>
+    </message>
+    <message>
+        <source>Extension:</source>
+        <translation>Расширение:</translation>
+    </message>
+    <message>
+        <source>Depth:</source>
+        <translation>Глубина:</translation>
+    </message>
+    <message>
+        <source>Visibility:</source>
+        <translation>Видимость:</translation>
+    </message>
+    <message>
+        <source>Sort by:</source>
+        <translation>Сортировка:</translation>
+    </message>
+    <message>
+        <source>Exclusions (%1)</source>
+        <translation>Исключения (%1)</translation>
+    </message>
+</context>
+<context>
     <name>PathMode</name>
     <message>
         <source>Name</source>
@@ -347,6 +586,89 @@
     <message>
         <source>Full Path</source>
         <translation>Полный путь</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewAreaView</name>
+    <message>
+        <source>Filter results...</source>
+        <translation>Фильтр в результатах...</translation>
+    </message>
+    <message>
+        <source>Filter results</source>
+        <translation>Фильтр в результатах</translation>
+    </message>
+    <message>
+        <source>Clear filter</source>
+        <translation>Очистить фильтр</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Просмотр</translation>
+    </message>
+    <message>
+        <source>Scanning directory...</source>
+        <translation>Сканирование каталога...</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Остановить</translation>
+    </message>
+    <message>
+        <source>Stop scanning (Esc); what was found so far stays listed</source>
+        <translation>Остановить сканирование (Esc); найденное останется в списке</translation>
+    </message>
+    <message>
+        <source>Drop a folder here or enter path above</source>
+        <translation>Перетяните сюда папку или укажите путь выше</translation>
+    </message>
+    <message>
+        <source>Contents will appear here automatically</source>
+        <translation>Список файлов и папок появится здесь автоматически</translation>
+    </message>
+    <message>
+        <source>The folder could not be read</source>
+        <translation>Не удалось прочитать папку</translation>
+    </message>
+    <message>
+        <source>No items matching selected filters</source>
+        <translation>Нет элементов, соответствующих выбранным фильтрам</translation>
+    </message>
+    <message>
+        <source>Check visibility, item type, or exclusion settings</source>
+        <translation>Попробуйте изменить видимость, тип или исключения</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Скопировать</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Выделить всё</translation>
+    </message>
+    <message>
+        <source>Listing</source>
+        <translation>Список</translation>
+    </message>
+    <message>
+        <source>Listing by folder</source>
+        <translation>Список по папкам</translation>
+    </message>
+    <message>
+        <source>%1 folders</source>
+        <translation>%1 папок</translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation>%1 файлов</translation>
+    </message>
+    <message>
+        <source>(Total: %1)</source>
+        <translation>(Всего: %1)</translation>
+    </message>
+    <message>
+        <source>Entries found: %1</source>
+        <translation>Найдено элементов: %1</translation>
     </message>
 </context>
 <context>

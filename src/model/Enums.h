@@ -81,9 +81,3 @@ template <> std::optional<PreviewMode> fromRaw<PreviewMode>(QStringView raw);
 
 // ExportFormat: ".txt" / ".csv".
 QString fileExtension(ExportFormat f);
-
-// The one language test used everywhere: English for en, Russian otherwise.
-inline QString pick(AppLanguage lang, const QString &en, const QString &ru)
-{
-    return lang == AppLanguage::en ? en : ru;
-}

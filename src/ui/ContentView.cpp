@@ -9,10 +9,12 @@
 #include "PreviewAreaView.h"
 #include "SaveDialog.h"
 #include "Style.h"
+#include "UiLanguage.h"
 #include "UrlDrop.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QKeySequence>
 #include <QPainter>
@@ -32,6 +34,9 @@ ContentView::ContentView(QWidget *parent)
     m_layout->setSpacing(0);
 
     FolderNotification::subscribe(*m_state);
+    // A window opened after a language switch starts in that language.
+    m_state->setLanguage(uilanguage::installed());
+    uilanguage::install(m_state->language());
     connect(m_state, &AppState::changed, this, &ContentView::refresh);
     addShortcuts();
     build();
@@ -39,8 +44,7 @@ ContentView::ContentView(QWidget *parent)
 
 void ContentView::addShortcuts()
 {
-    // Keys of the whole window; they outlive the panels a language change
-    // rebuilds, so they find their controls by name when pressed.
+    // Keys of the whole window; they find their controls by name when pressed.
     auto focusField = [this](const QString &name) {
         if (auto *field = m_content ? m_content->findChild<QLineEdit *>(name) : nullptr) {
             field->setFocus(Qt::ShortcutFocusReason);
@@ -67,39 +71,13 @@ void ContentView::addShortcuts()
 
 ContentView::~ContentView()
 {
-    // The panels (also a set awaiting deletion after a language change)
-    // observe the state; let them go before it does.
+    // The panels observe the state; let them go before it does.
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_content = nullptr;
 }
 
 void ContentView::build()
 {
-    // Remember which control had the focus, so the rebuilt one gets it.
-    QWidget *focused = QApplication::focusWidget();
-    QString focusName;
-    int cursor = -1;
-    if (m_content && focused && m_content->isAncestorOf(focused)) {
-        focusName = focused->objectName();
-        if (auto *edit = qobject_cast<QLineEdit *>(focused))
-            cursor = edit->cursorPosition();
-    }
-
-    setUpdatesEnabled(false);
-    if (m_content) {
-        // Deleted later: the change may come from a control inside it that
-        // is still handling its own signal.
-        QWidget *old = m_content;
-        old->hide();
-        m_layout->removeWidget(old);
-        old->disconnect();
-        old->deleteLater();
-        // Observers in the old panels must not react meanwhile.
-        for (QObject *o : old->findChildren<QObject *>())
-            QObject::disconnect(m_state, nullptr, o, nullptr);
-    }
-
-    m_builtLanguage = m_state->language();
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("panels"));
     auto *column = new QVBoxLayout(m_content);
@@ -113,23 +91,24 @@ void ContentView::build()
     for (QLineEdit *edit : m_content->findChildren<QLineEdit *>())
         edit->setAcceptDrops(false);
     m_layout->addWidget(m_content);
-    setUpdatesEnabled(true);
-
-    if (!focusName.isEmpty()) {
-        if (auto *again = m_content->findChild<QWidget *>(focusName)) {
-            again->setFocus(Qt::OtherFocusReason);
-            if (auto *edit = qobject_cast<QLineEdit *>(again); edit && cursor >= 0)
-                edit->setCursorPosition(cursor);
-        }
-    }
 }
 
 void ContentView::refresh()
 {
     if (m_stopShortcut->isEnabled() != m_state->isScanning())
         m_stopShortcut->setEnabled(m_state->isScanning());
-    if (m_state->language() != m_builtLanguage)
-        build();
+    // The language switch sets the state's language; the window's texts
+    // follow the catalogue installed, which every widget hears of.
+    uilanguage::install(m_state->language());
+}
+
+void ContentView::changeEvent(QEvent *event)
+{
+    // Another window switched the language: this one's state follows, so
+    // that its files and messages speak the language its widgets show.
+    if (event->type() == QEvent::LanguageChange && m_state->language() != uilanguage::installed())
+        m_state->setLanguage(uilanguage::installed());
+    QWidget::changeEvent(event);
 }
 
 void ContentView::paintEvent(QPaintEvent *)

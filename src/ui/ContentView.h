@@ -3,8 +3,8 @@
 // The root view of a main window. It owns the window's AppState, stacks the
 // four panels (drop zone, options, preview, export bar), takes dropped
 // folders anywhere on the window, follows the menu's folder notification,
-// and rebuilds all panels when the interface language changes, so every
-// text is chosen again.
+// and installs the interface language's catalogue, on which every panel sets
+// its texts again in place.
 
 #include "Enums.h"
 
@@ -24,10 +24,11 @@ public:
 
     AppState *state() const { return m_state; }
 
-    // The panels' container; replaced on each language change.
+    // The panels' container.
     QWidget *content() const { return m_content; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -42,6 +43,5 @@ private:
     AppState *m_state;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
-    AppLanguage m_builtLanguage = AppLanguage::en;
     QShortcut *m_stopShortcut = nullptr;
 };

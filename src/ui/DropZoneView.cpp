@@ -11,12 +11,15 @@
 #include "UrlDrop.h"
 
 #include <QDragEnterEvent>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +55,6 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(u"dropZone"_s);
-    const AppLanguage lang = state->language();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -92,9 +94,9 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(10);
-    m_browse = new QPushButton(icons::symbol(u"folder"_s), pick(lang, u"Browse..."_s, u"Обзор..."_s), m_box);
+    m_browse = new QPushButton(icons::symbol(u"folder"_s), QString(), m_box);
     m_browse->setObjectName(u"browseButton"_s);
-    m_rescan = new QPushButton(icons::symbol(u"arrow.clockwise"_s), pick(lang, u"Rescan"_s, u"Обновить"_s), m_box);
+    m_rescan = new QPushButton(icons::symbol(u"arrow.clockwise"_s), QString(), m_box);
     m_rescan->setObjectName(u"rescanButton"_s);
     m_language = new SegmentedControl(m_box);
     m_language->setObjectName(u"languageControl"_s);
@@ -102,8 +104,7 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     for (AppLanguage l : allCases<AppLanguage>())
         languageTitles.append(rawValue(l));
     m_language->setSegments(languageTitles);
-    m_language->setFixedWidth(76);
-    m_language->setToolTip(pick(lang, u"Interface language"_s, u"Язык интерфейса"_s));
+    m_language->setFixedWidth(std::max(76, 38 * int(languageTitles.size())));
     for (QWidget *w : {static_cast<QWidget *>(m_browse), static_cast<QWidget *>(m_rescan),
                        static_cast<QWidget *>(m_language)}) {
         w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -134,8 +135,6 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     m_path = new QLineEdit(this);
     m_path->setObjectName(u"pathField"_s);
     m_path->setFont(style::monospace(13));
-    m_path->setPlaceholderText(pick(lang, u"Enter folder path (e.g. ~/Documents, /var/log)..."_s,
-                                    u"Вставьте путь к папке (например: ~/Documents)..."_s));
     // A dragged folder is selected by the window, not typed into the field.
     m_path->setAcceptDrops(false);
     bar->addWidget(m_path, 1);
@@ -147,10 +146,9 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->setStyleSheet(u"QToolButton { border: none; padding: 2px; background: transparent; }"_s);
-    m_clear->setAccessibleName(pick(lang, u"Clear"_s, u"Очистить"_s));
     bar->addWidget(m_clear);
 
-    m_go = new QPushButton(pick(lang, u"Go"_s, u"Перейти"_s), this);
+    m_go = new QPushButton(this);
     m_go->setObjectName(u"goButton"_s);
     m_go->setStyleSheet(style::prominentStyleSheet(style::accent()));
     bar->addWidget(m_go);
@@ -162,15 +160,33 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     connect(m_go, &QPushButton::clicked, this, [this] { m_state->applyPathInput(); });
 
     connect(state, &AppState::changed, this, &DropZoneView::refresh);
+    retranslate();
+}
+
+void DropZoneView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void DropZoneView::retranslate()
+{
+    m_browse->setText(tr("Browse..."));
+    m_rescan->setText(tr("Rescan"));
+    m_language->setToolTip(tr("Interface language"));
+    m_language->setAccessibleName(tr("Interface language"));
+    m_path->setPlaceholderText(tr("Enter folder path (e.g. ~/Documents, /var/log)..."));
+    m_path->setAccessibleName(tr("Folder path"));
+    m_clear->setAccessibleName(tr("Clear path"));
+    m_clear->setToolTip(tr("Clear path"));
+    m_go->setText(tr("Go"));
     refresh();
 }
 
 void DropZoneView::openFolderDialog()
 {
-    const AppLanguage lang = m_state->language();
-    const std::optional<QUrl> url = folderDialog()(window(), pick(lang, u"Choose"_s, u"Выбрать"_s),
-                                                   pick(lang, u"Choose folder to scan"_s,
-                                                        u"Выберите папку для сканирования"_s));
+    const std::optional<QUrl> url = folderDialog()(window(), tr("Choose"), tr("Choose folder to scan"));
     if (url)
         m_state->selectFolder(*url);
 }
@@ -195,7 +211,6 @@ void DropZoneView::applyTargeted(bool targeted)
 
 void DropZoneView::refresh()
 {
-    const AppLanguage lang = m_state->language();
     applyTargeted(m_state->isDropTargeted());
 
     const std::optional<FolderPath> folder = m_state->currentFolder();
@@ -203,13 +218,13 @@ void DropZoneView::refresh()
         style::setTextIfChanged(m_title, folder->displayName());
         style::setTextIfChanged(m_subtitle, folder->displayText());
     } else {
-        style::setTextIfChanged(m_title, pick(lang, u"Drop folder here"_s, u"Перетяните папку сюда"_s));
-        style::setTextIfChanged(m_subtitle, pick(lang, u"or paste/enter path below"_s, u"или укажите путь вручную ниже"_s));
+        style::setTextIfChanged(m_title, tr("Drop folder here"));
+        style::setTextIfChanged(m_subtitle, tr("or paste/enter path below"));
     }
     style::setShown(m_rescan, folder.has_value());
     style::setEnabledIfChanged(m_rescan, !m_state->isScanning());
 
-    const int languageIndex = int(allCases<AppLanguage>().indexOf(lang));
+    const int languageIndex = int(allCases<AppLanguage>().indexOf(m_state->language()));
     if (m_language->currentIndex() != languageIndex)
         m_language->setCurrentIndex(languageIndex);
 

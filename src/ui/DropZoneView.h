@@ -28,7 +28,11 @@ public:
     // selects the answer directly.
     void openFolderDialog();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
     void refresh();
     void applyTargeted(bool targeted);
 

@@ -140,8 +140,8 @@ private:
 class RuleCell : public RoundedPanel
 {
 public:
-    RuleCell(const ExclusionItem &rule, AppLanguage language, QWidget *parent)
-        : RoundedPanel(parent)
+    RuleCell(const ExclusionItem &rule, QWidget *parent)
+        : RoundedPanel(parent), m_rule(rule)
     {
         setObjectName(u"ruleCell"_s);
         setProperty("ruleId", rule.id());
@@ -156,23 +156,17 @@ public:
         m_check->setObjectName(u"ruleCheckBox"_s);
         m_check->setFont(style::monospace(12));
         m_check->setChecked(rule.isEnabled);
-        m_check->setToolTip(plainToolTip(rule.localizedDesc(language)));
         m_check->setAccessibleName(rule.pattern);
         if (rule.holdsSlash()) {
             // It matches nothing, which the user would otherwise never learn.
-            QString warning = messages::patternMatchesNothing(language, rule.pattern);
-            warning[0] = warning[0].toUpper();
             setProperty("matchesNothing", true);
             setFill(style::withAlpha(style::orange(), 0.12));
             setOutline(style::withAlpha(style::orange(), 0.5), 1);
-            auto *sign = new QLabel(this);
-            sign->setObjectName(u"ruleWarningSign"_s);
-            sign->setPixmap(icons::symbol(u"exclamationmark.triangle.fill"_s, style::orange())
-                                .pixmap(QSize(12, 12), devicePixelRatioF()));
-            sign->setToolTip(plainToolTip(warning));
-            m_check->setToolTip(plainToolTip(warning));
-            m_check->setAccessibleDescription(warning);
-            row->addWidget(sign);
+            m_sign = new QLabel(this);
+            m_sign->setObjectName(u"ruleWarningSign"_s);
+            m_sign->setPixmap(icons::symbol(u"exclamationmark.triangle.fill"_s, style::orange())
+                                  .pixmap(QSize(12, 12), devicePixelRatioF()));
+            row->addWidget(m_sign);
         }
         row->addWidget(m_check);
 
@@ -185,30 +179,49 @@ public:
             m_remove->setIconSize(QSize(9, 9));
             m_remove->setStyleSheet(u"QToolButton { border: 1px solid transparent; padding: 0px; }"_s
                                     + style::focusOutlineRule(u"QToolButton"_s, 3));
-            m_remove->setToolTip(pick(language, u"Remove custom exclusion"_s, u"Удалить исключение"_s));
-            m_remove->setAccessibleName(m_remove->toolTip());
             row->addWidget(m_remove);
         }
         row->addStretch(1);
+    }
+
+    // `language`: the state's, in which the shared warning is worded.
+    void retranslate(AppLanguage language)
+    {
+        m_check->setToolTip(plainToolTip(m_rule.localizedDesc()));
+        if (m_sign) {
+            QString warning = messages::patternMatchesNothing(language, m_rule.pattern);
+            warning[0] = warning[0].toUpper();
+            m_sign->setToolTip(plainToolTip(warning));
+            m_check->setToolTip(plainToolTip(warning));
+            m_check->setAccessibleDescription(warning);
+        } else {
+            m_check->setAccessibleDescription(m_rule.localizedDesc());
+        }
+        if (m_remove) {
+            //: The remove button of a custom rule's cell, named after its pattern.
+            m_remove->setToolTip(ExclusionsView::tr("Remove custom exclusion"));
+            m_remove->setAccessibleName(ExclusionsView::tr("Remove %1").arg(m_rule.pattern));
+        }
     }
 
     QCheckBox *checkBox() const { return m_check; }
     QToolButton *removeButton() const { return m_remove; }
 
 private:
+    ExclusionItem m_rule;
     ElidedCheckBox *m_check = nullptr;
+    QLabel *m_sign = nullptr;
     QToolButton *m_remove = nullptr;
 };
 
 ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
-    : RoundedPanel(parent), m_state(state), m_language(state->language())
+    : RoundedPanel(parent), m_state(state)
 {
     setObjectName(u"exclusionsView"_s);
     setRadius(8);
     setFill(style::withAlpha(style::windowBackground(), 0.8));
     setOutline(style::separator(), 0.5);
 
-    const AppLanguage lang = m_language;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
@@ -216,7 +229,9 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
     // Header: title, then the bulk switches at the trailing edge.
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
-    auto *title = new QLabel(pick(lang, u"Excluded files and folders:"_s, u"Исключаемые файлы и папки:"_s), this);
+    auto *title = new QLabel(this);
+    title->setObjectName(u"exclusionsTitle"_s);
+    m_title = title;
     QFont titleFont = style::subheadline();
     titleFont.setWeight(QFont::Medium);
     title->setFont(titleFont);
@@ -235,20 +250,22 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
         button->setPalette(pal);
         return button;
     };
-    auto *enableAll = makeLinkButton(u"enableAllButton"_s, pick(lang, u"Enable all"_s, u"Включить все"_s));
+    auto *enableAll = makeLinkButton(u"enableAllButton"_s, QString());
+    m_enableAll = enableAll;
     auto *bullet = new QLabel(u"•"_s, this);
     bullet->setFont(style::caption());
     QPalette bulletPalette = bullet->palette();
     bulletPalette.setColor(QPalette::WindowText, style::secondaryText());
     bullet->setPalette(bulletPalette);
-    auto *disableAll = makeLinkButton(u"disableAllButton"_s, pick(lang, u"Disable all"_s, u"Снять все"_s));
+    auto *disableAll = makeLinkButton(u"disableAllButton"_s, QString());
+    m_disableAll = disableAll;
     header->addWidget(enableAll);
     header->addWidget(bullet);
     header->addWidget(disableAll);
     column->addLayout(header);
 
     // Not a rule: it brings the project's own ignore files in beside them.
-    m_gitignore = new QCheckBox(pick(lang, u"Respect .gitignore files"_s, u"Учитывать файлы .gitignore"_s), this);
+    m_gitignore = new QCheckBox(this);
     m_gitignore->setObjectName(u"gitignoreCheckBox"_s);
     m_gitignore->setFont(style::subheadline());
     m_gitignore->setChecked(m_state->respectsGitignore());
@@ -295,10 +312,8 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
     m_input = new QLineEdit(this);
     m_input->setObjectName(u"addPatternField"_s);
     m_input->setFont(style::monospace(12));
-    m_input->setPlaceholderText(pick(lang, u"Add pattern(s), e.g. .log, .pdf, dist..."_s,
-                                     u"Добавить исключения, напр. .log, .pdf, dist..."_s));
     addRow->addWidget(m_input, 1);
-    m_addButton = new QPushButton(pick(lang, u"Add"_s, u"Добавить"_s), this);
+    m_addButton = new QPushButton(this);
     m_addButton->setObjectName(u"addPatternButton"_s);
     m_addButton->setFont(style::subheadline());
     m_addButton->setAutoDefault(false);
@@ -316,6 +331,28 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
 
     m_shown = m_state->exclusions();
     rebuildCells();
+    retranslate();
+}
+
+void ExclusionsView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    RoundedPanel::changeEvent(event);
+}
+
+void ExclusionsView::retranslate()
+{
+    m_title->setText(tr("Excluded files and folders:"));
+    m_enableAll->setText(tr("Enable all"));
+    m_disableAll->setText(tr("Disable all"));
+    m_gitignore->setText(tr("Respect .gitignore files"));
+    m_input->setPlaceholderText(tr("Add pattern(s), e.g. .log, .pdf, dist..."));
+    m_input->setAccessibleName(tr("New exclusion patterns"));
+    m_addButton->setText(tr("Add"));
+    m_scroll->setAccessibleName(tr("Exclusion rules"));
+    for (RuleCell *cell : std::as_const(m_cells))
+        cell->retranslate(m_state->language());
     refresh();
 }
 
@@ -376,7 +413,8 @@ void ExclusionsView::rebuildCells()
     m_cells.clear();
     m_cells.reserve(m_shown.size());
     for (const ExclusionItem &rule : std::as_const(m_shown)) {
-        auto *cell = new RuleCell(rule, m_language, m_grid);
+        auto *cell = new RuleCell(rule, m_grid);
+        cell->retranslate(m_state->language());
         const QString id = rule.id();
         connect(cell->checkBox(), &QCheckBox::clicked, this, [this, id] {
             // The click already flipped the box; the state decides what it shows.

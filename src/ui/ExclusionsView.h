@@ -13,10 +13,12 @@
 class AppState;
 class QCheckBox;
 class FlowGridLayout;
+class QLabel;
 class QLineEdit;
 class QPropertyAnimation;
 class QPushButton;
 class QScrollArea;
+class QToolButton;
 class RuleCell;
 
 class ExclusionsView : public RoundedPanel
@@ -32,8 +34,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    void retranslate();
     void refresh();
     void syncRules();
     void rebuildCells();
@@ -42,7 +46,9 @@ private:
     void scrollToLastCell();
 
     AppState *m_state;
-    AppLanguage m_language;
+    QLabel *m_title = nullptr;
+    QToolButton *m_enableAll = nullptr;
+    QToolButton *m_disableAll = nullptr;
     QCheckBox *m_gitignore = nullptr;
     QLineEdit *m_input = nullptr;
     QPushButton *m_addButton = nullptr;

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -64,7 +65,7 @@ QPushButton *linkButton(const QString &text, const QString &objectName, QWidget 
     return button;
 }
 
-QToolButton *dismissButton(const QString &objectName, AppLanguage lang, QWidget *parent)
+QToolButton *dismissButton(const QString &objectName, QWidget *parent)
 {
     auto *dismiss = new QToolButton(parent);
     dismiss->setObjectName(objectName);
@@ -73,17 +74,7 @@ QToolButton *dismissButton(const QString &objectName, AppLanguage lang, QWidget 
     dismiss->setIconSize(QSize(10, 10));
     dismiss->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"_s
                            + style::focusOutlineRule(u"QToolButton"_s));
-    dismiss->setAccessibleName(pick(lang, u"Dismiss"_s, u"Закрыть"_s));
     return dismiss;
-}
-
-QString revealTitle(AppLanguage lang)
-{
-#ifdef Q_OS_MACOS
-    return pick(lang, u"Show in Finder"_s, u"Показать в Finder"_s);
-#else
-    return pick(lang, u"Show in File Manager"_s, u"Показать в файловом менеджере"_s);
-#endif
 }
 
 } // namespace
@@ -93,7 +84,6 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
 {
     setObjectName(u"exportBar"_s);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    const AppLanguage lang = state->language();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 4, 0, 0);
@@ -108,7 +98,7 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_exportText->setFont(style::subheadline());
     m_exportText->setMaximumLines(1);
     exportRow->addWidget(m_exportText, 1);
-    m_revealButton = linkButton(revealTitle(lang), u"revealButton"_s, m_exportBanner);
+    m_revealButton = linkButton(QString(), u"revealButton"_s, m_exportBanner);
     m_revealButton->hide();
     exportRow->addWidget(m_revealButton);
     column->addWidget(m_exportBanner);
@@ -122,7 +112,8 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_errorText->setFont(style::subheadline());
     m_errorText->setMaximumLines(2);
     errorRow->addWidget(m_errorText, 1);
-    auto *dismiss = dismissButton(u"dismissErrorButton"_s, lang, m_errorBanner);
+    auto *dismiss = dismissButton(u"dismissErrorButton"_s, m_errorBanner);
+    m_dismissError = dismiss;
     errorRow->addWidget(dismiss);
     column->addWidget(m_errorBanner);
 
@@ -131,11 +122,10 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_incompleteBanner = banner(u"incompleteBanner"_s, style::orange(), this);
     auto *incompleteRow = static_cast<QHBoxLayout *>(m_incompleteBanner->layout());
     incompleteRow->addWidget(symbolLabel(u"exclamationmark.triangle.fill"_s, style::orange(), m_incompleteBanner));
-    auto *incompleteText = new ElidedLabel(m_incompleteBanner);
-    incompleteText->setObjectName(u"incompleteMessage"_s);
-    incompleteText->setFont(style::subheadline());
-    incompleteText->setText(messages::scanStopped(lang));
-    incompleteRow->addWidget(incompleteText, 1);
+    m_incompleteText = new ElidedLabel(m_incompleteBanner);
+    m_incompleteText->setObjectName(u"incompleteMessage"_s);
+    m_incompleteText->setFont(style::subheadline());
+    incompleteRow->addWidget(m_incompleteText, 1);
     column->addWidget(m_incompleteBanner);
 
     // What the last scan could not read: a count, the list on demand.
@@ -146,10 +136,11 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_unreadableText->setObjectName(u"unreadableMessage"_s);
     m_unreadableText->setFont(style::subheadline());
     unreadableRow->addWidget(m_unreadableText, 1);
-    QPushButton *showList = linkButton(pick(lang, u"Show list"_s, u"Показать список"_s),
-                                       u"showUnreadableButton"_s, m_unreadableBanner);
+    QPushButton *showList = linkButton(QString(), u"showUnreadableButton"_s, m_unreadableBanner);
+    m_showList = showList;
     unreadableRow->addWidget(showList);
-    QToolButton *dismissUnreadable = dismissButton(u"dismissUnreadableButton"_s, lang, m_unreadableBanner);
+    QToolButton *dismissUnreadable = dismissButton(u"dismissUnreadableButton"_s, m_unreadableBanner);
+    m_dismissUnreadable = dismissUnreadable;
     unreadableRow->addWidget(dismissUnreadable);
     column->addWidget(m_unreadableBanner);
     connect(showList, &QPushButton::clicked, this, &ExportBarView::showUnreadableList);
@@ -176,16 +167,10 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
 
     auto *saveGroup = new QHBoxLayout;
     saveGroup->setSpacing(8);
-    m_saveTxtButton = new QPushButton(icons::symbol(u"arrow.down.doc"_s),
-                                      pick(lang, u"Save .TXT"_s, u"Скачать .TXT"_s), this);
+    m_saveTxtButton = new QPushButton(icons::symbol(u"arrow.down.doc"_s), QString(), this);
     m_saveTxtButton->setObjectName(u"saveTxtButton"_s);
-    m_saveTxtButton->setToolTip(pick(lang, u"Save list to ~/Downloads"_s,
-                                     u"Сохранить файл со списком в ~/Downloads"_s));
-    m_saveCsvButton = new QPushButton(icons::symbol(u"tablecells.badge.ellipsis"_s),
-                                      pick(lang, u"Save .CSV"_s, u"Скачать .CSV"_s), this);
+    m_saveCsvButton = new QPushButton(icons::symbol(u"tablecells.badge.ellipsis"_s), QString(), this);
     m_saveCsvButton->setObjectName(u"saveCsvButton"_s);
-    m_saveCsvButton->setToolTip(pick(lang, u"Save CSV table to ~/Downloads"_s,
-                                     u"Сохранить таблицу CSV в ~/Downloads"_s));
     for (QPushButton *button : {m_saveTxtButton, m_saveCsvButton}) {
         button->setAutoDefault(false);
         button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -202,36 +187,35 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_moreButton->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"
                                 u" QToolButton::menu-indicator { image: none; width: 0px; }"_s
                                 + style::focusOutlineRule(u"QToolButton"_s));
-    m_moreButton->setAccessibleName(pick(lang, u"More"_s, u"Ещё"_s));
     auto *menu = new QMenu(m_moreButton);
     menu->setObjectName(u"moreMenu"_s);
-    m_saveAsTxt = menu->addAction(pick(lang, u"Save As .TXT..."_s, u"Сохранить как .TXT..."_s));
+    m_saveAsTxt = menu->addAction(QString());
     m_saveAsTxt->setObjectName(u"saveAsTxtAction"_s);
-    m_saveAsCsv = menu->addAction(pick(lang, u"Save As .CSV..."_s, u"Сохранить как .CSV..."_s));
+    m_saveAsCsv = menu->addAction(QString());
     m_saveAsCsv->setObjectName(u"saveAsCsvAction"_s);
     // The formats that keep the folder's shape, each saved like quarvo-list
-    // writes it. The actions live with the menu, which lives with this bar:
-    // a language switch builds a new bar rather than renaming these.
+    // writes it: tree, JSON, Markdown, HTML, in that order.
     const struct
     {
         ListingFormat format;
-        QString en, ru, objectName;
+        QString objectName;
     } shaped[] = {
-        {ListingFormat::tree, u"Save As Tree (.txt)..."_s, u"Сохранить как дерево (.txt)..."_s, u"saveAsTreeAction"_s},
-        {ListingFormat::json, u"Save As JSON..."_s, u"Сохранить как JSON..."_s, u"saveAsJsonAction"_s},
-        {ListingFormat::markdown, u"Save As Markdown..."_s, u"Сохранить как Markdown..."_s, u"saveAsMarkdownAction"_s},
-        {ListingFormat::html, u"Save As HTML Page..."_s, u"Сохранить как HTML-страницу..."_s, u"saveAsHtmlAction"_s},
+        {ListingFormat::tree, u"saveAsTreeAction"_s},
+        {ListingFormat::json, u"saveAsJsonAction"_s},
+        {ListingFormat::markdown, u"saveAsMarkdownAction"_s},
+        {ListingFormat::html, u"saveAsHtmlAction"_s},
     };
     menu->addSeparator();
     for (const auto &entry : shaped) {
-        QAction *action = menu->addAction(pick(lang, entry.en, entry.ru));
+        QAction *action = menu->addAction(QString());
         action->setObjectName(entry.objectName);
         const ListingFormat format = entry.format;
         connect(action, &QAction::triggered, this, [this, format] { m_state->saveAs(format); });
         m_saveAsShaped << action;
     }
     menu->addSeparator();
-    QAction *openDownloads = menu->addAction(pick(lang, u"Open Downloads Folder"_s, u"Открыть папку Загрузки"_s));
+    QAction *openDownloads = menu->addAction(QString());
+    m_openDownloads = openDownloads;
     openDownloads->setObjectName(u"openDownloadsAction"_s);
     m_moreButton->setMenu(menu);
     saveGroup->addWidget(m_moreButton);
@@ -253,6 +237,41 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     connect(m_state, &AppState::changed, this, &ExportBarView::refresh);
     connect(m_state, &AppState::listingChanged, this, &ExportBarView::refreshEnabled);
 
+    retranslate();
+}
+
+void ExportBarView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void ExportBarView::retranslate()
+{
+#ifdef Q_OS_MACOS
+    m_revealButton->setText(tr("Show in Finder"));
+#else
+    m_revealButton->setText(tr("Show in File Manager"));
+#endif
+    m_dismissError->setAccessibleName(tr("Dismiss error"));
+    m_dismissError->setToolTip(tr("Dismiss error"));
+    m_showList->setText(tr("Show list"));
+    m_dismissUnreadable->setAccessibleName(tr("Dismiss notice"));
+    m_dismissUnreadable->setToolTip(tr("Dismiss notice"));
+    m_saveTxtButton->setText(tr("Save .TXT"));
+    m_saveTxtButton->setToolTip(tr("Save list to ~/Downloads"));
+    m_saveCsvButton->setText(tr("Save .CSV"));
+    m_saveCsvButton->setToolTip(tr("Save CSV table to ~/Downloads"));
+    m_moreButton->setAccessibleName(tr("More"));
+    m_moreButton->setToolTip(QString());
+    m_saveAsTxt->setText(tr("Save As .TXT..."));
+    m_saveAsCsv->setText(tr("Save As .CSV..."));
+    const QString shaped[] = {tr("Save As Tree (.txt)..."), tr("Save As JSON..."), tr("Save As Markdown..."),
+                              tr("Save As HTML Page...")};
+    for (qsizetype i = 0; i < m_saveAsShaped.size(); ++i)
+        m_saveAsShaped[i]->setText(shaped[i]);
+    m_openDownloads->setText(tr("Open Downloads Folder"));
     refresh();
 }
 
@@ -274,10 +293,12 @@ void ExportBarView::refresh()
     style::setShown(m_unreadableBanner, unreadable);
     if (unreadable)
         m_unreadableText->setText(m_state->unreadableNotice());
+    if (!m_incompleteBanner->isHidden())
+        m_incompleteText->setText(messages::scanStopped(m_state->language()));
 
     const auto copied = m_state->copyFeedback();
     updateCopyLook(copied.has_value());
-    const QString copyText = copied ? *copied : pick(m_state->language(), u"Copy"_s, u"Скопировать"_s);
+    const QString copyText = copied ? *copied : tr("Copy");
     if (m_copyButton->text() != copyText)
         m_copyButton->setText(copyText);
 
@@ -319,7 +340,6 @@ void ExportBarView::openDownloadsFolder()
 void ExportBarView::showUnreadableList()
 {
     // Modeless: the window stays usable while the list is open.
-    const AppLanguage lang = m_state->language();
     auto *dialog = new QDialog(window());
     dialog->setObjectName(u"unreadableDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -333,11 +353,10 @@ void ExportBarView::showUnreadableList()
     list->setPlainText(m_state->unreadableReport());
     column->addWidget(list);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    QPushButton *copy = buttons->addButton(pick(lang, u"Copy"_s, u"Скопировать"_s),
-                                           QDialogButtonBox::ActionRole);
+    QPushButton *copy = buttons->addButton(tr("Copy"), QDialogButtonBox::ActionRole);
     copy->setObjectName(u"copyUnreadableButton"_s);
     connect(copy, &QPushButton::clicked, m_state, &AppState::copyUnreadableReport);
-    buttons->button(QDialogButtonBox::Close)->setText(pick(lang, u"Close"_s, u"Закрыть"_s));
+    buttons->button(QDialogButtonBox::Close)->setText(tr("Close"));
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::close);
     column->addWidget(buttons);
     dialog->resize(640, 320);

@@ -23,7 +23,11 @@ class ExportBarView : public QWidget
 public:
     explicit ExportBarView(AppState *state, QWidget *parent = nullptr);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
     void refresh();
     void refreshEnabled();
     void updateCopyLook(bool feedback);
@@ -44,6 +48,11 @@ private:
     QAction *m_saveAsTxt = nullptr;
     QAction *m_saveAsCsv = nullptr;
     QList<QAction *> m_saveAsShaped; // tree, JSON, Markdown, HTML
+    QToolButton *m_dismissError = nullptr;
+    QPushButton *m_showList = nullptr;
+    QToolButton *m_dismissUnreadable = nullptr;
+    QAction *m_openDownloads = nullptr;
+    ElidedLabel *m_incompleteText = nullptr;
     RoundedPanel *m_incompleteBanner = nullptr;
     RoundedPanel *m_unreadableBanner = nullptr;
     ElidedLabel *m_unreadableText = nullptr;

@@ -14,13 +14,12 @@ ItemTableModel::ItemTableModel(QObject *parent)
 {
 }
 
-void ItemTableModel::setContents(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
-                                 AppLanguage language)
+void ItemTableModel::setContents(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode)
 {
     const bool sameList = items.isSharedWith(m_items);
-    if (sameList && pathMode == m_pathMode && extensionMode == m_extensionMode && language == m_language)
+    if (sameList && pathMode == m_pathMode && extensionMode == m_extensionMode)
         return;
-    if (sameList && language == m_language) {
+    if (sameList) {
         // Only the Name column's rendering changed.
         m_pathMode = pathMode;
         m_extensionMode = extensionMode;
@@ -32,8 +31,14 @@ void ItemTableModel::setContents(const ListingView &items, PathMode pathMode, Ex
     m_items = items;
     m_pathMode = pathMode;
     m_extensionMode = extensionMode;
-    m_language = language;
     endResetModel();
+}
+
+void ItemTableModel::retranslate()
+{
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0, TypeColumn), index(int(m_items.size()) - 1, TypeColumn), {Qt::DisplayRole});
 }
 
 int ItemTableModel::rowCount(const QModelIndex &parent) const
@@ -58,8 +63,7 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
         case NameColumn:
             return item.displayName(m_pathMode, m_extensionMode);
         case TypeColumn:
-            return item.isDirectory() ? pick(m_language, u"Folder"_s, u"Папка"_s)
-                                      : pick(m_language, u"File"_s, u"Файл"_s);
+            return item.isDirectory() ? tr("Folder") : tr("File");
         case ExtColumn: {
             const QString ext = item.fileExtension();
             return ext.isEmpty() ? u"\u2014"_s : ext;
@@ -96,22 +100,22 @@ QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
-    return columnTitle(Column(section), m_language);
+    return columnTitle(Column(section));
 }
 
-QString ItemTableModel::columnTitle(Column column, AppLanguage language)
+QString ItemTableModel::columnTitle(Column column)
 {
     switch (column) {
     case NameColumn:
-        return pick(language, u"Name"_s, u"Имя"_s);
+        return tr("Name");
     case TypeColumn:
-        return pick(language, u"Type"_s, u"Тип"_s);
+        return tr("Type");
     case ExtColumn:
-        return pick(language, u"Ext"_s, u"Расш."_s);
+        return tr("Ext");
     case SizeColumn:
-        return pick(language, u"Size"_s, u"Размер"_s);
+        return tr("Size");
     case ModifiedColumn:
-        return pick(language, u"Modified"_s, u"Дата"_s);
+        return tr("Modified");
     case ColumnCount:
         break;
     }

@@ -24,9 +24,10 @@ public:
 
     // Resets the model only when something it shows differs: another list
     // (by identity; the state hands out the same shared list until it
-    // changes), another name rendering or another language.
-    void setContents(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
-                     AppLanguage language);
+    // changes) or another name rendering.
+    void setContents(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);
+    // The installed language changed: the titles and the Type column follow.
+    void retranslate();
 
     const ListingView &items() const { return m_items; }
 
@@ -35,14 +36,13 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // The column's title; the tree preview's columns of the same kind share it.
-    static QString columnTitle(Column column, AppLanguage language);
+    static QString columnTitle(Column column);
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     ListingView m_items;
     PathMode m_pathMode = PathMode::nameOnly;
     ExtensionMode m_extensionMode = ExtensionMode::withExtension;
-    AppLanguage m_language = AppLanguage::en;
     QIcon m_folderIcon;
     QIcon m_fileIcon;
     QFont m_nameFont;

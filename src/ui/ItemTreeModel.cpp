@@ -33,18 +33,13 @@ bool ItemTreeModel::setContents(Contents contents)
     const bool sameRows = sameScan && contents.listed.showsSameAs(m_contents.listed)
                           && contents.sortOrder == m_contents.sortOrder;
     if (sameRows) {
-        if (sameTotals && contents.extensionMode == m_contents.extensionMode
-            && contents.language == m_contents.language)
+        if (sameTotals && contents.extensionMode == m_contents.extensionMode)
             return false;
         // The rows stay, and with them what the view has opened.
-        const bool languageChanged = contents.language != m_contents.language;
         Q_EMIT layoutAboutToBeChanged();
         m_contents.extensionMode = contents.extensionMode;
-        m_contents.language = contents.language;
         m_contents.totals = std::move(contents.totals);
         Q_EMIT layoutChanged();
-        if (languageChanged)
-            Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
         return false;
     }
 
@@ -372,19 +367,23 @@ QVariant ItemTreeModel::headerData(int section, Qt::Orientation orientation, int
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractItemModel::headerData(section, orientation, role);
-    const AppLanguage lang = m_contents.language;
     switch (section) {
     case NameColumn:
-        return ItemTableModel::columnTitle(ItemTableModel::NameColumn, lang);
+        return ItemTableModel::columnTitle(ItemTableModel::NameColumn);
     case SizeColumn:
-        return ItemTableModel::columnTitle(ItemTableModel::SizeColumn, lang);
+        return ItemTableModel::columnTitle(ItemTableModel::SizeColumn);
     case ItemsColumn:
-        return pick(lang, u"Items"_s, u"Элементы"_s);
+        return tr("Items");
     case ModifiedColumn:
-        return ItemTableModel::columnTitle(ItemTableModel::ModifiedColumn, lang);
+        return ItemTableModel::columnTitle(ItemTableModel::ModifiedColumn);
     default:
         return {};
     }
+}
+
+void ItemTreeModel::retranslate()
+{
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
 }
 
 Qt::ItemFlags ItemTreeModel::flags(const QModelIndex &index) const

@@ -42,7 +42,6 @@ public:
         QByteArray folder; // the scanned folder, the file system's bytes
         SortOrder sortOrder = SortOrder::foldersFirst;
         ExtensionMode extensionMode = ExtensionMode::withExtension;
-        AppLanguage language = AppLanguage::en;
         // The folder totals of the scan's records, as the state counted
         // them; none shows no totals. Other totals (another object) change
         // the columns without a reset.
@@ -55,6 +54,8 @@ public:
     // another order); when only texts or totals change, the rows and the
     // view's expanded folders stay. Returns whether it reset.
     bool setContents(Contents contents);
+    // The installed language changed: the column titles follow.
+    void retranslate();
 
     // The scanned folder's row, the only top-level row (none without a scan).
     QModelIndex folderIndex() const;

@@ -118,21 +118,22 @@ int indexOf(E value)
 }
 
 template <typename E>
-QStringList titles(AppLanguage lang)
+QStringList titles()
 {
     QStringList list;
     for (E value : allCases<E>())
-        list.append(title(value, lang));
+        list.append(title(value));
     return list;
 }
 
-QWidget *optionColumn(const QString &label, QWidget *control, QWidget *parent)
+// A caption above its control; the caption's text is set by retranslate().
+QWidget *optionColumn(QLabel **caption, QWidget *control, QWidget *parent)
 {
     auto *column = new QWidget(parent);
     auto *layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto *text = new QLabel(label, column);
+    auto *text = new QLabel(column);
     text->setFont(style::caption());
     QPalette pal = text->palette();
     pal.setColor(QPalette::WindowText, style::secondaryText());
@@ -140,8 +141,16 @@ QWidget *optionColumn(const QString &label, QWidget *control, QWidget *parent)
     text->setBuddy(control);
     layout->addWidget(text, 0, Qt::AlignLeft);
     layout->addWidget(control, 0, Qt::AlignLeft);
-    control->setAccessibleName(label);
+    *caption = text;
     return column;
+}
+
+template <typename E>
+void retitle(QComboBox *combo)
+{
+    const QStringList names = titles<E>();
+    for (int i = 0; i < combo->count() && i < names.size(); ++i)
+        combo->setItemText(i, names[i]);
 }
 
 SegmentedControl *segmented(const QString &objectName, const QStringList &segments, int width, QWidget *parent)
@@ -185,33 +194,32 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     setFill(style::withAlpha(style::controlBackground(), 0.5));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    const AppLanguage lang = state->language();
     constexpr int gap = 14;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(gap, gap, gap, gap);
     column->setSpacing(0); // the gaps are explicit so the editor's can animate
 
-    m_itemType = segmented(u"itemTypeControl"_s, titles<ItemTypeFilter>(lang), 200, this);
-    m_pathMode = segmented(u"pathModeControl"_s, titles<PathMode>(lang), 195, this);
-    m_extensionMode = segmented(u"extensionModeControl"_s, titles<ExtensionMode>(lang), 180, this);
-    m_depth = segmented(u"depthControl"_s, titles<ScanDepth>(lang), 220, this);
-    m_visibility = popUp(u"visibilityControl"_s, titles<VisibilityFilter>(lang), 165, this);
-    m_sortOrder = popUp(u"sortOrderControl"_s, titles<SortOrder>(lang), 160, this);
+    m_itemType = segmented(u"itemTypeControl"_s, titles<ItemTypeFilter>(), 200, this);
+    m_pathMode = segmented(u"pathModeControl"_s, titles<PathMode>(), 195, this);
+    m_extensionMode = segmented(u"extensionModeControl"_s, titles<ExtensionMode>(), 180, this);
+    m_depth = segmented(u"depthControl"_s, titles<ScanDepth>(), 220, this);
+    m_visibility = popUp(u"visibilityControl"_s, titles<VisibilityFilter>(), 165, this);
+    m_sortOrder = popUp(u"sortOrderControl"_s, titles<SortOrder>(), 160, this);
 
     auto *row1 = new QHBoxLayout;
     row1->setSpacing(16);
-    row1->addWidget(optionColumn(pick(lang, u"Show:"_s, u"Показывать:"_s), m_itemType, this));
-    row1->addWidget(optionColumn(pick(lang, u"Path:"_s, u"Путь:"_s), m_pathMode, this));
-    row1->addWidget(optionColumn(pick(lang, u"Extension:"_s, u"Расширение:"_s), m_extensionMode, this));
+    row1->addWidget(optionColumn(&m_captions[0], m_itemType, this));
+    row1->addWidget(optionColumn(&m_captions[1], m_pathMode, this));
+    row1->addWidget(optionColumn(&m_captions[2], m_extensionMode, this));
     row1->addStretch(1);
     column->addLayout(row1);
     column->addSpacing(gap);
 
     auto *row2 = new QHBoxLayout;
     row2->setSpacing(14);
-    row2->addWidget(optionColumn(pick(lang, u"Depth:"_s, u"Глубина:"_s), m_depth, this));
-    row2->addWidget(optionColumn(pick(lang, u"Visibility:"_s, u"Видимость:"_s), m_visibility, this));
-    row2->addWidget(optionColumn(pick(lang, u"Sort by:"_s, u"Сортировка:"_s), m_sortOrder, this));
+    row2->addWidget(optionColumn(&m_captions[3], m_depth, this));
+    row2->addWidget(optionColumn(&m_captions[4], m_visibility, this));
+    row2->addWidget(optionColumn(&m_captions[5], m_sortOrder, this));
     row2->addStretch(1);
 
     // A one-space caption stands in for a label so the button lines up
@@ -258,10 +266,39 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
             [this] { m_state->setExclusionsExpanded(!m_state->isExclusionsExpanded()); });
     connect(m_state, &AppState::changed, this, &OptionsPanelView::refresh);
 
-    refresh();
+    retranslate();
 }
 
 OptionsPanelView::~OptionsPanelView() = default;
+
+void OptionsPanelView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    RoundedPanel::changeEvent(event);
+}
+
+void OptionsPanelView::retranslate()
+{
+    const QString captions[] = {tr("Show:"), tr("Path:"), tr("Extension:"),
+                                tr("Depth:"), tr("Visibility:"), tr("Sort by:")};
+    QWidget *controls[] = {m_itemType, m_pathMode, m_extensionMode, m_depth, m_visibility, m_sortOrder};
+    for (std::size_t i = 0; i < std::size(captions); ++i) {
+        m_captions[i]->setText(captions[i]);
+        // Read without its colon by a screen reader.
+        QString name = captions[i];
+        while (name.endsWith(u':'))
+            name.chop(1);
+        controls[i]->setAccessibleName(name);
+    }
+    m_itemType->retitle(titles<ItemTypeFilter>());
+    m_pathMode->retitle(titles<PathMode>());
+    m_extensionMode->retitle(titles<ExtensionMode>());
+    m_depth->retitle(titles<ScanDepth>());
+    retitle<VisibilityFilter>(m_visibility);
+    retitle<SortOrder>(m_sortOrder);
+    refresh();
+}
 
 void OptionsPanelView::refresh()
 {
@@ -275,8 +312,7 @@ void OptionsPanelView::refresh()
     const auto &rules = m_state->exclusions();
     const auto enabled = std::count_if(rules.cbegin(), rules.cend(),
                                        [](const ExclusionItem &rule) { return rule.isEnabled; });
-    const QString label = pick(m_state->language(), u"Exclusions ("_s, u"Исключения ("_s)
-                          + QString::number(enabled) + u")"_s;
+    const QString label = tr("Exclusions (%1)").arg(enabled);
     if (m_exclusionsButton->text() != label)
         m_exclusionsButton->setText(label);
 

@@ -10,6 +10,7 @@
 class AppState;
 class ExclusionsView;
 class QComboBox;
+class QLabel;
 class QParallelAnimationGroup;
 class QPushButton;
 class RevealBox;
@@ -26,7 +27,11 @@ public:
     // Open and close run this long (ease-in-out).
     static constexpr int revealDurationMs = 200;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void retranslate();
     void refresh();
     void showEditor(bool expanded, bool animated);
 
@@ -38,6 +43,7 @@ private:
     QComboBox *m_visibility = nullptr;
     QComboBox *m_sortOrder = nullptr;
     QPushButton *m_exclusionsButton = nullptr;
+    QLabel *m_captions[6] = {};
     RevealBox *m_reveal = nullptr;
     ExclusionsView *m_editor = nullptr;
     QParallelAnimationGroup *m_animation = nullptr;

@@ -161,7 +161,6 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     , m_state(state)
 {
     setObjectName(u"previewArea"_s);
-    const AppLanguage lang = state->language();
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -218,10 +217,6 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_search->setFrame(false);
     m_search->setFont(style::system(12));
     m_search->setAcceptDrops(false);
-    m_search->setPlaceholderText(pick(lang, u"Filter results..."_s, u"Фильтр в результатах..."_s));
-    // 150 wide, unless the placeholder needs more (the Russian one does).
-    m_search->setFixedWidth(qMax(150, QFontMetrics(m_search->font()).horizontalAdvance(m_search->placeholderText())
-                                          + 2 * m_search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8));
     {
         QPalette pal = m_search->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
@@ -235,18 +230,12 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_searchClear->setAutoRaise(true);
     m_searchClear->setFocusPolicy(Qt::NoFocus);
     m_searchClear->setStyleSheet(u"QToolButton { border: none; padding: 0px; background: transparent; }"_s);
-    m_searchClear->setAccessibleName(pick(lang, u"Clear"_s, u"Очистить"_s));
     search->addWidget(m_searchClear);
     header->addWidget(searchBox);
 
     m_mode = new SegmentedControl(m_header);
     m_mode->setObjectName(u"previewModeControl"_s);
-    QStringList modeTitles;
-    for (PreviewMode mode : allCases<PreviewMode>())
-        modeTitles.append(title(mode, lang));
-    m_mode->setSegments(modeTitles);
-    // 140 wide, unless the titles need more.
-    m_mode->setFixedWidth(qMax(140, m_mode->sizeHint().width()));
+    m_mode->setSegments(modeTitles());
     header->addWidget(m_mode);
     column->addWidget(m_header);
 
@@ -277,7 +266,79 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     connect(state, &AppState::listingChanged, this, &PreviewAreaView::refreshListing);
     m_search->setText(state->searchQuery());
     connect(state, &AppState::scanProgressChanged, this, &PreviewAreaView::refreshProgress);
+    retranslate();
+}
+
+QStringList PreviewAreaView::modeTitles()
+{
+    QStringList titles;
+    for (PreviewMode mode : allCases<PreviewMode>())
+        titles.append(title(mode));
+    return titles;
+}
+
+void PreviewAreaView::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QWidget::changeEvent(event);
+}
+
+void PreviewAreaView::retranslate()
+{
+    m_search->setPlaceholderText(tr("Filter results..."));
+    m_search->setAccessibleName(tr("Filter results"));
+    // 150 wide, unless the placeholder needs more (the Russian one does).
+    m_search->setFixedWidth(qMax(150, QFontMetrics(m_search->font()).horizontalAdvance(m_search->placeholderText())
+                                          + 2 * m_search->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8));
+    m_searchClear->setAccessibleName(tr("Clear filter"));
+    m_searchClear->setToolTip(tr("Clear filter"));
+    m_mode->retitle(modeTitles());
+    m_mode->setAccessibleName(tr("Preview"));
+    // 140 wide, unless the titles need more.
+    m_mode->setFixedWidth(qMax(140, m_mode->sizeHint().width()));
+    retranslateContent();
     refresh();
+}
+
+void PreviewAreaView::retranslateContent()
+{
+    // The page shown keeps its widgets (a focused Stop button stays
+    // focused); only its words change.
+    switch (m_content) {
+    case Content::none:
+        break;
+    case Content::scanning:
+        m_pageTitle->setText(tr("Scanning directory..."));
+        m_stopButton->setText(tr("Stop"));
+        m_stopButton->setToolTip(tr("Stop scanning (Esc); what was found so far stays listed"));
+        refreshProgress();
+        break;
+    case Content::noFolder:
+        m_pageTitle->setText(tr("Drop a folder here or enter path above"));
+        m_pageSubtitle->setText(tr("Contents will appear here automatically"));
+        break;
+    case Content::scanFailed:
+        m_pageTitle->setText(tr("The folder could not be read"));
+        m_pageSubtitle->setText(m_state->scanFailureReason().value_or(QString()));
+        break;
+    case Content::noMatch:
+        m_pageTitle->setText(tr("No items matching selected filters"));
+        m_pageSubtitle->setText(tr("Check visibility, item type, or exclusion settings"));
+        break;
+    case Content::text:
+        m_textView->setContextMenuTexts(tr("Copy"), tr("Select All"));
+        m_textView->setAccessibleName(tr("Listing"));
+        break;
+    case Content::table:
+        m_model->retranslate();
+        m_table->setAccessibleName(tr("Listing"));
+        break;
+    case Content::tree:
+        m_treeModel->retranslate();
+        m_tree->setAccessibleName(tr("Listing by folder"));
+        break;
+    }
 }
 
 bool PreviewAreaView::eventFilter(QObject *watched, QEvent *event)
@@ -360,20 +421,18 @@ void PreviewAreaView::refresh()
 
 void PreviewAreaView::refreshCounts()
 {
-    const AppLanguage lang = m_state->language();
     // While a scan runs the listing still held is the previous folder's,
     // and the drop box already names the new one: no counts until it is in.
     const bool scanning = m_state->isScanning();
     auto count = [scanning](qsizetype n) { return scanning ? u"\u2014"_s : QString::number(n); };
-    style::setTextIfChanged(m_folderCount, count(m_state->folderCount()) + pick(lang, u" folders"_s, u" папок"_s));
-    style::setTextIfChanged(m_fileCount, count(m_state->fileCount()) + pick(lang, u" files"_s, u" файлов"_s));
-    style::setTextIfChanged(m_totalCount,
-                     pick(lang, u"(Total: "_s, u"(Всего: "_s) + count(m_state->totalCount()) + u')');
+    // The same word after every number.
+    style::setTextIfChanged(m_folderCount, tr("%1 folders").arg(count(m_state->folderCount())));
+    style::setTextIfChanged(m_fileCount, tr("%1 files").arg(count(m_state->fileCount())));
+    style::setTextIfChanged(m_totalCount, tr("(Total: %1)").arg(count(m_state->totalCount())));
 }
 
 void PreviewAreaView::refreshListing()
 {
-    const AppLanguage lang = m_state->language();
     refreshCounts();
 
     // Both read the shown listing itself; neither has its text made.
@@ -382,7 +441,7 @@ void PreviewAreaView::refreshListing()
         m_textView->setLines(std::make_shared<ListingTextLines>(m_state->listing(), m_state->pathMode(),
                                                                 m_state->extensionMode()));
     } else if (m_content == Content::table) {
-        m_model->setContents(m_state->listing(), m_state->pathMode(), m_state->extensionMode(), lang);
+        m_model->setContents(m_state->listing(), m_state->pathMode(), m_state->extensionMode());
     } else if (m_content == Content::tree) {
         refreshTree();
     }
@@ -392,7 +451,6 @@ void PreviewAreaView::showContent(Content content)
 {
     if (content == m_content)
         return;
-    const AppLanguage lang = m_state->language();
     const bool hadFocus = m_contentWidget && m_contentWidget->isAncestorOf(QApplication::focusWidget());
     QWidget *next = nullptr;
     switch (content) {
@@ -402,23 +460,13 @@ void PreviewAreaView::showContent(Content content)
         next = makeScanning();
         break;
     case Content::noFolder:
-        next = makeMessage(u"noFolderState"_s, u"folder.badge.plus"_s, 48,
-                           pick(lang, u"Drop a folder here or enter path above"_s,
-                                u"Перетяните сюда папку или укажите путь выше"_s),
-                           pick(lang, u"Contents will appear here automatically"_s,
-                                u"Список файлов и папок появится здесь автоматически"_s));
+        next = makeMessage(u"noFolderState"_s, u"folder.badge.plus"_s, 48);
         break;
     case Content::scanFailed:
-        next = makeMessage(u"scanFailedState"_s, u"exclamationmark.triangle"_s, 42,
-                           pick(lang, u"The folder could not be read"_s, u"Не удалось прочитать папку"_s),
-                           m_state->scanFailureReason().value_or(QString()));
+        next = makeMessage(u"scanFailedState"_s, u"exclamationmark.triangle"_s, 42);
         break;
     case Content::noMatch:
-        next = makeMessage(u"noMatchState"_s, u"line.3.horizontal.decrease.circle"_s, 42,
-                           pick(lang, u"No items matching selected filters"_s,
-                                u"Нет элементов, соответствующих выбранным фильтрам"_s),
-                           pick(lang, u"Check visibility, item type, or exclusion settings"_s,
-                                u"Попробуйте изменить видимость, тип или исключения"_s));
+        next = makeMessage(u"noMatchState"_s, u"line.3.horizontal.decrease.circle"_s, 42);
         break;
     case Content::text:
         next = makeTextPreview();
@@ -446,6 +494,12 @@ void PreviewAreaView::showContent(Content content)
     if (content != Content::scanning) {
         m_progressCount = nullptr;
         m_progressFolder = nullptr;
+        m_stopButton = nullptr;
+    }
+    if (content != Content::scanning && content != Content::noFolder && content != Content::scanFailed
+        && content != Content::noMatch) {
+        m_pageTitle = nullptr;
+        m_pageSubtitle = nullptr;
     }
     if (content != Content::table) {
         m_table = nullptr;
@@ -457,6 +511,7 @@ void PreviewAreaView::showContent(Content content)
     }
     m_contentWidget = next;
     m_content = content;
+    retranslateContent();
     if (next) {
         m_contentLayout->addWidget(next);
         next->show();
@@ -476,8 +531,7 @@ void PreviewAreaView::showContent(Content content)
     }
 }
 
-QWidget *PreviewAreaView::makeMessage(const QString &objectName, const QString &symbol, int iconSize,
-                                      const QString &title, const QString &subtitle)
+QWidget *PreviewAreaView::makeMessage(const QString &objectName, const QString &symbol, int iconSize)
 {
     auto *page = new QWidget;
     page->setObjectName(objectName);
@@ -487,14 +541,16 @@ QWidget *PreviewAreaView::makeMessage(const QString &objectName, const QString &
     QLabel *icon = iconLabel(symbol, style::withAlpha(style::secondaryText(), 0.6), iconSize, page);
     icon->setObjectName(objectName + u"Icon"_s);
     col->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *titleLabel = new QLabel(title, page);
+    auto *titleLabel = new QLabel(page);
+    m_pageTitle = titleLabel;
     titleLabel->setObjectName(objectName + u"Title"_s);
     titleLabel->setFont(style::headline());
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
     style::setTextColor(titleLabel, style::secondaryText());
     col->addWidget(titleLabel);
-    auto *subtitleLabel = new QLabel(subtitle, page);
+    auto *subtitleLabel = new QLabel(page);
+    m_pageSubtitle = subtitleLabel;
     subtitleLabel->setObjectName(objectName + u"Subtitle"_s);
     subtitleLabel->setFont(style::subheadline());
     subtitleLabel->setAlignment(Qt::AlignCenter);
@@ -516,7 +572,9 @@ QWidget *PreviewAreaView::makeScanning()
     auto *spinner = new Spinner(38, page);
     spinner->setObjectName(u"scanningSpinner"_s);
     col->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto *label = new QLabel(pick(m_state->language(), u"Scanning directory..."_s, u"Сканирование каталога..."_s), page);
+    auto *label = new QLabel(page);
+    m_pageTitle = label;
+    m_pageSubtitle = nullptr;
     label->setObjectName(u"scanningStateTitle"_s);
     label->setFont(style::subheadline());
     label->setAlignment(Qt::AlignCenter);
@@ -541,16 +599,13 @@ QWidget *PreviewAreaView::makeScanning()
     folderRow->setContentsMargins(24, 0, 24, 0);
     folderRow->addWidget(m_progressFolder);
     col->addLayout(folderRow);
-    const AppLanguage lang = m_state->language();
-    auto *stop = new QPushButton(icons::symbol(u"stop.fill"_s), pick(lang, u"Stop"_s, u"Остановить"_s), page);
+    auto *stop = new QPushButton(icons::symbol(u"stop.fill"_s), QString(), page);
     stop->setObjectName(u"stopScanButton"_s);
     stop->setAutoDefault(false);
-    stop->setToolTip(pick(lang, u"Stop scanning (Esc); what was found so far stays listed"_s,
-                          u"Остановить сканирование (Esc); найденное останется в списке"_s));
+    m_stopButton = stop;
     connect(stop, &QPushButton::clicked, m_state, &AppState::stopScan);
     col->addWidget(stop, 0, Qt::AlignHCenter);
     col->addStretch(1);
-    refreshProgress();
     return page;
 }
 
@@ -559,9 +614,7 @@ void PreviewAreaView::refreshProgress()
     if (!m_progressCount)
         return;
     const ScanProgress progress = m_state->scanProgress();
-    style::setTextIfChanged(m_progressCount,
-                            pick(m_state->language(), u"Entries found: "_s, u"Найдено элементов: "_s)
-                                + QString::number(progress.entriesFound));
+    style::setTextIfChanged(m_progressCount, tr("Entries found: %1").arg(progress.entriesFound));
     m_progressFolder->setText(progress.folder);
 }
 
@@ -569,9 +622,6 @@ QWidget *PreviewAreaView::makeTextPreview()
 {
     m_textView = new SelectableTextView;
     m_textView->setObjectName(u"textPreview"_s);
-    const AppLanguage lang = m_state->language();
-    m_textView->setContextMenuTexts(pick(lang, u"Copy"_s, u"Скопировать"_s),
-                                    pick(lang, u"Select All"_s, u"Выделить всё"_s));
     return m_textView;
 }
 
@@ -592,7 +642,7 @@ QWidget *PreviewAreaView::makeTable()
     rows->setMinimumSectionSize(rowHeight(m_table));
 
     const std::array<QString, ItemTableModel::ColumnCount> widest{
-        QString(), pick(m_state->language(), u"Folder"_s, u"Папка"_s), u"WWWWWW"_s, widestSize(), widestDate()};
+        QString(), ItemTableModel::tr("Folder"), u"WWWWWW"_s, widestSize(), widestDate()};
     sizeColumns(m_table, m_table->horizontalHeader(), columnWidths, widest);
     return m_table;
 }
@@ -634,7 +684,6 @@ void PreviewAreaView::refreshTree()
         contents.folder = folder->bytes();
     contents.sortOrder = m_state->sortOrder();
     contents.extensionMode = m_state->extensionMode();
-    contents.language = m_state->language();
     contents.totals = m_state->folderTotals();
     if (!m_treeModel->setContents(std::move(contents)))
         return;

@@ -14,6 +14,7 @@ class ItemTableModel;
 class ItemTreeModel;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class QTreeView;
 class QToolButton;
@@ -34,18 +35,21 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static QStringList modeTitles();
+    void retranslate();
+    void retranslateContent();
     void refresh();
     void refreshCounts();
     void refreshListing();
     void clearSearch();
     Content wantedContent() const;
     void showContent(Content content);
-    QWidget *makeMessage(const QString &objectName, const QString &symbol, int iconSize, const QString &title,
-                         const QString &subtitle);
+    QWidget *makeMessage(const QString &objectName, const QString &symbol, int iconSize);
     QWidget *makeScanning();
     void refreshProgress();
     QWidget *makeTextPreview();
@@ -73,6 +77,9 @@ private:
     QTreeView *m_tree = nullptr;
     ItemTreeModel *m_treeModel = nullptr;
     bool m_expandingTree = false; // the view opens folders itself: not the user's choice
+    QLabel *m_pageTitle = nullptr;    // of a state message or the scanning state
+    QLabel *m_pageSubtitle = nullptr; // of a state message
+    QPushButton *m_stopButton = nullptr;
     QLabel *m_progressCount = nullptr; // in the scanning state
     SingleLineLabel *m_progressFolder = nullptr;
 };

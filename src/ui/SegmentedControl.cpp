@@ -102,6 +102,16 @@ void SegmentedControl::setSegments(const QStringList &titles)
     update();
 }
 
+void SegmentedControl::retitle(const QStringList &titles)
+{
+    for (qsizetype i = 0; i < titles.size() && i < m_buttons.size(); ++i) {
+        m_buttons[i]->setText(titles[i]);
+        m_buttons[i]->setAccessibleName(titles[i]);
+    }
+    updateGeometry();
+    update();
+}
+
 QStringList SegmentedControl::segments() const
 {
     QStringList out;

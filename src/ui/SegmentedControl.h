@@ -20,6 +20,9 @@ public:
 
     // Replaces the segments; the current index becomes -1 (none).
     void setSegments(const QStringList &titles);
+    // New titles for the same segments (a language change): the choice and
+    // the focus stay.
+    void retitle(const QStringList &titles);
     QStringList segments() const;
 
     // Programmatic selection; emits nothing. Out-of-range indexes select none.

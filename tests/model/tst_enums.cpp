@@ -80,12 +80,6 @@ private slots:
         QCOMPARE(fromRaw<ItemTypeFilter>(u"All"), std::nullopt);
         QCOMPARE(fromRaw<SortOrder>(u""), std::nullopt);
     }
-
-    void pickChoosesByLanguage()
-    {
-        QCOMPARE(pick(AppLanguage::en, u"a"_s, u"б"_s), u"a"_s);
-        QCOMPARE(pick(AppLanguage::ru, u"a"_s, u"б"_s), u"б"_s);
-    }
 };
 
 QTEST_APPLESS_MAIN(TestEnums)

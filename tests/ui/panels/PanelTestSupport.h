@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "AppStateServices.h"
 #include "FileScanner.h"
+#include "UiLanguage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +97,15 @@ inline void makeProjectTree(const QString &root)
     writeTestFile(root + u"/notes.txt"_s, 7);
     writeTestFile(root + u"/node_modules/lib.js"_s, 5);
     writeTestFile(root + u"/src/main.cpp"_s, 20);
+}
+
+// What the window's language switch does: the state takes the language,
+// the catalogue is installed, and every widget has heard of it.
+inline void switchLanguage(AppState &state, AppLanguage language)
+{
+    state.setLanguage(language);
+    uilanguage::install(language);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
 
 // Selects `folder` and waits until its scan has been applied.

@@ -83,6 +83,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup() { uilanguage::install(AppLanguage::en); }
 
     void emptyListDisablesTheWaysOut();
     void copyPutsListingOnClipboardAndTurnsGreen();
@@ -97,7 +98,7 @@ private Q_SLOTS:
     void saveAsThroughDialog_data();
     void saveAsThroughDialog();
     void openDownloadsFolder();
-    void rebuiltInOtherLanguageKeepsBannerTexts();
+    void languageSwitchKeepsBannerTexts();
 
     void saveDialogIsModelessAndAnswersOnce();
 };
@@ -388,28 +389,27 @@ void ExportBarTest::openDownloadsFolder()
     QCOMPARE(state.errorMessage(), std::nullopt);
 }
 
-void ExportBarTest::rebuiltInOtherLanguageKeepsBannerTexts()
+void ExportBarTest::languageSwitchKeepsBannerTexts()
 {
     QTemporaryDir downloads;
     AppState state(scripted(downloads.path()));
-    auto english = std::make_unique<Bar>(state);
+    Bar bar(state);
     QVERIFY(selectAndWait(state, m_root));
-    QTest::mouseClick(english->find(u"saveTxtButton"_s), Qt::LeftButton);
+    QTest::mouseClick(bar.find(u"saveTxtButton"_s), Qt::LeftButton);
     state.setErrorMessage(u"Scan error: gone"_s);
-    const QString feedback = english->exportText();
+    const QString feedback = bar.exportText();
 
-    // The window rebuilds its panels on a language switch.
-    english.reset();
-    state.setLanguage(AppLanguage::ru);
-    Bar russian(state);
-    QCOMPARE(russian.exportText(), feedback);
-    QCOMPARE(russian.errorText(), u"Scan error: gone"_s);
-    QCOMPARE(russian.find<QPushButton>(u"copyButton"_s)->text(), u"Скопировать"_s);
-    QCOMPARE(russian.find<QPushButton>(u"saveTxtButton"_s)->text(), u"Скачать .TXT"_s);
-    QCOMPARE(russian.find(u"saveCsvButton"_s)->toolTip(), u"Сохранить таблицу CSV в ~/Downloads"_s);
-    QCOMPARE(russian.action(u"openDownloadsAction"_s)->text(), u"Открыть папку Загрузки"_s);
+    // The banners' texts come from the state and stay; the bar's own words change.
+    switchLanguage(state, AppLanguage::ru);
+    QCOMPARE(bar.exportText(), feedback);
+    QCOMPARE(bar.errorText(), u"Scan error: gone"_s);
+    QCOMPARE(bar.find<QPushButton>(u"copyButton"_s)->text(), u"Скопировать"_s);
+    QCOMPARE(bar.find<QPushButton>(u"saveTxtButton"_s)->text(), u"Скачать .TXT"_s);
+    QCOMPARE(bar.find(u"saveCsvButton"_s)->toolTip(), u"Сохранить таблицу CSV в ~/Downloads"_s);
+    QCOMPARE(bar.action(u"openDownloadsAction"_s)->text(), u"Открыть папку Загрузки"_s);
+    QCOMPARE(bar.action(u"saveAsJsonAction"_s)->text(), u"Сохранить как JSON..."_s);
 #ifndef Q_OS_MACOS
-    QCOMPARE(russian.find<QPushButton>(u"revealButton"_s)->text(), u"Показать в файловом менеджере"_s);
+    QCOMPARE(bar.find<QPushButton>(u"revealButton"_s)->text(), u"Показать в файловом менеджере"_s);
 #endif
 }
 

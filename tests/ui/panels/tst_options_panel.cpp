@@ -110,6 +110,7 @@ private:
 
 private Q_SLOTS:
     void initTestCase();
+    void cleanup() { uilanguage::install(AppLanguage::en); }
 
     void pickerChangesOptionWithoutRescan_data();
     void pickerChangesOptionWithoutRescan();
@@ -117,7 +118,7 @@ private Q_SLOTS:
     void depthWithoutFolderIsUsedByLaterScan();
     void exclusionsButtonCountsEnabledRules();
     void exclusionsButtonOpensAndClosesEditor();
-    void panelBuiltOpenShowsEditorInItsLanguage();
+    void languageSwitchKeepsTheOpenEditor();
 
     void bulkSwitches();
     void checkboxTogglesThroughState();
@@ -294,28 +295,52 @@ void OptionsPanelTest::exclusionsButtonOpensAndClosesEditor()
     QTRY_COMPARE(panel.sizeHint().height(), closedHeight);
 }
 
-void OptionsPanelTest::panelBuiltOpenShowsEditorInItsLanguage()
+void OptionsPanelTest::languageSwitchKeepsTheOpenEditor()
 {
-    // The window rebuilds its panels when the language changes; the flag
-    // lives in the state, so the new panel opens with the editor shown.
+    // The same widgets take the new texts: the editor stays open, with what
+    // was typed, the grid where it was scrolled and the focus where it was.
     AppState state;
     state.setExclusionsExpanded(true);
-    state.setLanguage(AppLanguage::ru);
+    state.setCustomExclusionInput(u"a1, a2, a3, a4, a5, a6, a7, a8, a9, b1, b2, b3, b4"_s);
+    state.addCustomExclusion();
+    state.setCustomExclusionInput(u"typed"_s);
     OptionsPanelView panel(&state);
+    panel.resize(820, 420);
     panel.show();
-
+    QVERIFY(QTest::qWaitForWindowActive(&panel));
     auto *editor = panel.findChild<ExclusionsView *>();
     QVERIFY(editor);
+    auto *bar = editor->findChild<QScrollArea *>(u"ruleScrollArea"_s)->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    auto *field = editor->findChild<QLineEdit *>(u"addPatternField"_s);
+    field->setFocus();
+    field->setCursorPosition(2);
+    auto *depth = panel.findChild<SegmentedControl *>(u"depthControl"_s);
+    state.setScanDepth(ScanDepth::recursive);
+
+    switchLanguage(state, AppLanguage::ru);
+    QCOMPARE(panel.findChild<ExclusionsView *>(), editor);
     QVERIFY(editor->isVisible());
-    QCOMPARE(panel.findChild<QPushButton *>(u"exclusionsButton"_s)->text(), u"Исключения (0)"_s);
+    QCOMPARE(panel.findChild<QPushButton *>(u"exclusionsButton"_s)->text(), u"Исключения (13)"_s);
     QCOMPARE(editor->findChild<QToolButton *>(u"enableAllButton"_s)->text(), u"Включить все"_s);
     QCOMPARE(editor->findChild<QPushButton *>(u"addPatternButton"_s)->text(), u"Добавить"_s);
-    QCOMPARE(editor->findChild<QLineEdit *>(u"addPatternField"_s)->placeholderText(),
-             u"Добавить исключения, напр. .log, .pdf, dist..."_s);
+    QCOMPARE(field->placeholderText(), u"Добавить исключения, напр. .log, .pdf, dist..."_s);
     QVERIFY(cellFor(editor, u".git"_s)->findChild<QCheckBox *>()->toolTip().contains(
         u"Каталог системы контроля версий Git"_s));
-    auto *depth = panel.findChild<SegmentedControl *>(u"depthControl"_s);
+    QVERIFY(cellFor(editor, u"a1"_s)->findChild<QCheckBox *>()->toolTip().contains(u"Исключение: a1"_s));
     QCOMPARE(depth->segments(), (QStringList{u"1-й уровень"_s, u"Рекурсивно"_s}));
+    QCOMPARE(depth->currentIndex(), 1);
+    QCOMPARE(panel.findChild<QComboBox *>(u"sortOrderControl"_s)->currentText(), u"Сначала папки"_s);
+    QCOMPARE(field->text(), u"typed"_s);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->cursorPosition(), 2);
+    QCOMPARE(bar->value(), scrolled);
+
+    switchLanguage(state, AppLanguage::en);
+    QCOMPARE(panel.findChild<QPushButton *>(u"exclusionsButton"_s)->text(), u"Exclusions (13)"_s);
+    QCOMPARE(depth->segments(), (QStringList{u"1st level"_s, u"Recursive"_s}));
 }
 
 void OptionsPanelTest::bulkSwitches()
@@ -381,7 +406,7 @@ void OptionsPanelTest::gitignoreBoxIsNotARule()
     QFETCH(QString, label);
     QFETCH(QString, exclusions);
     AppState state;
-    state.setLanguage(language);
+    switchLanguage(state, language);
     state.setExclusionsExpanded(true);
     OptionsPanelView panel(&state);
     panel.resize(800, 500);

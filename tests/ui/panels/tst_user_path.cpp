@@ -132,6 +132,7 @@ void UserPathTest::dropExcludeSearchTableSave()
 
     // Switch to Russian: new texts, the same editor state, banner and search.
     chooseSegment(&window, u"languageControl"_s, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QTRY_VERIFY(shown<QPushButton>(&window, u"exclusionsButton"_s)
                 && shown<QPushButton>(&window, u"exclusionsButton"_s)->text() == u"Исключения (1)"_s);
     QTRY_VERIFY(shown(&window, u"exclusionsView"_s));

@@ -6,6 +6,7 @@
 #include "FileScanner.h"
 #include "Formatting.h"
 #include "ItemTreeModel.h"
+#include "UiLanguage.h"
 #include "Listing.h"
 
 #include <QAbstractItemModelTester>
@@ -183,10 +184,12 @@ private Q_SLOTS:
         // Only texts change: no reset, same rows.
         ItemTreeModel::Contents same = contentsFor(all, {});
         QVERIFY(model.setContents(same));
-        same.language = AppLanguage::ru;
         same.extensionMode = ExtensionMode::withoutExtension;
         QVERIFY(!model.setContents(same));
+        uilanguage::install(AppLanguage::ru);
+        model.retranslate();
         QCOMPARE(model.headerData(ItemTreeModel::ItemsColumn, Qt::Horizontal).toString(), u"Элементы"_s);
+        uilanguage::install(AppLanguage::en);
         QCOMPARE(model.index(1, 0, model.index(3, 0, model.folderIndex())).data().toString(), u"file2"_s);
 
         // Another scan forgets what was opened.

@@ -17,6 +17,7 @@
 #include "QuarvoApp.h"
 #include "SegmentedControl.h"
 #include "SelectableTextView.h"
+#include "UiLanguage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -150,6 +151,9 @@ bool sendDrop(QWidget *target, const QMimeData *mime)
     return e.isAccepted();
 }
 
+struct Window;
+void switchTo(Window &w, AppLanguage language);
+
 struct Window
 {
     ContentView view;
@@ -162,6 +166,12 @@ struct Window
         view.activateWindow();
     }
 };
+
+void switchTo(Window &w, AppLanguage language)
+{
+    w.state->setLanguage(language);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
 
 } // namespace
 
@@ -185,7 +195,8 @@ private Q_SLOTS:
     void browseUsesInterfaceLanguage();
     void menuCommandReachesEveryWindow();
     void notificationIgnoresOtherObjects();
-    void languageSwitchRebuildsEveryText();
+    void languageSwitchChangesTextsInPlace();
+    void languageSwitchKeepsTheListingAsItIs();
     void searchNarrowsAndClears();
     void textAndTableShowSameRows();
     void treeShowsFoldersTotalsAndSearch();
@@ -195,6 +206,7 @@ private Q_SLOTS:
 void TestWindow::cleanup()
 {
     setFolderDialog({});
+    uilanguage::install(AppLanguage::en);
 }
 
 void TestWindow::startsWithNoFolder()
@@ -531,7 +543,7 @@ void TestWindow::notificationIgnoresOtherObjects()
     QVERIFY(waitForScan(w.state));
 }
 
-void TestWindow::languageSwitchRebuildsEveryText()
+void TestWindow::languageSwitchChangesTextsInPlace()
 {
     Fixture fx;
     Window w;
@@ -543,12 +555,17 @@ void TestWindow::languageSwitchRebuildsEveryText()
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, u"/typed/but/not/applied"_s);
+    field->setCursorPosition(4);
     const QSet<QString> english = visibleTexts(w.view.content());
-    QWidget *oldContent = w.view.content();
+    QWidget *content = w.view.content();
+    const QList<QWidget *> widgets = content->findChildren<QWidget *>();
 
     QTest::mouseClick(find<SegmentedControl>(w.view, u"languageControl"_s)->segmentButton(1), Qt::LeftButton);
     QCOMPARE(w.state->language(), AppLanguage::ru);
-    QVERIFY(w.view.content() != oldContent);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    // Not one widget made anew.
+    QCOMPARE(w.view.content(), content);
+    QCOMPARE(content->findChildren<QWidget *>(), widgets);
 
     // Texts that do not depend on the language.
     const QSet<QString> neutral{u" "_s, u"EN"_s, u"RU"_s, u"\u2022"_s, u"Sample Folder"_s, fx.path({})};
@@ -563,17 +580,58 @@ void TestWindow::languageSwitchRebuildsEveryText()
     QVERIFY(russian.contains(u"Фильтр в результатах..."_s));
     QVERIFY(russian.contains(u"(Всего: 0)"_s));
 
-    // The state and what the user typed stay; the focus stays in the field.
-    auto *newField = find<QLineEdit>(w.view, u"pathField"_s);
-    QCOMPARE(newField->text(), u"/typed/but/not/applied"_s);
-    QTRY_VERIFY(newField->hasFocus());
+    // What the user typed, where the cursor was and the focus stay.
+    QCOMPARE(field->text(), u"/typed/but/not/applied"_s);
+    QVERIFY(field->hasFocus());
+    QCOMPARE(field->cursorPosition(), 4);
     QCOMPARE(find<QLineEdit>(w.view, u"searchField"_s)->text(), u"no such item"_s);
     QCOMPARE(w.state->currentFolderURL(), std::optional<QUrl>(fx.url()));
-    QVERIFY(!w.state->allScannedItems().isEmpty());
 
-    // Back to English: the old widgets are gone, the texts are English again.
+    // Back to English: the texts are English again.
     QTest::mouseClick(find<SegmentedControl>(w.view, u"languageControl"_s)->segmentButton(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     QCOMPARE(visibleTexts(w.view.content()), english);
+}
+
+void TestWindow::languageSwitchKeepsTheListingAsItIs()
+{
+    Fixture fx;
+    Window w;
+    QVERIFY(QTest::qWaitForWindowExposed(&w.view));
+    w.view.resize(1000, 640);
+    w.state->setScanDepth(ScanDepth::recursive);
+    w.state->selectFolder(fx.url());
+    QVERIFY(waitForScan(w.state));
+
+    // The text preview keeps its selection.
+    auto *text = find<SelectableTextView>(w.view, u"textPreview"_s);
+    const qsizetype start = text->text().indexOf(u"notes"_s);
+    text->setSelection(start, start + 5);
+    switchTo(w, AppLanguage::ru);
+    QCOMPARE(find<SelectableTextView>(w.view, u"textPreview"_s), text);
+    QCOMPARE(text->selectedText(), u"notes"_s);
+
+    // The tree keeps the folders the user opened and its current row.
+    w.state->setPreviewMode(PreviewMode::tree);
+    auto *tree = find<QTreeView>(w.view, u"itemTree"_s);
+    QAbstractItemModel *model = tree->model();
+    const QModelIndex alpha = model->index(0, 0, model->index(0, 0));
+    tree->expand(alpha);
+    tree->setCurrentIndex(alpha);
+    switchTo(w, AppLanguage::en);
+    QCOMPARE(find<QTreeView>(w.view, u"itemTree"_s), tree);
+    QVERIFY(tree->isExpanded(alpha));
+    QCOMPARE(tree->currentIndex(), alpha);
+    QCOMPARE(model->headerData(ItemTreeModel::ItemsColumn, Qt::Horizontal).toString(), u"Items"_s);
+
+    // The table keeps where it was scrolled to.
+    w.state->setPreviewMode(PreviewMode::table);
+    auto *table = find<QTableView>(w.view, u"itemTable"_s);
+    table->setCurrentIndex(table->model()->index(3, 0));
+    switchTo(w, AppLanguage::ru);
+    QCOMPARE(table->currentIndex().row(), 3);
+    QCOMPARE(table->model()->headerData(ItemTableModel::TypeColumn, Qt::Horizontal).toString(), u"Тип"_s);
+    QCOMPARE(table->model()->index(0, ItemTableModel::TypeColumn).data().toString(), u"Папка"_s);
 }
 
 void TestWindow::searchNarrowsAndClears()

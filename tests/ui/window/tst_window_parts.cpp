@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "ItemTableModel.h"
 #include "SegmentedControl.h"
+#include "UiLanguage.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModelTester>
@@ -48,11 +49,10 @@ void TestWindowParts::tableModelPassesTester()
 {
     ItemTableModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-    model.setContents(ListingView::inOrder(sampleItems()), PathMode::nameOnly, ExtensionMode::withExtension,
-                      AppLanguage::en);
-    model.setContents(ListingView::inOrder(sampleItems()), PathMode::fullPath, ExtensionMode::withoutExtension,
-                      AppLanguage::ru);
-    model.setContents({}, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::nameOnly, ExtensionMode::withExtension);
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::fullPath, ExtensionMode::withoutExtension);
+    model.retranslate();
+    model.setContents({}, PathMode::nameOnly, ExtensionMode::withExtension);
     QCOMPARE(model.rowCount(), 0);
     QCOMPARE(model.columnCount(), 5);
 }
@@ -83,10 +83,11 @@ void TestWindowParts::tableCells()
     QFETCH(int, column);
     QFETCH(QString, expected);
 
+    uilanguage::install(AppLanguage(language));
     ItemTableModel model;
-    model.setContents(ListingView::inOrder(sampleItems()), PathMode::nameOnly, ExtensionMode::withExtension,
-                      AppLanguage(language));
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::nameOnly, ExtensionMode::withExtension);
     QCOMPARE(model.data(model.index(row, column)).toString(), expected);
+    uilanguage::install(AppLanguage::en);
 }
 
 void TestWindowParts::tableResetsOnlyOnChange()
@@ -96,22 +97,27 @@ void TestWindowParts::tableResetsOnlyOnChange()
     QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
     const ListingView items = ListingView::inOrder(sampleItems());
 
-    model.setContents(items, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+    model.setContents(items, PathMode::nameOnly, ExtensionMode::withExtension);
     QCOMPARE(resets.size(), 1);
     // The same shared list again: nothing to do.
-    model.setContents(items, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+    model.setContents(items, PathMode::nameOnly, ExtensionMode::withExtension);
     QCOMPARE(resets.size(), 1);
     QCOMPARE(changes.size(), 0);
 
     // Another name rendering: the names change, the rows stay.
-    model.setContents(items, PathMode::fullPath, ExtensionMode::withoutExtension, AppLanguage::en);
+    model.setContents(items, PathMode::fullPath, ExtensionMode::withoutExtension);
     QCOMPARE(resets.size(), 1);
     QCOMPARE(changes.size(), 1);
     QCOMPARE(model.data(model.index(2, ItemTableModel::NameColumn)).toString(), u"/base/notes"_s);
 
-    // Another language: headers and type words change.
-    model.setContents(items, PathMode::fullPath, ExtensionMode::withoutExtension, AppLanguage::ru);
-    QCOMPARE(resets.size(), 2);
+    // Another language: headers and type words change, the rows stay.
+    QSignalSpy headerChanges(&model, &QAbstractItemModel::headerDataChanged);
+    uilanguage::install(AppLanguage::ru);
+    model.retranslate();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(headerChanges.size(), 1);
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(model.data(model.index(0, ItemTableModel::TypeColumn)).toString(), u"Папка"_s);
     const QStringList headers = [&] {
         QStringList out;
         for (int c = 0; c < model.columnCount(); ++c)
@@ -119,11 +125,11 @@ void TestWindowParts::tableResetsOnlyOnChange()
         return out;
     }();
     QCOMPARE(headers, (QStringList{u"Имя"_s, u"Тип"_s, u"Расш."_s, u"Размер"_s, u"Дата"_s}));
+    uilanguage::install(AppLanguage::en);
 
     // A new list with equal contents is another listing: reset.
-    model.setContents(ListingView::inOrder(sampleItems()), PathMode::fullPath, ExtensionMode::withoutExtension,
-                      AppLanguage::ru);
-    QCOMPARE(resets.size(), 3);
+    model.setContents(ListingView::inOrder(sampleItems()), PathMode::fullPath, ExtensionMode::withoutExtension);
+    QCOMPARE(resets.size(), 2);
 
     // Rows show, they are not picked.
     QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsSelectable));
