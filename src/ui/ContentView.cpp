@@ -4,6 +4,7 @@
 #include "AppStateServices.h"
 #include "DropZoneView.h"
 #include "ExportBarView.h"
+#include "FocusRing.h"
 #include "FolderNotification.h"
 #include "OptionsPanelView.h"
 #include "PreviewAreaView.h"
@@ -16,10 +17,14 @@
 #include <QDragEnterEvent>
 #include <QEvent>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QPointer>
 #include <QPainter>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
@@ -33,6 +38,7 @@ ContentView::ContentView(QWidget *parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
 
+    FocusRingStyle::install();
     FolderNotification::subscribe(*m_state);
     // A window opened after a language switch starts in that language.
     m_state->setLanguage(uilanguage::installed());
@@ -40,6 +46,7 @@ ContentView::ContentView(QWidget *parent)
     connect(m_state, &AppState::changed, this, &ContentView::refresh);
     addShortcuts();
     build();
+    m_focusRing = new FocusRing(this);
 }
 
 void ContentView::addShortcuts()
@@ -83,23 +90,89 @@ void ContentView::build()
     auto *column = new QVBoxLayout(m_content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
-    column->addWidget(new DropZoneView(m_state, m_content));
-    column->addWidget(new OptionsPanelView(m_state, m_content));
-    column->addWidget(new PreviewAreaView(m_state, m_content), 1);
-    column->addWidget(new ExportBarView(m_state, m_content));
+    m_dropZone = new DropZoneView(m_state, m_content);
+    m_options = new OptionsPanelView(m_state, m_content);
+    m_preview = new PreviewAreaView(m_state, m_content);
+    m_exportBar = new ExportBarView(m_state, m_content);
+    column->addWidget(m_dropZone);
+    column->addWidget(m_options);
+    column->addWidget(m_preview, 1);
+    column->addWidget(m_exportBar);
+    connect(m_options, &OptionsPanelView::tabChainChanged, this, &ContentView::orderTabs);
+    connect(m_preview, &PreviewAreaView::tabChainChanged, this, &ContentView::orderTabs);
+    orderTabs();
     // Text fields would take a dragged folder as text; the window selects it.
     for (QLineEdit *edit : m_content->findChildren<QLineEdit *>())
         edit->setAcceptDrops(false);
     m_layout->addWidget(m_content);
 }
 
+void ContentView::orderTabs()
+{
+    // Top to bottom, and left to right within a row, whatever order the
+    // controls were made in (the exclusions editor and the preview's content
+    // come and go).
+    const QList<QWidget *> chain = m_dropZone->tabChain() + m_options->tabChain() + m_preview->tabChain()
+                                   + m_exportBar->tabChain();
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 void ContentView::refresh()
 {
     if (m_stopShortcut->isEnabled() != m_state->isScanning())
         m_stopShortcut->setEnabled(m_state->isScanning());
+    if (m_state->isScanning() != m_scanning) {
+        m_scanning = m_state->isScanning();
+        if (m_scanning)
+            scanStarted();
+        else
+            scanEnded();
+    }
     // The language switch sets the state's language; the window's texts
     // follow the catalogue installed, which every widget hears of.
     uilanguage::install(m_state->language());
+}
+
+void ContentView::scanStarted()
+{
+    // A scan takes controls away for a while (Rescan is disabled, the
+    // listing gives way to the progress); when it ends, the keys go back to
+    // where they were, unless the user has moved them meanwhile.
+    QWidget *focused = QApplication::focusWidget();
+    m_focusBeforeScan = focused && isAncestorOf(focused) ? focused : nullptr;
+    m_focusMovedDuringScan = false;
+    qApp->installEventFilter(this);
+}
+
+void ContentView::scanEnded()
+{
+    qApp->removeEventFilter(this);
+    // After the panels have shown the scan's outcome.
+    QMetaObject::invokeMethod(this, [this] {
+        QWidget *back = m_focusBeforeScan;
+        if (m_focusMovedDuringScan || !back || back->hasFocus() || !back->isVisible() || !back->isEnabled())
+            return;
+        back->setFocus(Qt::OtherFocusReason);
+    }, Qt::QueuedConnection);
+}
+
+bool ContentView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only Tab and a click move the keys on purpose; a control taken away
+    // moves them too, and that is what is undone when the scan ends.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && isAncestorOf(widget)) {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                m_focusMovedDuringScan = true;
+        } else if (event->type() == QEvent::MouseButtonPress && widget->objectName() != u"stopScanButton"_s
+                   && (widget->focusPolicy() & Qt::ClickFocus)) {
+            m_focusMovedDuringScan = true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ContentView::changeEvent(QEvent *event)

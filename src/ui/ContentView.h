@@ -8,9 +8,15 @@
 
 #include "Enums.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class AppState;
+class DropZoneView;
+class ExportBarView;
+class OptionsPanelView;
+class PreviewAreaView;
+class FocusRing;
 class QShortcut;
 class QVBoxLayout;
 
@@ -28,6 +34,7 @@ public:
     QWidget *content() const { return m_content; }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -37,11 +44,22 @@ protected:
 
 private:
     void build();
+    void orderTabs();
+    void scanStarted();
+    void scanEnded();
     void addShortcuts();
     void refresh();
 
     AppState *m_state;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    DropZoneView *m_dropZone = nullptr;
+    OptionsPanelView *m_options = nullptr;
+    PreviewAreaView *m_preview = nullptr;
+    ExportBarView *m_exportBar = nullptr;
     QShortcut *m_stopShortcut = nullptr;
+    FocusRing *m_focusRing = nullptr;
+    bool m_scanning = false;
+    QPointer<QWidget> m_focusBeforeScan;
+    bool m_focusMovedDuringScan = false;
 };

@@ -184,6 +184,11 @@ void DropZoneView::retranslate()
     refresh();
 }
 
+QList<QWidget *> DropZoneView::tabChain() const
+{
+    return {m_browse, m_rescan, m_language, m_path, m_go};
+}
+
 void DropZoneView::openFolderDialog()
 {
     const std::optional<QUrl> url = folderDialog()(window(), tr("Choose"), tr("Choose folder to scan"));

@@ -28,6 +28,9 @@ public:
     // selects the answer directly.
     void openFolderDialog();
 
+    // Its controls in the order Tab visits them.
+    QList<QWidget *> tabChain() const;
+
 protected:
     void changeEvent(QEvent *event) override;
 

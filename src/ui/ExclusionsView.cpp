@@ -177,8 +177,7 @@ public:
             m_remove->setFocusPolicy(Qt::TabFocus);
             m_remove->setIcon(icons::symbol(u"xmark"_s, style::secondaryText()));
             m_remove->setIconSize(QSize(9, 9));
-            m_remove->setStyleSheet(u"QToolButton { border: 1px solid transparent; padding: 0px; }"_s
-                                    + style::focusOutlineRule(u"QToolButton"_s, 3));
+            m_remove->setStyleSheet(u"QToolButton { border: 1px solid transparent; padding: 0px; }"_s);
             row->addWidget(m_remove);
         }
         row->addStretch(1);
@@ -283,6 +282,8 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
 
     m_scroll = new GridScrollArea(m_flow, this);
     m_scroll->setObjectName(u"ruleScrollArea"_s);
+    // The chips take the keys; the area only shows the one that has them.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -334,6 +335,18 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
     retranslate();
 }
 
+QList<QWidget *> ExclusionsView::tabChain() const
+{
+    QList<QWidget *> chain{m_enableAll, m_disableAll, m_gitignore};
+    for (RuleCell *cell : m_cells) {
+        chain.append(cell->checkBox());
+        if (QToolButton *remove = cell->removeButton())
+            chain.append(remove);
+    }
+    chain << m_input << m_addButton;
+    return chain;
+}
+
 void ExclusionsView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -362,6 +375,11 @@ bool ExclusionsView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
         fitGridToViewport();
+    // A chip reached with Tab from outside the grid is scrolled into view.
+    if (event->type() == QEvent::FocusIn && watched != m_scroll->viewport()) {
+        if (auto *widget = qobject_cast<QWidget *>(watched); widget && m_grid->isAncestorOf(widget))
+            m_scroll->ensureWidgetVisible(widget, 0, 8);
+    }
     return RoundedPanel::eventFilter(watched, event);
 }
 
@@ -416,6 +434,9 @@ void ExclusionsView::rebuildCells()
         auto *cell = new RuleCell(rule, m_grid);
         cell->retranslate(m_state->language());
         const QString id = rule.id();
+        cell->checkBox()->installEventFilter(this);
+        if (cell->removeButton())
+            cell->removeButton()->installEventFilter(this);
         connect(cell->checkBox(), &QCheckBox::clicked, this, [this, id] {
             // The click already flipped the box; the state decides what it shows.
             m_state->toggleExclusion(id);
@@ -430,6 +451,7 @@ void ExclusionsView::rebuildCells()
     }
     fitGridToViewport();
     m_scroll->updateGeometry();
+    Q_EMIT tabChainChanged();
 }
 
 void ExclusionsView::syncChecks()

@@ -29,8 +29,15 @@ public:
     explicit ExclusionsView(AppState *state, QWidget *parent = nullptr);
     ~ExclusionsView() override;
 
+    // Its controls in the order Tab visits them: the switches, the chips row
+    // by row, then the pattern field and Add.
+    QList<QWidget *> tabChain() const;
+
     // The grid's scroll area is never taller than this.
     static constexpr int maximumGridHeight = 140;
+
+Q_SIGNALS:
+    void tabChainChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

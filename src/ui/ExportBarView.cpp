@@ -60,8 +60,7 @@ QPushButton *linkButton(const QString &text, const QString &objectName, QWidget 
     button->setFont(style::subheadline());
     button->setStyleSheet(
         u"QPushButton { border: 2px solid transparent; padding: 0px; color: %1; } QPushButton:pressed { color: %2; }"_s.arg(
-            style::link().name(QColor::HexArgb), style::link().darker(130).name(QColor::HexArgb))
-        + style::focusOutlineRule(u"QPushButton"_s));
+            style::link().name(QColor::HexArgb), style::link().darker(130).name(QColor::HexArgb)));
     return button;
 }
 
@@ -72,8 +71,7 @@ QToolButton *dismissButton(const QString &objectName, QWidget *parent)
     dismiss->setAutoRaise(true);
     dismiss->setIcon(icons::symbol(u"xmark"_s, style::secondaryText()));
     dismiss->setIconSize(QSize(10, 10));
-    dismiss->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"_s
-                           + style::focusOutlineRule(u"QToolButton"_s));
+    dismiss->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"_s);
     return dismiss;
 }
 
@@ -185,8 +183,7 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     m_moreButton->setPopupMode(QToolButton::InstantPopup);
     m_moreButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_moreButton->setStyleSheet(u"QToolButton { border: 2px solid transparent; padding: 0px; }"
-                                u" QToolButton::menu-indicator { image: none; width: 0px; }"_s
-                                + style::focusOutlineRule(u"QToolButton"_s));
+                                u" QToolButton::menu-indicator { image: none; width: 0px; }"_s);
     auto *menu = new QMenu(m_moreButton);
     menu->setObjectName(u"moreMenu"_s);
     m_saveAsTxt = menu->addAction(QString());
@@ -238,6 +235,12 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     connect(m_state, &AppState::listingChanged, this, &ExportBarView::refreshEnabled);
 
     retranslate();
+}
+
+QList<QWidget *> ExportBarView::tabChain() const
+{
+    return {m_revealButton, m_dismissError, m_showList, m_dismissUnreadable,
+            m_copyButton,   m_saveTxtButton, m_saveCsvButton, m_moreButton};
 }
 
 void ExportBarView::changeEvent(QEvent *event)

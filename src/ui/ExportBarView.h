@@ -23,6 +23,10 @@ class ExportBarView : public QWidget
 public:
     explicit ExportBarView(AppState *state, QWidget *parent = nullptr);
 
+    // Its controls in the order Tab visits them: the banners' buttons top
+    // to bottom, then the row.
+    QList<QWidget *> tabChain() const;
+
 protected:
     void changeEvent(QEvent *event) override;
 

@@ -271,6 +271,15 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
 
 OptionsPanelView::~OptionsPanelView() = default;
 
+QList<QWidget *> OptionsPanelView::tabChain() const
+{
+    QList<QWidget *> chain{m_itemType, m_pathMode, m_extensionMode, m_depth, m_visibility, m_sortOrder,
+                           m_exclusionsButton};
+    if (m_editor)
+        chain += m_editor->tabChain();
+    return chain;
+}
+
 void OptionsPanelView::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -341,6 +350,8 @@ void OptionsPanelView::showEditor(bool expanded, bool animated)
         if (!m_editor) {
             m_editor = new ExclusionsView(m_state);
             m_reveal->setContent(m_editor);
+            connect(m_editor, &ExclusionsView::tabChainChanged, this, &OptionsPanelView::tabChainChanged);
+            Q_EMIT tabChainChanged();
         }
         m_reveal->show();
     } else if (!m_editor) {
@@ -357,6 +368,7 @@ void OptionsPanelView::showEditor(bool expanded, bool animated)
             m_reveal->setContent(nullptr);
             m_editor->deleteLater();
             m_editor = nullptr;
+            Q_EMIT tabChainChanged();
         }
     };
     if (!animated) {

@@ -24,11 +24,17 @@ public:
     explicit OptionsPanelView(AppState *state, QWidget *parent = nullptr);
     ~OptionsPanelView() override;
 
+    // Its controls in the order Tab visits them, the editor's included.
+    QList<QWidget *> tabChain() const;
+
     // Open and close run this long (ease-in-out).
     static constexpr int revealDurationMs = 200;
 
 protected:
     void changeEvent(QEvent *event) override;
+
+Q_SIGNALS:
+    void tabChainChanged();
 
 private:
     void retranslate();

@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Divider.h"
+#include "FocusRing.h"
 #include "FrameOverlay.h"
 #include "Formatting.h"
 #include "Icons.h"
@@ -25,6 +26,7 @@
 #include <QPainterPath>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolButton>
@@ -49,11 +51,37 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size, QWidget *
     return label;
 }
 
-// The table shows, it does not pick: no focus frame on a cell.
-class NoFocusDelegate : public QStyledItemDelegate
+// The table and the tree show, they do not pick: no cell is selected, but
+// the row the keys move (the current one) is marked across the whole row
+// while the view has the focus, so the keyboard user sees where it is.
+class ListingDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ListingDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view)
+    {
+        view->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The view itself, never an editor (there are none): the delegate's
+        // own filter would take its Tab and focus events for an editor's.
+        if (watched == m_view) {
+            if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+                m_view->viewport()->update();
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QModelIndex current = m_view->currentIndex();
+        if (m_view->hasFocus() && current.isValid() && current.row() == index.row()
+            && current.parent() == index.parent())
+            painter->fillRect(option.rect, style::withAlpha(style::accent(), 0.22));
+        QStyledItemDelegate::paint(painter, option, index);
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
@@ -63,6 +91,9 @@ protected:
         // A path keeps its start and its end; the other columns their start.
         option->textElideMode = index.column() == ItemTableModel::NameColumn ? Qt::ElideMiddle : Qt::ElideRight;
     }
+
+private:
+    QAbstractItemView *m_view;
 };
 
 struct ColumnWidth
@@ -120,10 +151,15 @@ void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const 
     });
 }
 
-// The table and the tree show, they do not edit or pick.
+// The table and the tree show, they do not edit or pick. Tab leaves them
+// for the next control, as everywhere else; the arrows move the current row.
 void setUpListingView(QAbstractItemView *view)
 {
-    view->setItemDelegate(new NoFocusDelegate(view));
+    view->setItemDelegate(new ListingDelegate(view));
+    view->setTabKeyNavigation(false);
+    // Whole rows repaint when the current one moves or the focus comes and goes.
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view->viewport(),
+                     qOverload<>(&QWidget::update));
     view->setFrameShape(QFrame::NoFrame);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->setAlternatingRowColors(true);
@@ -217,6 +253,7 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_search->setFrame(false);
     m_search->setFont(style::system(12));
     m_search->setAcceptDrops(false);
+    m_search->setProperty(FocusRing::ringAroundProperty, QVariant::fromValue<QObject *>(searchBox));
     {
         QPalette pal = m_search->palette();
         pal.setColor(QPalette::Base, Qt::transparent);
@@ -267,6 +304,20 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_search->setText(state->searchQuery());
     connect(state, &AppState::scanProgressChanged, this, &PreviewAreaView::refreshProgress);
     retranslate();
+}
+
+QList<QWidget *> PreviewAreaView::tabChain() const
+{
+    QList<QWidget *> chain{m_search, m_mode};
+    if (m_contentWidget) {
+        if (m_contentWidget->focusPolicy() & Qt::TabFocus)
+            chain.append(m_contentWidget);
+        for (QWidget *child : m_contentWidget->findChildren<QWidget *>()) {
+            if ((child->focusPolicy() & Qt::TabFocus) && !child->focusProxy())
+                chain.append(child);
+        }
+    }
+    return chain;
 }
 
 QStringList PreviewAreaView::modeTitles()
@@ -515,19 +566,14 @@ void PreviewAreaView::showContent(Content content)
     if (next) {
         m_contentLayout->addWidget(next);
         next->show();
-        // Made after the panels below it, the content would come last in
-        // the Tab order; it belongs right after the header's controls.
-        QWidget *focusable = (next->focusPolicy() & Qt::TabFocus) ? next : nullptr;
-        for (QWidget *child : next->findChildren<QWidget *>()) {
-            if (focusable)
-                break;
-            if (child->focusPolicy() & Qt::TabFocus)
-                focusable = child;
+        Q_EMIT tabChainChanged();
+        // The keys stay in the content area: on its new view, on Stop while
+        // a scan runs, or on the mode switch above a message.
+        if (hadFocus) {
+            const QList<QWidget *> chain = tabChain();
+            QWidget *focusable = chain.size() > 2 ? chain.at(2) : m_mode;
+            focusable->setFocus(Qt::OtherFocusReason);
         }
-        if (focusable)
-            QWidget::setTabOrder(m_mode, focusable);
-        if (hadFocus && next->focusPolicy() != Qt::NoFocus)
-            next->setFocus();
     }
 }
 

@@ -33,6 +33,13 @@ public:
     enum class Content { none, scanning, noFolder, scanFailed, noMatch, text, table, tree };
     Content content() const { return m_content; }
 
+    // Its controls in the order Tab visits them: the search, the mode, then
+    // what the content area shows.
+    QList<QWidget *> tabChain() const;
+
+Q_SIGNALS:
+    void tabChainChanged();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -194,12 +194,6 @@ void SegmentedControl::paintEvent(QPaintEvent *)
         p.drawLine(QPointF(x, height() * 0.25), QPointF(x, height() * 0.75));
     }
 
-    if (hasFocus()) {
-        QPen focus(style::accent(), 2);
-        p.setPen(focus);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), trackRadius, trackRadius);
-    }
 }
 
 void SegmentedControl::resizeEvent(QResizeEvent *event)

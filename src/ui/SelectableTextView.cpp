@@ -427,12 +427,6 @@ void SelectableTextView::paintEvent(QPaintEvent *event)
             p.restore();
         }
     }
-    if (hasFocus()) {
-        // A read-only view gets no caret: the outline says where the keys go.
-        p.setPen(QPen(style::focusRing(), 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(viewport()->rect()).adjusted(1, 1, -1, -1));
-    }
     if (widest > m_contentWidth)
         noteLineWidth(widest);
 }

@@ -129,7 +129,7 @@ QColor red()
 
 QColor focusRing()
 {
-    return isDark() ? QColor(140, 190, 255) : QColor(20, 60, 160);
+    return pal().color(QPalette::Active, QPalette::Highlight);
 }
 
 QColor orange()
@@ -148,21 +148,12 @@ QString prominentStyleSheet(const QColor &tint)
 {
     const QColor pressed = tint.darker(120);
     const QColor disabled = withAlpha(tint, 0.4);
-    // Keyboard focus: a ring in the focus colour around the filled shape,
-    // which the filled look would otherwise hide.
+    // The transparent border keeps the size of the bordered buttons beside it.
     return uR"(QPushButton { background-color: %1; color: white; border: 2px solid transparent; border-radius: 6px;
                 padding: 3px 12px; }
-QPushButton:focus { border: 2px solid %4; }
 QPushButton:pressed { background-color: %2; }
 QPushButton:disabled { background-color: %3; color: rgba(255, 255, 255, 190); })"_s
-        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb),
-             focusRing().name(QColor::HexArgb));
-}
-
-QString focusOutlineRule(const QString &selector, int radius)
-{
-    return u" %1:focus { border: 2px solid %2; border-radius: %3px; padding: 0px; }"_s.arg(
-        selector, focusRing().name(QColor::HexArgb), QString::number(radius));
+        .arg(tint.name(QColor::HexArgb), pressed.name(QColor::HexArgb), disabled.name(QColor::HexArgb));
 }
 
 void setTextColor(QWidget *w, const QColor &c)

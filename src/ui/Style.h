@@ -28,15 +28,12 @@ QColor link();
 QColor blue();
 QColor green();
 QColor red();
-QColor focusRing(); // the keyboard focus outline, distinct from the accent fill
+QColor focusRing(); // the keyboard focus ring: the palette's highlight
 QColor orange(); // notices: something is missing, nothing failed
 QColor withAlpha(QColor c, qreal alpha);
 
 // A filled button in the given colour: the look of the primary action.
 QString prominentStyleSheet(const QColor &tint);
-// A style sheet rule that outlines `selector` (e.g. "QToolButton") while it
-// has keyboard focus, for controls whose own sheet removes the frame.
-QString focusOutlineRule(const QString &selector, int radius = 4);
 
 // Views refresh on every change of the state object; these touch a widget
 // only when its value really changes, so a refresh costs next to nothing.

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -39,10 +40,16 @@ void settle(AppState &state)
     QTest::qWait(300);
 }
 
+// Under a real X server the screen itself is grabbed, as a person sees it
+// (the focus ring and pop-ups included); offscreen, the window draws itself.
 void shoot(QWidget &window, const QString &path)
 {
     QTest::qWait(150);
-    window.grab().save(path);
+    if (QGuiApplication::platformName() == u"xcb"_s && window.isWindow()) {
+        QProcess::execute(u"import"_s, {u"-window"_s, u"root"_s, path});
+    } else {
+        window.grab().save(path);
+    }
     qInfo("wrote %s", qPrintable(path));
 }
 
@@ -189,11 +196,23 @@ int main(int argc, char *argv[])
             state.selectFolder(QUrl::fromLocalFile(folder));
             settle(state);
 
-            // Keyboard focus on controls whose look hid it.
-            for (const QString &name : {u"goButton"_s, u"copyButton"_s, u"moreButton"_s, u"textPreview"_s}) {
+            // Keyboard focus: one ring, whatever the control.
+            for (const QString &name : {u"goButton"_s, u"browseButton"_s, u"saveTxtButton"_s, u"moreButton"_s,
+                                        u"searchField"_s, u"textPreview"_s}) {
                 focusOn(window, name);
                 shoot(window, out + u"/focus-"_s + name + u"-"_s + tag + u".png"_s);
             }
+            state.setPreviewMode(PreviewMode::table);
+            focusOn(window, u"itemTable"_s);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            shoot(window, out + u"/focus-itemTable-"_s + tag + u".png"_s);
+            state.setPreviewMode(PreviewMode::text);
+            state.setExclusionsExpanded(true);
+            QTest::qWait(400);
+            focusOn(window, u"ruleCheckBox"_s);
+            shoot(window, out + u"/focus-rule-"_s + tag + u".png"_s);
+            state.setExclusionsExpanded(false);
+            QTest::qWait(400);
         }
     }
 
