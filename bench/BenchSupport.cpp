@@ -1,4 +1,5 @@
 #include "BenchSupport.h"
+#include "Exclusions.h"
 
 #include "FileScanner.h"
 
@@ -368,7 +369,7 @@ const QList<ScannedItem> &syntheticRecords(long count)
 
 QList<ExclusionItem> fifteenRules()
 {
-    QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+    QList<ExclusionItem> rules = exclusions::defaultExclusions();
     for (ExclusionItem &r : rules)
         r.isEnabled = true;
     for (const QString &p : {u"*.tmp"_s, u"build"_s, u".log"_s})

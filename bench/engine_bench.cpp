@@ -10,7 +10,10 @@
 #include "BenchSupport.h"
 
 #include "FileScanner.h"
-#include "Listing.h"
+#include "Exclusions.h"
+#include "FilterSort.h"
+#include "Formats.h"
+#include "Search.h"
 
 #include <QCoreApplication>
 
@@ -27,8 +30,8 @@ struct SortedCache
     {
         auto it = lists.find(n);
         if (it == lists.end())
-            it = lists.emplace(n, FileScanner::filterAndSort(bench::syntheticRecords(n), ItemTypeFilter::all,
-                                                            VisibilityFilter::all, FileScanner::defaultExclusions(),
+            it = lists.emplace(n, listing::filterAndSort(bench::syntheticRecords(n), ItemTypeFilter::all,
+                                                            VisibilityFilter::all, exclusions::defaultExclusions(),
                                                             SortOrder::foldersFirst)).first;
         return it->second;
     }
@@ -61,8 +64,8 @@ void filterFoldersFirst(benchmark::State &state, const QList<ScannedItem> &items
 {
     qsizetype kept = 0;
     for (auto _ : state) {
-        const QList<ScannedItem> out = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
-                                                                  rules, SortOrder::foldersFirst);
+        const QList<ScannedItem> out = listing::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                              rules, SortOrder::foldersFirst);
         kept = out.size();
         benchmark::DoNotOptimize(out.constData());
     }
@@ -111,10 +114,10 @@ void registerAll()
     for (SortOrder order : allCases<SortOrder>()) {
         registerSized("filterSort/noRules+" + rawValue(order).toStdString(), [order](benchmark::State &state) {
             const auto &items = bench::syntheticRecords(state.range(0));
-            const QList<ExclusionItem> &rules = FileScanner::defaultExclusions();
+            const QList<ExclusionItem> &rules = exclusions::defaultExclusions();
             for (auto _ : state) {
                 const QList<ScannedItem> out =
-                    FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all, rules, order);
+                    listing::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all, rules, order);
                 benchmark::DoNotOptimize(out.constData());
             }
         });
@@ -141,14 +144,15 @@ void registerAll()
         registerSized("plainText/" + m, [mode](benchmark::State &state) {
             const QList<ScannedItem> &list = sorted().get(state.range(0));
             for (auto _ : state) {
-                const QString text = FileScanner::generatePlainText(list, mode, ExtensionMode::withExtension);
+                const QString text = formats::plainText(ListingView::inOrder(list), mode, ExtensionMode::withExtension);
                 benchmark::DoNotOptimize(text.constData());
             }
         });
         registerSized("plainTextUtf8/" + m, [mode](benchmark::State &state) {
             const QList<ScannedItem> &list = sorted().get(state.range(0));
             for (auto _ : state) {
-                const QByteArray text = FileScanner::generatePlainTextUtf8(list, mode, ExtensionMode::withExtension);
+                const QByteArray text =
+                    formats::plainTextBytes(ListingView::inOrder(list), mode, ExtensionMode::withExtension);
                 benchmark::DoNotOptimize(text.constData());
             }
         });
@@ -158,7 +162,7 @@ void registerAll()
         const QList<ScannedItem> &list = sorted().get(state.range(0));
         for (auto _ : state) {
             const QString text =
-                FileScanner::generateCSV(list, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+                formats::csv(ListingView::inOrder(list), ExtensionMode::withExtension, AppLanguage::en);
             benchmark::DoNotOptimize(text.constData());
         }
     });
@@ -166,7 +170,7 @@ void registerAll()
         const QList<ScannedItem> &list = sorted().get(state.range(0));
         for (auto _ : state) {
             const QByteArray text =
-                FileScanner::generateCSVUtf8(list, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en);
+                formats::csvBytes(ListingView::inOrder(list), ExtensionMode::withExtension, AppLanguage::en);
             benchmark::DoNotOptimize(text.constData());
         }
     });
@@ -179,8 +183,8 @@ void registerAll()
         const QString input = manyPatterns(state.range(0)).join(u'\n');
         qsizetype rows = 0;
         for (auto _ : state) {
-            QList<ExclusionItem> rules = FileScanner::defaultExclusions();
-            listing::addCustomExclusions(rules, input);
+            QList<ExclusionItem> rules = exclusions::defaultExclusions();
+            exclusions::addCustomExclusions(rules, input);
             rows = rules.size();
             benchmark::DoNotOptimize(rules.constData());
         }
@@ -191,7 +195,7 @@ void registerAll()
 
     timed(benchmark::RegisterBenchmark("rules/deepChain 10000 rules", [](benchmark::State &state) {
         QList<ExclusionItem> rules;
-        listing::addCustomExclusions(rules, manyPatterns(10'000).join(u'\n'));
+        exclusions::addCustomExclusions(rules, manyPatterns(10'000).join(u'\n'));
         filterFoldersFirst(state, deepChain(state.range(0)), rules);
     }), 1)
         ->Arg(3'000);

@@ -11,6 +11,8 @@
 // files stay), not the shared benchmark trees.
 
 #include "FileScanner.h"
+#include "Exclusions.h"
+#include "FilterSort.h"
 #include "GitIgnore.h"
 
 #include <QCoreApplication>
@@ -109,13 +111,13 @@ int main(int argc, char **argv)
             largest = &item;
     }
 
-    const QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+    const QList<ExclusionItem> rules = exclusions::defaultExclusions();
     std::vector<double> off, read, decide, filterOn;
     qsizetype keptOff = 0, keptOn = 0;
     for (int r = 0; r < runs; ++r) {
         CpuTimer t;
-        const QList<ScannedItem> a = FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
-                                                                rules, SortOrder::foldersFirst);
+        const QList<ScannedItem> a = listing::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                            rules, SortOrder::foldersFirst);
         off.push_back(t.elapsedMs());
         keptOff = a.size();
 
@@ -126,8 +128,8 @@ int main(int argc, char **argv)
         decide.push_back(t.elapsedMs());
 
         t.restart();
-        const QList<ScannedItem> b = FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
-                                                                rules, SortOrder::foldersFirst, ignored);
+        const QList<ScannedItem> b = listing::filterAndSort(scan.items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                            rules, SortOrder::foldersFirst, ignored);
         filterOn.push_back(t.elapsedMs());
         keptOn = b.size();
     }

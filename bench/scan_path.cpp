@@ -10,6 +10,7 @@
 // the finished listing, the process's CPU time and its peak resident memory.
 
 #include "AppState.h"
+#include "Formats.h"
 #include "StateBenchSupport.h"
 
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ int main(int argc, char **argv)
     if (mode == PreviewMode::text) {
         constexpr qsizetype firstScreen = 60;
         for (qsizetype i = 0; i < qMin(firstScreen, shown); ++i)
-            textSize += FileScanner::plainTextLine(listing.at(i), pathMode, ExtensionMode::withExtension).size() + 1;
+            textSize += formats::plainTextLine(listing.at(i), pathMode, ExtensionMode::withExtension).size() + 1;
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (state.errorMessage() || state.allScannedItems().isEmpty()) {

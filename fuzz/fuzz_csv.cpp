@@ -5,7 +5,7 @@
 // Input: option byte NUL record [NUL record...]; see FuzzInput.h for records.
 // Option byte: 1 Russian, 2 without extensions.
 
-#include "FileScanner.h"
+#include "Formats.h"
 #include "Formatting.h"
 #include "FuzzInput.h"
 
@@ -67,15 +67,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (qsizetype i = 1; i < fields.size(); ++i)
         items.append(fuzzinput::item(fields[i]));
 
-    const QByteArray bytes = FileScanner::generateCSVUtf8(items, PathMode::nameOnly, extMode, lang);
+    const QByteArray bytes = formats::csvBytes(ListingView::inOrder(items), extMode, lang);
     QByteArray pieces;
-    FileScanner::writeCSVUtf8(items, PathMode::fullPath, extMode, lang, [&](QByteArrayView piece) {
+    formats::writeCsv(ListingView::inOrder(items), extMode, lang, [&](QByteArrayView piece) {
         pieces += piece;
         return true;
     });
     if (pieces != bytes)
         fuzzinput::fail("piecewise CSV differs");
-    if (FileScanner::generateCSV(items, PathMode::nameOnly, extMode, lang).toUtf8() != bytes)
+    if (formats::csv(ListingView::inOrder(items), extMode, lang).toUtf8() != bytes)
         fuzzinput::fail("CSV text differs from its bytes");
 
     if (!bytes.startsWith("\xEF\xBB\xBF"))

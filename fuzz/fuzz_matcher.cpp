@@ -5,6 +5,8 @@
 // Input: pattern NUL record [NUL record...]; see FuzzInput.h for records.
 
 #include "FileScanner.h"
+#include "Exclusions.h"
+#include "FilterSort.h"
 #include "FuzzInput.h"
 #include "PatternMatcher.h"
 
@@ -132,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString detail = u"pattern [%1] relative path [%2] folder %3"_s
                                    .arg(pattern, item.relativePath())
                                    .arg(item.isDirectory());
-        if (FileScanner::matches(item, pattern) != expected)
+        if (exclusions::matches(item, pattern) != expected)
             fuzzinput::fail(expected ? "matches() missed" : "matches() hit", detail);
         if (compiled.matches(item) != expected)
             fuzzinput::fail(expected ? "compiled pattern missed" : "compiled pattern hit", detail);
@@ -142,8 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     // The filter decides each record from its own name and the memo of its
     // folders, shared by the records of the pass.
-    const QList<ScannedItem> kept = FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
-                                                               rules, SortOrder::size);
+    const QList<ScannedItem> kept = listing::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all,
+                                                           rules, SortOrder::size);
     QList<ScannedItem> keptInScanOrder;
     for (const ScannedItem &item : items) {
         if (kept.contains(item))

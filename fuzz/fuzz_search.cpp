@@ -7,7 +7,7 @@
 // Input: query NUL record [NUL record...]; see FuzzInput.h for records.
 
 #include "FuzzInput.h"
-#include "Listing.h"
+#include "Search.h"
 
 using namespace Qt::StringLiterals;
 

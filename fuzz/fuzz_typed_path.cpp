@@ -5,7 +5,7 @@
 // Input: the typed text as UTF-8.
 
 #include "FuzzInput.h"
-#include "Listing.h"
+#include "PathInput.h"
 #include "Paths.h"
 
 #include <QDir>
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString input = fuzzinput::textOf(QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)));
-    const std::optional<QString> path = listing::readTypedPath(input);
+    const std::optional<QString> path = pathinput::readTypedPath(input);
 
     QString inner = text::trimmed(input);
     if (inner.size() >= 1 && (inner.front() == u'"' || inner.front() == u'\'') && inner.back() == inner.front())
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!path)
         return 0;
 
-    const QString absolute = listing::absoluteLocation(*path);
+    const QString absolute = pathinput::absoluteLocation(*path);
     if (!absolute.startsWith(u'/') || !absolute.endsWith(*path))
         fuzzinput::fail("absolute location does not end in the path", input);
     checkClean(QFile::encodeName(absolute), input);

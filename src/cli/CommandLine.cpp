@@ -75,15 +75,15 @@ std::optional<QString> parseEnum(const QString &option, const QString &value, E 
     return u"invalid value '%1' for %2 (valid: %3)"_s.arg(shownArgument(value), option, validValues<E>());
 }
 
-std::optional<QString> parseFormat(const QString &value, ListingFormat &target)
+std::optional<QString> parseFormat(const QString &value, ExportFormat &target)
 {
-    if (const std::optional<ListingFormat> format = formats::formatFromRaw(value)) {
+    if (const std::optional<ExportFormat> format = fromRaw<ExportFormat>(value)) {
         target = *format;
         return std::nullopt;
     }
     QStringList valid;
-    for (ListingFormat f : formats::allFormats())
-        valid << formats::rawValue(f);
+    for (ExportFormat f : allCases<ExportFormat>())
+        valid << rawValue(f);
     return u"invalid value '%1' for --format (valid: %2)"_s.arg(shownArgument(value), valid.join(u", "_s));
 }
 
@@ -120,10 +120,10 @@ const KnownOption kOptions[] = {
     {"visibility", true,
      [](const QString &v, ListRequest &r) { return parseEnum(u"--visibility"_s, v, r.listing.visibility); }},
     {"sort", true, [](const QString &v, ListRequest &r) { return parseEnum(u"--sort"_s, v, r.listing.sortOrder); }},
-    {"lang", true, [](const QString &v, ListRequest &r) { return parseEnum(u"--lang"_s, v, r.lang); }},
+    {"lang", true, [](const QString &v, ListRequest &r) { return parseEnum(u"--lang"_s, v, r.listing.language); }},
     {"format", true, [](const QString &v, ListRequest &r) { return parseFormat(v, r.format); }},
-    {"totals", false, [](const QString &, ListRequest &r) { r.totals = true; return std::optional<QString>(); }},
-    {"tree", false, [](const QString &, ListRequest &r) { r.markdownTree = true; return std::optional<QString>(); }},
+    {"totals", false, [](const QString &, ListRequest &r) { r.listing.folderTotals = true; return std::optional<QString>(); }},
+    {"tree", false, [](const QString &, ListRequest &r) { r.listing.markdownTree = true; return std::optional<QString>(); }},
     {"enable-builtin", false,
      [](const QString &, ListRequest &r) { r.enableBuiltin = true; return std::optional<QString>(); }},
     {"exclude", true, [](const QString &v, ListRequest &r) { r.excludes << v; return std::optional<QString>(); }},
@@ -263,9 +263,10 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
 
     if (places.positional.isEmpty())
         line.usageError = u"missing FOLDER"_s;
-    else if (request.markdownTree && request.format != ListingFormat::markdown)
+    else if (request.listing.markdownTree && request.format != ExportFormat::markdown)
         line.usageError = u"--tree needs --format markdown"_s;
-    else if (request.totals && (request.format == ListingFormat::txt || request.format == ListingFormat::csv))
+    else if (request.listing.folderTotals
+             && (request.format == ExportFormat::txt || request.format == ExportFormat::csv))
         line.usageError = u"--totals needs --format tree, json, markdown or html"_s;
     if (!line.usageError.isEmpty())
         return line;

@@ -4,8 +4,7 @@
 // arguments.
 
 #include "Enums.h"
-#include "Formats.h"
-#include "ListingView.h"
+#include "ListingOptions.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,18 +14,16 @@
 
 namespace cli {
 
-// One listing as the command line asks for it. What shapes the listing is
-// the window's ListingOptions (its patterns are filled in from the rules
-// when the run starts); the rest is how it is scanned and written.
+// One listing as the command line asks for it. What shapes the listing and
+// how it is written is the window's ListingOptions (its patterns are filled
+// in from the rules when the run starts); the rest is what is scanned, how
+// deep, and where the listing goes.
 struct ListRequest
 {
     ListingOptions listing;
     ScanDepth depth = ScanDepth::shallow;
     int maxDepth = 0; // 0: no limit
-    AppLanguage lang = AppLanguage::en;
-    ListingFormat format = ListingFormat::txt;
-    bool totals = false;
-    bool markdownTree = false;
+    ExportFormat format = ExportFormat::txt;
     bool enableBuiltin = false;
     QStringList excludes; // each --exclude as given, in order
     std::optional<QString> output;

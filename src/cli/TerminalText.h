@@ -5,12 +5,8 @@
 // the terminal), so there they appear as visible escapes. Pipes and files
 // get the exact bytes.
 
-#include "ListingView.h"
-#include "ScannedItem.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 
 namespace terminal {
 
@@ -19,9 +15,5 @@ namespace terminal {
 // as "\xHH" of their bytes, and a backslash doubled so that an escape can
 // always be told from a name that spells one. Other bytes stay as they are.
 QByteArray escaped(QByteArrayView bytes);
-
-// The records with their paths escaped as above; a record that needs no
-// escape is the same record.
-QList<ScannedItem> escapedItems(const ListingView &items);
 
 } // namespace terminal

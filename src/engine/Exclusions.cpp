@@ -1,4 +1,4 @@
-#include "FileScanner.h"
+#include "Exclusions.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ ExclusionItem builtIn(const char *pattern, const char *description)
 
 } // namespace
 
-const QList<ExclusionItem> &FileScanner::defaultExclusions()
+const QList<ExclusionItem> &exclusions::defaultExclusions()
 {
     // The descriptions are English sources; ExclusionItem::localizedDesc()
     // gives them in a language.

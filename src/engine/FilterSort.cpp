@@ -1,4 +1,5 @@
-#include "FileScanner.h"
+#include "FilterSort.h"
+#include "ListingOptions.h"
 #include "ListingView.h"
 #include "PatternMatcher.h"
 
@@ -310,24 +311,6 @@ bool passesVisibility(const ScannedItem &item, VisibilityFilter filter)
 
 } // namespace
 
-QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
-                                              ItemTypeFilter itemType,
-                                              VisibilityFilter visibility,
-                                              const QList<ExclusionItem> &exclusions,
-                                              SortOrder sortOrder)
-{
-    return filterAndSort(items, itemType, visibility, exclusions, sortOrder, {});
-}
-
-std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedItem> &items,
-                                                           ItemTypeFilter itemType,
-                                                           VisibilityFilter visibility,
-                                                           const QList<ExclusionItem> &exclusions,
-                                                           const std::vector<bool> &leftOut)
-{
-    return keptRecords(items, itemType, visibility, ListingOptions::enabledPatterns(exclusions), leftOut);
-}
-
 std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedItem> &items,
                                                            ItemTypeFilter itemType,
                                                            VisibilityFilter visibility,
@@ -409,15 +392,12 @@ std::vector<const ScannedItem *> engine_detail::keptRecords(const QList<ScannedI
     return kept;
 }
 
-QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
-                                              ItemTypeFilter itemType,
-                                              VisibilityFilter visibility,
-                                              const QList<ExclusionItem> &exclusions,
-                                              SortOrder sortOrder,
-                                              const std::vector<bool> &leftOut)
+QList<ScannedItem> listing::filterAndSort(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                                          VisibilityFilter visibility, const QList<ExclusionItem> &exclusions,
+                                          SortOrder sortOrder, const std::vector<bool> &leftOut)
 {
     const std::vector<const ScannedItem *> kept =
-        engine_detail::keptRecords(items, itemType, visibility, exclusions, leftOut);
+        engine_detail::keptRecords(items, itemType, visibility, ListingOptions::enabledPatterns(exclusions), leftOut);
     const std::vector<const ScannedItem *> order = sorted(kept, sortOrder);
     QList<ScannedItem> out;
     out.reserve(qsizetype(order.size()));
@@ -436,9 +416,9 @@ QList<ScannedItem> FileScanner::filterAndSort(const QList<ScannedItem> &items,
     return out;
 }
 
-QList<quint32> FileScanner::filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
-                                          VisibilityFilter visibility, const QStringList &patterns,
-                                          const std::vector<bool> &leftOut, qsizetype *folders)
+QList<quint32> listing::filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
+                                      VisibilityFilter visibility, const QStringList &patterns,
+                                      const std::vector<bool> &leftOut, qsizetype *folders)
 {
     const std::vector<const ScannedItem *> passed =
         engine_detail::keptRecords(items, itemType, visibility, patterns, leftOut);
@@ -455,8 +435,8 @@ QList<quint32> FileScanner::filterIndices(const QList<ScannedItem> &items, ItemT
     return out;
 }
 
-QList<quint32> FileScanner::sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
-                                        SortOrder sortOrder)
+QList<quint32> listing::sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
+                                    SortOrder sortOrder)
 {
     const ScannedItem *first = items.constData();
     std::vector<const ScannedItem *> records(std::size_t(kept.size()));

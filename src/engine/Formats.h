@@ -1,83 +1,61 @@
 #pragma once
 
-// Listings beside the plain text and the CSV table: an indented tree that
+// A listing written out: the plain text and the CSV table that Copy and the
+// Save buttons write, and the forms that keep more: an indented tree that
 // keeps the folder's shape, JSON for scripts, Markdown for documents and one
 // self-contained HTML page to send someone. quarvo-list and the window both
-// write every format through write(), so the same options give the same
-// bytes wherever they are saved.
+// write every format through write(), so the same listing gives the same
+// bytes wherever it is saved. Each format has a source file of its own in
+// formats/.
 
 #include "Enums.h"
-#include "FileScanner.h"
+#include "ListingSnapshot.h"
 #include "ListingView.h"
+#include "ScanTotals.h"
 #include "ScannedItem.h"
-#include "Totals.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
-#include <QStringList>
-#include <QStringView>
 
 #include <functional>
-#include <optional>
-
-enum class ListingFormat { txt, csv, tree, json, markdown, html };
 
 namespace formats {
 
-// Every format, in the order of quarvo-list's help and the window's menu.
-QList<ListingFormat> allFormats();
-// The format's word on the command line: "txt", "csv", "tree", "json",
-// "markdown", "html".
-QString rawValue(ListingFormat format);
-std::optional<ListingFormat> formatFromRaw(QStringView raw);
-// The file name extension of a saved listing, with its dot.
-QString fileExtension(ListingFormat format);
+// Takes the output a piece at a time (about a megabyte); false stops the
+// writing.
+using ByteSink = std::function<bool(QByteArrayView)>;
+// Applied to the names and paths a format writes, and to the scanned
+// folder's path where a format shows it, such as quarvo-list's visible
+// escapes on a terminal; none keeps them as they are. JSON escapes what
+// needs escaping itself and is never filtered.
+using NameFilter = std::function<QByteArray(QByteArrayView)>;
 
-// The options a listing was made with: JSON states them, the others use
-// what concerns them.
-struct Options
-{
-    ScanDepth depth = ScanDepth::shallow;
-    int maxDepth = 0; // 0: none
-    ItemTypeFilter itemType = ItemTypeFilter::all;
-    PathMode pathMode = PathMode::nameOnly;
-    ExtensionMode extensionMode = ExtensionMode::withExtension;
-    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
-    SortOrder sortOrder = SortOrder::foldersFirst;
-    AppLanguage lang = AppLanguage::en;
-    QStringList exclusions; // the patterns of the enabled rules
-    bool gitignore = false;
-    QString search;
-    // Tree and Markdown: each folder's totals after its name.
-    bool totals = false;
-    // Markdown: the tree in a fenced block instead of the table.
-    bool markdownTree = false;
-    // Applied to the names and paths of the tree and Markdown forms and to
-    // the page's folder path, such as quarvo-list's visible escapes on a
-    // terminal; none keeps them as they are.
-    std::function<QByteArray(QByteArrayView)> nameFilter;
+// Writes `listing` in `format` to `sink` in pieces, as its options say
+// (path and extension mode, language, folder totals, Markdown tree). Stops
+// and returns false as soon as `sink` does.
+bool write(ExportFormat format, const ListingSnapshot &listing, const ByteSink &sink,
+           const NameFilter &names = {});
+// The same bytes, whole.
+QByteArray bytes(ExportFormat format, const ListingSnapshot &listing);
 
-    // The options of a listing shaped by `listing` from a scan to `depth`.
-    static Options of(const ListingOptions &listing, ScanDepth depth, AppLanguage lang);
-};
-
-struct Listing
-{
-    QByteArray folder;                 // the scanned folder, absolute, the file system's bytes
-    const ListingView &listed;         // the listing, in its order
-    // Every record of the scan: a folder that is not listed itself but leads
-    // to a listed item is drawn in the tree from its record here.
-    const QList<ScannedItem> &scanned;
-    const ScanTotals &totals;          // of `scanned`
-};
-
-// Writes the listing in `format` to `sink` in pieces; txt and csv are the
-// FileScanner texts. Stops and returns false as soon as `sink` does.
-bool write(ListingFormat format, const Listing &listing, const Options &options,
-           const FileScanner::ByteSink &sink);
-QByteArray generate(ListingFormat format, const Listing &listing, const Options &options);
+// The plain text and the CSV table of any listing view, in its order: the
+// bytes write() gives for txt and csv, or their text.
+//
+// Plain text: one display name per line, "\n" between lines, none after the
+// last. CSV: U+FEFF, a header and one row per item, all fields quoted, CR LF
+// between lines and none after the last; column 1 is always the name form and
+// column 7 the full-path form.
+bool writePlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
+                    const ByteSink &sink, const NameFilter &names = {});
+bool writeCsv(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang, const ByteSink &sink,
+              const NameFilter &names = {});
+QByteArray plainTextBytes(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);
+QByteArray csvBytes(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
+QString plainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode);
+QString csv(const ListingView &items, ExtensionMode extensionMode, AppLanguage lang);
+// One line of the plain text.
+QString plainTextLine(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode);
 
 // "3 folders, 12 files", in the language's plural forms.
 QString countsText(qint64 folders, qint64 files, AppLanguage lang);

@@ -1,19 +1,252 @@
-#include "Listing.h"
-#include "FileScanner.h"
+#include "ListingPipeline.h"
 
+#include "FilterSort.h"
+#include "Search.h"
 #include "Text.h"
 
-namespace listing {
+#include <atomic>
+#include <mutex>
+#include <optional>
 
-ListingView shape(const QList<ScannedItem> &records, const ListingOptions &options, const std::vector<bool> &leftOut)
+namespace {
+
+// A part of a stage that is made by whoever first asks for it, on any
+// thread, and then kept.
+template <typename T>
+class Lazy
 {
-    static const std::vector<bool> none;
-    const QList<quint32> kept = FileScanner::filterIndices(records, options.itemType, options.visibility,
-                                                           options.patterns, options.gitignore ? leftOut : none);
-    ListingView sorted(records, FileScanner::sortIndices(records, kept, options.sortOrder));
-    if (text::trimmed(options.query).isEmpty())
-        return sorted;
-    return applySearch(sorted, options.query);
+public:
+    template <typename Make>
+    const T &get(Make &&make) const
+    {
+        std::call_once(m_once, [&] {
+            m_value.emplace(make());
+            m_ready.store(true, std::memory_order_release);
+        });
+        return *m_value;
+    }
+    bool isReady() const { return m_ready.load(std::memory_order_acquire); }
+
+private:
+    mutable std::once_flag m_once;
+    mutable std::optional<T> m_value;
+    mutable std::atomic<bool> m_ready{false};
+};
+
+} // namespace
+
+namespace listing_stages {
+
+// The records that the visibility, the enabled rules and the .gitignore
+// decisions leave in, in scan order: what folder totals count, and what the
+// item type then narrows.
+struct Admitted
+{
+    VisibilityFilter visibility;
+    QStringList patterns;
+    bool gitignore; // the scan's decisions applied
+    QList<quint32> positions;
+    Lazy<ScanTotals> totals;
+
+    bool madeFor(const ListingOptions &options, bool gitignoreApplies) const
+    {
+        return visibility == options.visibility && gitignore == gitignoreApplies && patterns == options.patterns;
+    }
+};
+
+struct Filtered
+{
+    std::shared_ptr<const Admitted> from;
+    ItemTypeFilter itemType;
+    QList<quint32> kept; // scan order
+    qsizetype folders = 0;
+};
+
+struct Sorted
+{
+    std::shared_ptr<const Filtered> from;
+    SortOrder sortOrder;
+    ListingView view;
+};
+
+struct Searched
+{
+    std::shared_ptr<const Sorted> from;
+    QString query; // trimmed
+    ListingView view;
+    qsizetype folders = 0;
+    Lazy<ListingTree> tree;
+};
+
+} // namespace listing_stages
+
+using namespace listing_stages;
+
+// ---- ListingSnapshot -------------------------------------------------------
+
+namespace {
+
+const std::shared_ptr<const Searched> &noRows()
+{
+    static const std::shared_ptr<const Searched> none = std::make_shared<const Searched>();
+    return none;
 }
 
-} // namespace listing
+const std::shared_ptr<const Admitted> &nothingAdmitted()
+{
+    static const std::shared_ptr<const Admitted> none = std::make_shared<const Admitted>();
+    return none;
+}
+
+} // namespace
+
+ListingSnapshot::ListingSnapshot()
+    : m_scan(Scan::none()), m_admitted(nothingAdmitted()), m_searched(noRows())
+{
+}
+
+ListingSnapshot::ListingSnapshot(std::shared_ptr<const Scan> scan, ListingOptions options,
+                                 std::shared_ptr<const Admitted> admitted, std::shared_ptr<const Searched> searched)
+    : m_scan(std::move(scan)), m_options(std::move(options)), m_admitted(std::move(admitted)),
+      m_searched(std::move(searched))
+{
+}
+
+const ListingView &ListingSnapshot::view() const { return m_searched->view; }
+
+qsizetype ListingSnapshot::folderCount() const { return m_searched->folders; }
+
+const ListingTree &ListingSnapshot::tree() const
+{
+    return m_searched->tree.get([this] { return ListingTree::build(view(), *m_scan, m_options.sortOrder); });
+}
+
+const ScanTotals &ListingSnapshot::totals() const
+{
+    return m_admitted->totals.get([this] { return ScanTotals::count(*m_scan, m_admitted->positions); });
+}
+
+bool ListingSnapshot::hasTree() const { return m_searched->tree.isReady(); }
+
+bool ListingSnapshot::hasTotals() const { return m_admitted->totals.isReady(); }
+
+bool ListingSnapshot::hasSameRowsAs(const ListingSnapshot &other) const
+{
+    return m_scan == other.m_scan && view().showsSameAs(other.view());
+}
+
+// ---- ListingPipeline -------------------------------------------------------
+
+ListingPipeline::ListingPipeline() : ListingPipeline(Scan::none()) {}
+
+ListingPipeline::ListingPipeline(std::shared_ptr<const Scan> scan) : m_scan(scan ? std::move(scan) : Scan::none()) {}
+
+namespace {
+
+bool gitignoreApplies(const Scan &scan, const ListingOptions &options)
+{
+    return options.gitignore && scan.hasIgnoreDecisions();
+}
+
+} // namespace
+
+bool ListingPipeline::isCurrent(const ListingOptions &options) const
+{
+    return m_admitted && m_admitted->madeFor(options, gitignoreApplies(*m_scan, options)) && m_filtered
+           && m_filtered->from == m_admitted && m_filtered->itemType == options.itemType && m_sorted
+           && m_sorted->from == m_filtered && m_sorted->sortOrder == options.sortOrder && m_searched
+           && m_searched->from == m_sorted && m_searched->query == text::trimmed(options.query);
+}
+
+ListingSnapshot ListingPipeline::snapshot(const ListingOptions &options)
+{
+    const Scan &scan = *m_scan;
+    const QList<ScannedItem> &records = scan.records();
+    const bool gitignore = gitignoreApplies(scan, options);
+
+    if (!m_admitted || !m_admitted->madeFor(options, gitignore)) {
+        static const std::vector<bool> none;
+        auto admitted = std::make_shared<Admitted>();
+        admitted->visibility = options.visibility;
+        admitted->patterns = options.patterns;
+        admitted->gitignore = gitignore;
+        admitted->positions = listing::filterIndices(records, ItemTypeFilter::all, options.visibility,
+                                                     options.patterns, gitignore ? scan.ignored() : none);
+        m_admitted = std::move(admitted);
+    }
+
+    if (!m_filtered || m_filtered->from != m_admitted || m_filtered->itemType != options.itemType) {
+        auto filtered = std::make_shared<Filtered>();
+        filtered->from = m_admitted;
+        filtered->itemType = options.itemType;
+        const ScannedItem *first = records.constData();
+        const QList<quint32> &admitted = m_admitted->positions;
+        qsizetype folders = 0;
+        for (const quint32 position : admitted)
+            folders += first[position].isDirectory() ? 1 : 0;
+        switch (options.itemType) {
+        case ItemTypeFilter::all:
+            filtered->kept = admitted; // shared, not copied
+            filtered->folders = folders;
+            break;
+        case ItemTypeFilter::filesOnly:
+        case ItemTypeFilter::foldersOnly: {
+            const bool wantFolders = options.itemType == ItemTypeFilter::foldersOnly;
+            QList<quint32> kept(wantFolders ? folders : admitted.size() - folders);
+            quint32 *at = kept.data();
+            for (const quint32 position : admitted) {
+                if (first[position].isDirectory() == wantFolders)
+                    *at++ = position;
+            }
+            filtered->kept = std::move(kept);
+            filtered->folders = wantFolders ? folders : 0;
+            break;
+        }
+        }
+        m_filtered = std::move(filtered);
+    }
+
+    if (!m_sorted || m_sorted->from != m_filtered || m_sorted->sortOrder != options.sortOrder) {
+        auto sorted = std::make_shared<Sorted>();
+        sorted->from = m_filtered;
+        sorted->sortOrder = options.sortOrder;
+        sorted->view = ListingView(records, listing::sortIndices(records, m_filtered->kept, options.sortOrder));
+        m_sorted = std::move(sorted);
+    }
+
+    QString query = text::trimmed(options.query);
+    if (!m_searched || m_searched->from != m_sorted || m_searched->query != query) {
+        auto searched = std::make_shared<Searched>();
+        searched->from = m_sorted;
+        if (query.isEmpty()) {
+            // Every sorted record stays, and the filter counted the folders.
+            searched->view = m_sorted->view;
+            searched->folders = m_filtered->folders;
+        } else {
+            searched->view = listing::applySearch(m_sorted->view, query, &searched->folders);
+        }
+        searched->query = std::move(query);
+        m_searched = std::move(searched);
+    }
+
+    m_made = options;
+    return ListingSnapshot(m_scan, options, m_admitted, m_searched);
+}
+
+ListingSnapshot ListingPipeline::latest(const ListingOptions &writing) const
+{
+    if (!m_searched)
+        return ListingSnapshot(m_scan, writing, nothingAdmitted(), noRows());
+    ListingOptions options = m_made;
+    options.pathMode = writing.pathMode;
+    options.extensionMode = writing.extensionMode;
+    options.language = writing.language;
+    options.folderTotals = writing.folderTotals;
+    options.markdownTree = writing.markdownTree;
+    return ListingSnapshot(m_scan, options, m_admitted, m_searched);
+}
+
+ListingSnapshot ListingPipeline::run(std::shared_ptr<const Scan> scan, const ListingOptions &options)
+{
+    return ListingPipeline(std::move(scan)).snapshot(options);
+}

@@ -1,63 +1,26 @@
 #include "ListingTree.h"
 
-#include "FileScanner.h"
-#include "FolderIndex.h"
+#include "FilterSort.h"
+#include "Scan.h"
 
 #include <algorithm>
 
-namespace {
-
-// Where each listed record lies among the scanned ones (-1: not there).
-// A listing normally shows the scan's own records, read in place; copies
-// are found by their folder and name.
-std::vector<std::int32_t> scannedPositions(const ListingView &listed, const QList<ScannedItem> &scanned,
-                                           const FolderIndex &index, const std::vector<std::int32_t> &up)
-{
-    const qsizetype n = listed.size();
-    std::vector<std::int32_t> positions(std::size_t(n), -1);
-    if (listed.records().constData() == scanned.constData() && listed.records().size() == scanned.size()) {
-        const QList<quint32> &order = listed.order();
-        for (qsizetype i = 0; i < n; ++i)
-            positions[std::size_t(i)] = std::int32_t(order[i]);
-        return positions;
-    }
-    auto before = [&](std::int32_t holderA, QByteArrayView nameA, std::int32_t holderB, QByteArrayView nameB) {
-        return holderA != holderB ? holderA < holderB : nameA < nameB;
-    };
-    std::vector<std::int32_t> byName(std::size_t(scanned.size()));
-    for (std::size_t p = 0; p < byName.size(); ++p)
-        byName[p] = std::int32_t(p);
-    std::stable_sort(byName.begin(), byName.end(), [&](std::int32_t a, std::int32_t b) {
-        return before(up[std::size_t(a)], scanned[a].nameBytes(), up[std::size_t(b)], scanned[b].nameBytes());
-    });
-    for (qsizetype i = 0; i < n; ++i) {
-        const ScannedItem &item = listed.at(i);
-        const std::int32_t holder = index.holderOf(item);
-        const auto found = std::lower_bound(byName.begin(), byName.end(), i, [&](std::int32_t p, qsizetype) {
-            return before(up[std::size_t(p)], scanned[p].nameBytes(), holder, item.nameBytes());
-        });
-        if (found != byName.end() && up[std::size_t(*found)] == holder && scanned[*found].nameBytes() == item.nameBytes())
-            positions[std::size_t(i)] = *found;
-    }
-    return positions;
-}
-
-} // namespace
-
-ListingTree ListingTree::build(const ListingView &listed, const QList<ScannedItem> &scanned, SortOrder sortOrder)
+ListingTree ListingTree::build(const ListingView &listed, const Scan &scan, SortOrder sortOrder)
 {
     ListingTree tree;
     // Folders are known by their position among the scanned records, each
     // record's folder by the scan's folder table: no path is put together.
-    const FolderIndex index(scanned);
-    const std::vector<std::int32_t> up = index.holders(scanned);
-    const std::vector<std::int32_t> position = scannedPositions(listed, scanned, index, up);
+    const QList<ScannedItem> &scanned = scan.records();
+    Q_ASSERT(listed.records().constData() == scanned.constData());
+    const std::vector<std::int32_t> &up = scan.holders();
     const std::size_t scannedCount = std::size_t(scanned.size());
     const std::size_t listedCount = std::size_t(listed.size());
+    std::vector<std::int32_t> position(listedCount);
     std::vector<std::int32_t> holder(listedCount);
+    const quint32 *order = listed.order().constData();
     for (std::size_t i = 0; i < listedCount; ++i) {
-        const std::int32_t p = position[i];
-        holder[i] = p >= 0 ? up[std::size_t(p)] : index.holderOf(listed.at(qsizetype(i)));
+        position[i] = std::int32_t(order[i]);
+        holder[i] = up[order[i]];
     }
 
     // Each scanned folder's place in the sequence below, when it has one.
@@ -118,7 +81,7 @@ ListingTree ListingTree::build(const ListingView &listed, const QList<ScannedIte
             if (gains(up[p]) && (leading[p] || listedThere[p]))
                 regrouped.append(quint32(p));
         }
-        const QList<quint32> drawnOrder = FileScanner::sortIndices(scanned, regrouped, sortOrder);
+        const QList<quint32> drawnOrder = listing::sortIndices(scanned, regrouped, sortOrder);
         tree.drawn.reserve(drawnOrder.size());
         for (const quint32 p : drawnOrder) {
             tree.drawn.append(scanned[p]);

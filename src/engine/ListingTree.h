@@ -11,6 +11,8 @@
 
 #include <QList>
 
+class Scan;
+
 #include <cstdint>
 #include <vector>
 
@@ -27,14 +29,8 @@ struct ListingTree
     // listed entries), sorted again; nodes point into `listed` or here.
     QList<ScannedItem> drawn;
 
-    // `scanned` is every record of the scan (where the leading folders come
-    // from); the listing shows some of them or copies of them. The nodes
-    // point into `listed`'s records or the tree itself: those records must
-    // outlive the tree, and the tree is moved, never copied.
-    static ListingTree build(const ListingView &listed, const QList<ScannedItem> &scanned, SortOrder sortOrder);
-    static ListingTree build(const QList<ScannedItem> &listed, const QList<ScannedItem> &scanned,
-                             SortOrder sortOrder)
-    {
-        return build(ListingView::inOrder(listed), scanned, sortOrder);
-    }
+    // `listed` shows records of `scan` (where the leading folders come
+    // from). The nodes point into those records or the tree itself: they
+    // must outlive the tree, and the tree is moved, never copied.
+    static ListingTree build(const ListingView &listed, const Scan &scan, SortOrder sortOrder);
 };

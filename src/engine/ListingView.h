@@ -1,48 +1,19 @@
 #pragma once
 
-// What shapes a listing, as one value, and a listing as positions into a
-// scan's records.
+// A listing as positions into a scan's records.
 //
 // A million records are copied in no stage: filtering, sorting and the
 // search each make a list of positions over the one list of records the scan
 // gave. Both parts are implicitly shared, so handing a listing to a view or
 // across threads costs two reference counts.
 
-#include "Enums.h"
-#include "ExclusionItem.h"
 #include "ScannedItem.h"
 
 #include <QList>
-#include <QString>
-#include <QStringList>
 
 #include <cstddef>
 #include <iterator>
 #include <utility>
-
-struct ListingOptions
-{
-    ItemTypeFilter itemType = ItemTypeFilter::all;
-    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
-    QStringList patterns;   // the enabled exclusion rules' patterns, in rule order
-    bool gitignore = false; // leave out what the scan's .gitignore decisions flag
-    SortOrder sortOrder = SortOrder::foldersFirst;
-    QString query;          // the search as typed; trimmed where it is applied
-    PathMode pathMode = PathMode::nameOnly;
-    ExtensionMode extensionMode = ExtensionMode::withExtension;
-
-    static QStringList enabledPatterns(const QList<ExclusionItem> &rules)
-    {
-        QStringList patterns;
-        for (const ExclusionItem &rule : rules) {
-            if (rule.isEnabled)
-                patterns.append(rule.pattern);
-        }
-        return patterns;
-    }
-
-    friend bool operator==(const ListingOptions &, const ListingOptions &) = default;
-};
 
 class ListingView
 {

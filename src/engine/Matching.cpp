@@ -1,4 +1,4 @@
-#include "FileScanner.h"
+#include "Exclusions.h"
 #include "PatternMatcher.h"
 
 #include "Text.h"
@@ -91,7 +91,7 @@ bool isAsciiText(QStringView s)
 
 } // namespace
 
-bool FileScanner::matches(const ScannedItem &item, const QString &pattern)
+bool exclusions::matches(const ScannedItem &item, const QString &pattern)
 {
     // Texts are compared in their composed form, so that a name stored
     // decomposed equals the same name typed composed.
@@ -477,7 +477,7 @@ bool AncestorExclusions::excluded(const ScannedItem &item, const std::function<M
 
 } // namespace engine_detail
 
-namespace FileScanner {
+namespace exclusions {
 
 struct FolderPruner::Rules
 {
@@ -512,4 +512,4 @@ bool FolderPruner::contentsExcluded(const ScannedItem &folder)
                        [&](const engine_detail::CompiledPattern &rule) { return rule.matchesComponent(subject, part); });
 }
 
-} // namespace FileScanner
+} // namespace exclusions

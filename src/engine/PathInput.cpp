@@ -1,4 +1,4 @@
-#include "Listing.h"
+#include "PathInput.h"
 
 #include "Messages.h"
 #include "Paths.h"
@@ -6,7 +6,7 @@
 
 #include <QFile>
 
-namespace listing {
+namespace pathinput {
 
 std::optional<QString> readTypedPath(const QString &input)
 {
@@ -56,4 +56,4 @@ FolderCheck checkFolder(const QByteArray &path, const QString &shownName, AppLan
     return check;
 }
 
-} // namespace listing
+} // namespace pathinput

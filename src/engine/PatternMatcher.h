@@ -1,7 +1,7 @@
 #pragma once
 
 // The exclusion test compiled once per pattern for a filter pass. The plain
-// FileScanner::matches states the rule step by step; this form gives the
+// exclusions::matches states the rule step by step; this form gives the
 // same answers with the pattern prepared once and, wherever pattern and
 // name part are both ASCII, without building any text per item. Non-ASCII
 // parts are decoded once per item (folder names once per pass) and shared
@@ -194,11 +194,6 @@ private:
 // The records that pass item type, visibility, every enabled rule and
 // `leftOut`, in scan order: the listing before search and sorting, and what
 // folder totals count.
-std::vector<const ScannedItem *> keptRecords(const QList<ScannedItem> &items, ItemTypeFilter itemType,
-                                             VisibilityFilter visibility,
-                                             const QList<ExclusionItem> &exclusions,
-                                             const std::vector<bool> &leftOut);
-// The same with the enabled rules' patterns.
 std::vector<const ScannedItem *> keptRecords(const QList<ScannedItem> &items, ItemTypeFilter itemType,
                                              VisibilityFilter visibility, const QStringList &patterns,
                                              const std::vector<bool> &leftOut);

@@ -1,4 +1,4 @@
-#include "Listing.h"
+#include "Exclusions.h"
 
 #include "Text.h"
 
@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace listing {
+namespace exclusions {
 
 bool toggleExclusion(QList<ExclusionItem> &rules, const QString &id)
 {
@@ -85,4 +85,4 @@ bool removeCustomExclusion(QList<ExclusionItem> &rules, const QString &pattern)
     }) > 0;
 }
 
-} // namespace listing
+} // namespace exclusions

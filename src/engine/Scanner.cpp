@@ -102,16 +102,3 @@ ScanResult FileScanner::scan(const QByteArray &directory, const ScanOptions &opt
 {
     return walk(directory, options);
 }
-
-ScanResult FileScanner::scanToDepth(const QByteArray &directory, int maxDepth,
-                                    const std::atomic<bool> *cancel)
-{
-    return walk(directory,
-                optionsOf(ScanDepth::recursive, std::max(maxDepth, 0), cancel, nullptr));
-}
-
-ScanResult FileScanner::scanToDepth(const QByteArray &directory, int maxDepth, ScanControl &control)
-{
-    return walk(directory,
-                optionsOf(ScanDepth::recursive, std::max(maxDepth, 0), nullptr, &control));
-}

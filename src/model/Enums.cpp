@@ -51,6 +51,15 @@ constexpr std::array<Case<PreviewMode>, 3> kPreviewModes{{
     {PreviewMode::tree, u"tree", QT_TRANSLATE_NOOP("PreviewMode", "Tree")},
 }};
 
+constexpr std::array<Case<ExportFormat>, 6> kExportFormats{{
+    {ExportFormat::txt, u"txt", nullptr},
+    {ExportFormat::csv, u"csv", nullptr},
+    {ExportFormat::tree, u"tree", nullptr},
+    {ExportFormat::json, u"json", nullptr},
+    {ExportFormat::markdown, u"markdown", nullptr},
+    {ExportFormat::html, u"html", nullptr},
+}};
+
 template <typename E, std::size_t N>
 const Case<E> &row(const std::array<Case<E>, N> &table, E v)
 {
@@ -112,6 +121,7 @@ QString rawValue(VisibilityFilter v) { return rawOf(kVisibilities, v); }
 QString rawValue(ScanDepth v) { return rawOf(kDepths, v); }
 QString rawValue(SortOrder v) { return rawOf(kSortOrders, v); }
 QString rawValue(PreviewMode v) { return rawOf(kPreviewModes, v); }
+QString rawValue(ExportFormat v) { return rawOf(kExportFormats, v); }
 
 QString title(ItemTypeFilter v, AppLanguage lang) { return titleOf(kItemTypes, "ItemTypeFilter", v, lang); }
 QString title(PathMode v, AppLanguage lang) { return titleOf(kPathModes, "PathMode", v, lang); }
@@ -142,7 +152,7 @@ template <> QList<VisibilityFilter> allCases<VisibilityFilter>() { return cases(
 template <> QList<ScanDepth> allCases<ScanDepth>() { return cases(kDepths); }
 template <> QList<SortOrder> allCases<SortOrder>() { return cases(kSortOrders); }
 template <> QList<PreviewMode> allCases<PreviewMode>() { return cases(kPreviewModes); }
-template <> QList<ExportFormat> allCases<ExportFormat>() { return {ExportFormat::txt, ExportFormat::csv}; }
+template <> QList<ExportFormat> allCases<ExportFormat>() { return cases(kExportFormats); }
 
 template <> std::optional<AppLanguage> fromRaw<AppLanguage>(QStringView raw)
 {
@@ -159,8 +169,17 @@ template <> std::optional<VisibilityFilter> fromRaw<VisibilityFilter>(QStringVie
 template <> std::optional<ScanDepth> fromRaw<ScanDepth>(QStringView raw) { return parse(kDepths, raw); }
 template <> std::optional<SortOrder> fromRaw<SortOrder>(QStringView raw) { return parse(kSortOrders, raw); }
 template <> std::optional<PreviewMode> fromRaw<PreviewMode>(QStringView raw) { return parse(kPreviewModes, raw); }
+template <> std::optional<ExportFormat> fromRaw<ExportFormat>(QStringView raw) { return parse(kExportFormats, raw); }
 
 QString fileExtension(ExportFormat f)
 {
-    return f == ExportFormat::txt ? QStringLiteral(".txt") : QStringLiteral(".csv");
+    switch (f) {
+    case ExportFormat::txt: return QStringLiteral(".txt");
+    case ExportFormat::csv: return QStringLiteral(".csv");
+    case ExportFormat::tree: return QStringLiteral(".txt");
+    case ExportFormat::json: return QStringLiteral(".json");
+    case ExportFormat::markdown: return QStringLiteral(".md");
+    case ExportFormat::html: return QStringLiteral(".html");
+    }
+    return {};
 }

@@ -23,7 +23,9 @@ enum class VisibilityFilter { visibleOnly, all, hiddenOnly };
 enum class ScanDepth { shallow, recursive };
 enum class SortOrder { foldersFirst, alphabetical, size, date };
 enum class PreviewMode { text, table, tree };
-enum class ExportFormat { txt, csv };
+// The forms a listing is written in: the plain text and the CSV table of
+// Copy and the Save buttons, and the forms that keep more of it.
+enum class ExportFormat { txt, csv, tree, json, markdown, html };
 
 // Raw value ("text key") of a case; also its id in lists and pickers.
 QString rawValue(AppLanguage v);
@@ -34,6 +36,7 @@ QString rawValue(VisibilityFilter v);
 QString rawValue(ScanDepth v);
 QString rawValue(SortOrder v);
 QString rawValue(PreviewMode v);
+QString rawValue(ExportFormat v); // quarvo-list's --format word: "txt", "csv", "tree", ...
 
 template <typename E>
 QString id(E v) { return rawValue(v); }
@@ -78,6 +81,8 @@ template <> std::optional<VisibilityFilter> fromRaw<VisibilityFilter>(QStringVie
 template <> std::optional<ScanDepth> fromRaw<ScanDepth>(QStringView raw);
 template <> std::optional<SortOrder> fromRaw<SortOrder>(QStringView raw);
 template <> std::optional<PreviewMode> fromRaw<PreviewMode>(QStringView raw);
+template <> std::optional<ExportFormat> fromRaw<ExportFormat>(QStringView raw);
 
-// ExportFormat: ".txt" / ".csv".
+// The file name extension of a saved listing, with its dot: ".txt" (the
+// tree too), ".csv", ".json", ".md", ".html".
 QString fileExtension(ExportFormat f);

@@ -307,20 +307,12 @@ QString ScannedItem::relativePath() const
 
 QString ScannedItem::nameWithoutExtension() const
 {
-    const QByteArrayView n = nameBytes();
-    if (isDirectory())
-        return text::fromUtf8(n);
-    const qsizetype dot = text::extensionDotIndex(n);
-    return text::fromUtf8(dot < 0 ? n : n.first(dot));
+    return text::fromUtf8(nameBytesWithoutExtension());
 }
 
 QString ScannedItem::fileExtension() const
 {
-    if (isDirectory())
-        return QString();
-    const QByteArrayView n = nameBytes();
-    const qsizetype dot = text::extensionDotIndex(n);
-    return dot < 0 ? QString() : text::fromUtf8(n.sliced(dot + 1));
+    return text::fromUtf8(extensionBytes());
 }
 
 QString ScannedItem::formattedSize() const
@@ -346,7 +338,7 @@ QString ScannedItem::displayName(PathMode pathMode, ExtensionMode extensionMode)
         return fullPath();
 
     const QByteArray path = rawPath();
-    const qsizetype dot = text::extensionDotIndex(nameBytes());
+    const qsizetype dot = extensionDot();
     const qsizetype end = dot < 0 ? path.size() : path.size() - nameBytes().size() + dot;
     return text::fromUtf8(QByteArrayView(path).first(end));
 }

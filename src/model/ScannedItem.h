@@ -15,6 +15,7 @@
 
 #include "Enums.h"
 #include "FileTime.h"
+#include "Text.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -227,6 +228,26 @@ public:
     // The time stamp behind modificationDate(), to the nanosecond; the epoch
     // when absent.
     FileTime modificationTime() const { return {m_mtimeSeconds, m_mtimeNanoseconds}; }
+
+    // The one extension rule: where the name's extension begins (its last
+    // ".", unless that is the name's first or last byte); -1 for a name
+    // without one and for every folder.
+    qsizetype extensionDot() const
+    {
+        return isDirectory() ? -1 : text::extensionDotIndex(nameBytes());
+    }
+    // The extension's bytes after the "." (empty without one), and the name
+    // without the "." and extension.
+    QByteArrayView extensionBytes() const
+    {
+        const qsizetype dot = extensionDot();
+        return dot < 0 ? QByteArrayView() : nameBytes().sliced(dot + 1);
+    }
+    QByteArrayView nameBytesWithoutExtension() const
+    {
+        const qsizetype dot = extensionDot();
+        return dot < 0 ? nameBytes() : nameBytes().first(dot);
+    }
 
     // Derived texts.
     QString nameWithoutExtension() const;

@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <cstring>
+
 #include <QChar>
 #include <QList>
 #include <QVarLengthArray>
@@ -665,28 +667,29 @@ int compareNatural(QStringView a, QStringView b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-template <typename View>
-static qsizetype extensionDot(View name)
+// No dot, only a leading dot (".gitignore"), or a trailing dot: nothing to
+// strip, and stripping must never leave an empty name.
+static qsizetype extensionAt(qsizetype dot, qsizetype size)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
-    // No dot, only a leading dot (".gitignore"), or a trailing dot: nothing
-    // to strip, and stripping must never leave an empty name.
-    if (dot <= 0 || dot == name.size() - 1)
-        return -1;
-    return dot;
+    return dot <= 0 || dot == size - 1 ? -1 : dot;
 }
 
 qsizetype extensionDotIndex(QByteArrayView name)
 {
+    // The C library's backward search: writing a listing asks this of every
+    // row, and the generic search walks byte by byte.
+#if defined(__GLIBC__)
+    const void *found = name.isEmpty() ? nullptr : ::memrchr(name.data(), '.', size_t(name.size()));
+    const qsizetype dot = found ? static_cast<const char *>(found) - name.data() : -1;
+#else
     const qsizetype dot = name.lastIndexOf('.');
-    if (dot <= 0 || dot == name.size() - 1)
-        return -1;
-    return dot;
+#endif
+    return extensionAt(dot, name.size());
 }
 
 qsizetype extensionDotIndex(QStringView name)
 {
-    return extensionDot(name);
+    return extensionAt(name.lastIndexOf(u'.'), name.size());
 }
 
 } // namespace text

@@ -1,8 +1,8 @@
 #include "AppState_p.h"
 
-#include "FileScanner.h"
-#include "Listing.h"
+#include "Formats.h"
 #include "Messages.h"
+#include "PathInput.h"
 #include "Paths.h"
 
 #include <QFile>
@@ -48,7 +48,7 @@ void AppState::flush()
     // changed() (at the end of a scan, both come).
     bool listingNew = std::exchange(d->listingReplaced, false);
     if (std::exchange(d->listingOptionsChanged, false))
-        listingNew |= d->derivation->request(d->listingOptions());
+        listingNew |= d->derivation->request(d->options);
     const bool propertiesNew = std::exchange(d->propertiesChanged, false);
     if (listingNew)
         Q_EMIT listingChanged();
@@ -56,11 +56,10 @@ void AppState::flush()
         Q_EMIT changed();
 }
 
-const ListingView &AppState::settledListing() const
+void AppState::settleListing()
 {
     if (d->derivation->settle())
-        Q_EMIT const_cast<AppState *>(this)->listingChanged();
-    return d->shown();
+        Q_EMIT listingChanged();
 }
 
 AppState::~AppState() = default;
@@ -69,14 +68,12 @@ AppStateServices &AppState::services() const { return *d->services; }
 
 // ---- stored properties ----
 
-AppLanguage AppState::language() const { return d->language; }
+AppLanguage AppState::language() const { return d->options.language; }
 void AppState::setLanguage(AppLanguage v)
 {
-    if (!assign(d->language, v))
-        return;
-    // The table's words are the language's: same records, other display.
-    d->listingReplaced = true;
-    touched();
+    // The table's words are the language's: same rows, other texts.
+    if (assign(d->options.language, v))
+        touched(true);
 }
 
 std::optional<FolderPath> AppState::currentFolder() const { return d->currentFolder; }
@@ -104,33 +101,33 @@ void AppState::setErrorMessage(const std::optional<QString> &v)
         touched();
 }
 
-const QList<ScannedItem> &AppState::allScannedItems() const { return d->listing().records(); }
+const QList<ScannedItem> &AppState::allScannedItems() const { return d->scan().records(); }
 
-ItemTypeFilter AppState::itemTypeFilter() const { return d->itemTypeFilter; }
+ItemTypeFilter AppState::itemTypeFilter() const { return d->options.itemType; }
 void AppState::setItemTypeFilter(ItemTypeFilter v)
 {
-    if (assign(d->itemTypeFilter, v))
+    if (assign(d->options.itemType, v))
         touched(true);
 }
 
-PathMode AppState::pathMode() const { return d->pathMode; }
+PathMode AppState::pathMode() const { return d->options.pathMode; }
 void AppState::setPathMode(PathMode v)
 {
-    if (assign(d->pathMode, v))
+    if (assign(d->options.pathMode, v))
         touched(true);
 }
 
-ExtensionMode AppState::extensionMode() const { return d->extensionMode; }
+ExtensionMode AppState::extensionMode() const { return d->options.extensionMode; }
 void AppState::setExtensionMode(ExtensionMode v)
 {
-    if (assign(d->extensionMode, v))
+    if (assign(d->options.extensionMode, v))
         touched(true);
 }
 
-VisibilityFilter AppState::visibilityFilter() const { return d->visibilityFilter; }
+VisibilityFilter AppState::visibilityFilter() const { return d->options.visibility; }
 void AppState::setVisibilityFilter(VisibilityFilter v)
 {
-    if (assign(d->visibilityFilter, v))
+    if (assign(d->options.visibility, v))
         touched(true);
 }
 
@@ -144,10 +141,10 @@ void AppState::setScanDepth(ScanDepth v)
     scanCurrentDirectory();
 }
 
-SortOrder AppState::sortOrder() const { return d->sortOrder; }
+SortOrder AppState::sortOrder() const { return d->options.sortOrder; }
 void AppState::setSortOrder(SortOrder v)
 {
-    if (assign(d->sortOrder, v))
+    if (assign(d->options.sortOrder, v))
         touched(true);
 }
 
@@ -167,10 +164,10 @@ void AppState::setPreviewMode(PreviewMode v)
         touched();
 }
 
-QString AppState::searchQuery() const { return d->searchQuery; }
+QString AppState::searchQuery() const { return d->options.query; }
 void AppState::setSearchQuery(const QString &v)
 {
-    if (assign(d->searchQuery, v))
+    if (assign(d->options.query, v))
         touched(true);
 }
 
@@ -193,13 +190,15 @@ void AppState::setExclusionsExpanded(bool v)
 
 // ---- derived values ----
 
-const ListingView &AppState::listing() const { return d->shown(); }
+const ListingSnapshot &AppState::snapshot() const { return d->derivation->shown(); }
 
-qsizetype AppState::folderCount() const { return d->derivation->shownFolders(); }
+const ListingView &AppState::listing() const { return snapshot().view(); }
 
-qsizetype AppState::fileCount() const { return totalCount() - folderCount(); }
+qsizetype AppState::folderCount() const { return snapshot().folderCount(); }
 
-qsizetype AppState::totalCount() const { return d->shown().size(); }
+qsizetype AppState::fileCount() const { return snapshot().fileCount(); }
+
+qsizetype AppState::totalCount() const { return snapshot().size(); }
 
 const QString &AppState::plainTextOutput() const { return d->derivation->shownText(); }
 
@@ -207,7 +206,7 @@ bool AppState::isDerivingListing() const { return d->derivation->isDeriving(); }
 
 QString AppState::csvOutput() const
 {
-    return FileScanner::listingCSV(d->shown(), d->extensionMode, d->language);
+    return formats::csv(listing(), d->options.extensionMode, d->options.language);
 }
 
 // ---- folder selection and scanning ----
@@ -218,14 +217,14 @@ void AppState::selectFolder(const QUrl &url)
         selectFolder(*folder);
         return;
     }
-    setErrorMessage(messages::notAFolder(d->language, paths::lastComponent(url.path())));
+    setErrorMessage(messages::notAFolder(d->options.language, paths::lastComponent(url.path())));
 }
 
 void AppState::selectFolder(const FolderPath &folder)
 {
     // The bytes as given, never a decoded text: a folder whose name is not
     // valid UTF-8 must be found, listed and scanned like any other.
-    const listing::FolderCheck check = listing::checkFolder(folder.bytes(), folder.displayName(), d->language);
+    const pathinput::FolderCheck check = pathinput::checkFolder(folder.bytes(), folder.displayName(), d->options.language);
     if (!check.isFolder) {
         setErrorMessage(check.errorMessage);
         return;
@@ -241,12 +240,12 @@ void AppState::selectFolder(const FolderPath &folder)
 
 void AppState::applyPathInput()
 {
-    const std::optional<QString> typed = listing::readTypedPath(d->folderPathInput);
+    const std::optional<QString> typed = pathinput::readTypedPath(d->folderPathInput);
     if (!typed)
         return;
     // The field shows a name that is not UTF-8 with U+FFFD; read back, that
     // text still leads to the folder it shows.
-    selectFolder(FolderPath::fromShownText(listing::absoluteLocation(*typed)));
+    selectFolder(FolderPath::fromShownText(pathinput::absoluteLocation(*typed)));
 }
 
 void AppState::scanCurrentDirectory()
@@ -259,38 +258,41 @@ void AppState::scanCurrentDirectory()
     d->isScanning = true;
     touched();
     setErrorMessage(std::nullopt);
-    d->scans->start(*d->currentFolder, d->scanDepth, d->listingOptions(),
+    d->scans->start(*d->currentFolder, d->scanDepth, d->options,
                     [this](ScanRun::Outcome outcome) { applyScan(std::move(outcome)); });
 }
 
 void AppState::applyScan(ScanRun::Outcome outcome)
 {
-    const bool failed = outcome.result.failed();
+    const bool failed = outcome.scan->failed();
     {
         Batch batch(*this);
         if (failed)
-            setErrorMessage(messages::scanError(d->language, *outcome.result.error));
-        d->report = ScanReport::of(outcome.result, outcome.listing.records().size(), outcome.folder, d->language,
-                                   std::move(outcome.ignoreWarnings));
-        d->totals.reset();
-        d->listingReplaced |= d->derivation->reset(failed ? DerivedListing() : std::move(outcome.listing),
-                                                   d->listingOptions());
+            setErrorMessage(messages::scanError(d->options.language, *outcome.scan->error()));
+        d->report = ScanReport::of(*outcome.scan, d->options.language);
+        d->listingReplaced |= d->derivation->reset(std::move(outcome.pipeline), d->options);
         d->isScanning = false;
         touched();
     }
     for (const std::function<void()> &work : std::exchange(d->afterScan, {}))
         work();
     // The option was switched on while a scan without it ran.
-    if (!failed && d->respectGitignore && !d->listing().hasGitignoreDecisions() && !d->isScanning)
+    if (!failed && d->options.gitignore && !d->scan().hasIgnoreDecisions() && !d->isScanning)
         scanCurrentDirectory();
 }
 
 // ---- exclusion management ----
 
+void AppState::rulesEdited()
+{
+    d->options.patterns = ListingOptions::enabledPatterns(d->exclusions);
+    touched(true);
+}
+
 void AppState::toggleExclusion(const QString &id)
 {
-    if (listing::toggleExclusion(d->exclusions, id))
-        touched(true);
+    if (exclusions::toggleExclusion(d->exclusions, id))
+        rulesEdited();
 }
 
 void AppState::setAllExclusions(bool enabled)
@@ -298,7 +300,7 @@ void AppState::setAllExclusions(bool enabled)
     Batch batch(*this);
     for (ExclusionItem &rule : d->exclusions) {
         if (assign(rule.isEnabled, enabled))
-            touched(true);
+            rulesEdited();
     }
 }
 
@@ -307,41 +309,32 @@ void AppState::addCustomExclusion()
     // One change however many parts the input has.
     Batch batch(*this);
     const QString input = d->customExclusionInput;
-    if (listing::addCustomExclusions(d->exclusions, input, [this] { touched(true); }))
+    if (exclusions::addCustomExclusions(d->exclusions, input, [this] { rulesEdited(); }))
         setCustomExclusionInput(QString());
 }
 
-bool AppState::respectsGitignore() const { return d->respectGitignore; }
-const std::vector<bool> &AppState::gitignoreDecisions() const { return d->leftOut(); }
-
-std::shared_ptr<const ScanTotals> AppState::folderTotals() const
+bool AppState::respectsGitignore() const { return d->options.gitignore; }
+const std::vector<bool> &AppState::gitignoreDecisions() const
 {
-    const QStringList patterns = ListingOptions::enabledPatterns(d->exclusions);
-    const bool gitignore = d->gitignoreApplies();
-    if (!d->totals || d->totals->visibility != d->visibilityFilter || d->totals->patterns != patterns
-        || d->totals->gitignore != gitignore) {
-        d->totals = Private::CountedTotals{
-            d->visibilityFilter, patterns, gitignore,
-            std::make_shared<const ScanTotals>(
-                ScanTotals::compute(d->listing().records(), d->visibilityFilter, d->exclusions, d->leftOut()))};
-    }
-    return d->totals->totals;
+    static const std::vector<bool> none;
+    return d->gitignoreApplies() ? d->scan().ignored() : none;
 }
+
 void AppState::setRespectsGitignore(bool v)
 {
-    if (!assign(d->respectGitignore, v))
+    if (!assign(d->options.gitignore, v))
         return;
     Batch batch(*this);
     touched(true);
     // The decisions come from the ignore files, which only a scan reads.
-    if (v && !d->listing().hasGitignoreDecisions() && d->currentFolder && !d->isScanning)
+    if (v && !d->scan().hasIgnoreDecisions() && d->currentFolder && !d->isScanning)
         scanCurrentDirectory();
 }
 
 void AppState::removeCustomExclusion(const QString &pattern)
 {
-    if (listing::removeCustomExclusion(d->exclusions, pattern))
-        touched(true);
+    if (exclusions::removeCustomExclusion(d->exclusions, pattern))
+        rulesEdited();
 }
 
 // ---- test and tuning hooks ----
@@ -381,9 +374,9 @@ void AppState::dismissUnreadableNotice()
         touched();
 }
 
-QString AppState::unreadableReport() const { return d->report.unreadableLines(d->language); }
+QString AppState::unreadableReport() const { return d->report.unreadableLines(d->options.language); }
 
-QString AppState::unreadableNotice() const { return d->report.noticeText(d->language); }
+QString AppState::unreadableNotice() const { return d->report.noticeText(d->options.language); }
 
 void AppState::copyUnreadableReport() { services().setClipboardText(unreadableReport()); }
 

@@ -12,13 +12,12 @@
 
 #include "Enums.h"
 #include "ExclusionItem.h"
-#include "FileScanner.h"
 #include "FeedbackMessages.h"
-#include "Formats.h"
+#include "FileScanner.h"
+#include "ListingSnapshot.h"
 #include "ListingView.h"
 #include "ScanRun.h"
 #include "ScannedItem.h"
-#include "Totals.h"
 
 #include <QList>
 #include <QObject>
@@ -104,11 +103,13 @@ public:
     void setExclusionsExpanded(bool v);
 
     // ---- derived values ----
-    // The shown listing: positions into allScannedItems() in display order.
-    // Up to a few ten thousand records it follows every change at once. A
-    // larger one is derived on a worker, and until listingChanged() tells
-    // it is done these values are the last finished listing's; the actions
-    // that take the listing out (copy, save) use the current one.
+    // The shown listing, with the options it was made with. Up to a few ten
+    // thousand records it follows every change at once. A larger one is
+    // derived on a worker, and until listingChanged() tells it is done
+    // these values are the last finished listing's; the actions that take
+    // the listing out (copy, save) use the current one.
+    const ListingSnapshot &snapshot() const;
+    // Its rows: positions into allScannedItems() in display order.
     const ListingView &listing() const;
     qsizetype folderCount() const;
     qsizetype fileCount() const;
@@ -167,30 +168,23 @@ public:
     // The .gitignore decisions the listing applies now, one flag per record
     // of allScannedItems() (as filterAndSort takes them); empty when none do.
     const std::vector<bool> &gitignoreDecisions() const;
-    // What each folder of the last scan holds under the visibility, the
-    // enabled rules and the .gitignore decisions in force, whatever the item
-    // type and the search show: counted once per scan and setting, for the
-    // tree preview and the exported files alike.
-    std::shared_ptr<const ScanTotals> folderTotals() const;
 
     void copyToClipboard();
+    // .TXT or .CSV into the Downloads folder.
     void exportToDownloads(ExportFormat format);
+    // Any format, where the save dialog says.
     void saveAs(ExportFormat format);
-    // Save As for the formats beyond .TXT and .CSV (tree, JSON, Markdown,
-    // HTML), through the same dialog service.
-    void saveAs(ListingFormat format);
     void revealInFinder(const QUrl &url);
 
     // The current listing in `format`: the bytes quarvo-list writes for the
     // same folder and options (tree and Markdown with --totals, which the
     // window's files always carry).
-    QByteArray listingBytes(ListingFormat format) const;
+    QByteArray listingBytes(ExportFormat format);
 
     // The export file name for `format` at the current moment:
-    // "<folder>_list_<yyyyMMdd_HHmmss>.txt|.csv" ("Folder" without a folder).
+    // "<folder>_list_<yyyyMMdd_HHmmss><extension>" ("Folder" without a
+    // folder), the format's own extension (".txt" for the tree).
     QString exportFileName(ExportFormat format) const;
-    // The same with the format's own extension (".txt" for the tree).
-    QString exportFileName(ListingFormat format) const;
 
     // Feedback delays; the product uses 2500 and 5000 ms. Tests shorten them.
     void setFeedbackDelays(int copyMs, int exportMs);
@@ -219,13 +213,12 @@ private:
     // A property changed; `listing`: one that shapes the listing.
     void touched(bool listing = false);
     void flush();
-    const ListingView &settledListing() const;
+    // The listing for the current options, made now if a worker still has it.
+    void settleListing();
+    // The rules changed: the listing follows their patterns.
+    void rulesEdited();
 
-    void writeListing(ExportFormat format, const QString &path, const QString &successMessage);
     void writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage);
-    // Asks where to save, then writes what `contents` gives at that moment.
-    void askAndSave(const QString &name, const QString &filter, const QString &suffix,
-                    std::function<QByteArray(AppState &)> contents);
     void applyScan(ScanRun::Outcome outcome);
 
     struct Private;

@@ -5,7 +5,7 @@
 
 #include "AppState.h"
 #include "AppStateServices.h"
-#include "DerivedListing.h"
+#include "Exclusions.h"
 #include "FeedbackMessages.h"
 #include "ListingDerivation.h"
 #include "ListingFiles.h"
@@ -20,31 +20,32 @@ struct AppState::Private
 {
     std::shared_ptr<AppStateServices> services;
 
-    // Stored properties, in declaration order.
-    AppLanguage language = AppLanguage::en;
+    // Stored properties. What shapes the listing is kept as the one value
+    // the pipeline takes: the item type, visibility, the enabled rules'
+    // patterns (kept in step with `exclusions`), .gitignore, the order, the
+    // search, the path and extension modes and the language. The files the
+    // window saves always carry folder totals in the tree and Markdown forms.
+    ListingOptions options = [] {
+        ListingOptions o;
+        o.folderTotals = true;
+        return o;
+    }();
     std::optional<FolderPath> currentFolder;
     QString folderPathInput;
     bool isScanning = false;
     std::optional<QString> errorMessage;
-    ItemTypeFilter itemTypeFilter = ItemTypeFilter::all;
-    PathMode pathMode = PathMode::nameOnly;
-    ExtensionMode extensionMode = ExtensionMode::withExtension;
-    VisibilityFilter visibilityFilter = VisibilityFilter::visibleOnly;
     ScanDepth scanDepth = ScanDepth::shallow;
-    SortOrder sortOrder = SortOrder::foldersFirst;
-    QList<ExclusionItem> exclusions = FileScanner::defaultExclusions();
+    QList<ExclusionItem> exclusions = exclusions::defaultExclusions();
     QString customExclusionInput;
     PreviewMode previewMode = PreviewMode::text;
-    QString searchQuery;
     bool isDropTargeted = false;
     bool isExclusionsExpanded = false;
-    bool respectGitignore = false;
 
-    // The last scan's records and what is derived from them. The .gitignore
+    // The last scan and the listing derived from it. The .gitignore
     // decisions made by a scan with the option on are kept when it is
     // switched off, so switching it back on costs no scan.
     ListingDerivation *derivation = nullptr;
-    const DerivedListing &listing() const { return derivation->listing(); }
+    const Scan &scan() const { return derivation->scan(); }
 
     // Changes not yet told: an action's changes are told once, at its end.
     int batchDepth = 0;
@@ -59,44 +60,7 @@ struct AppState::Private
     // Work that must see the new listing, not the one being replaced.
     QList<std::function<void()>> afterScan;
 
-    ListingOptions listingOptions() const
-    {
-        ListingOptions o;
-        o.itemType = itemTypeFilter;
-        o.visibility = visibilityFilter;
-        o.patterns = ListingOptions::enabledPatterns(exclusions);
-        o.gitignore = respectGitignore;
-        o.sortOrder = sortOrder;
-        o.query = searchQuery;
-        o.pathMode = pathMode;
-        o.extensionMode = extensionMode;
-        return o;
-    }
-
-    const ListingView &shown() const { return derivation->shown(); }
-
-    // The last folder totals and what they were counted under; let go when
-    // a scan replaces the records.
-    struct CountedTotals
-    {
-        VisibilityFilter visibility;
-        QStringList patterns;
-        bool gitignore = false;
-        std::shared_ptr<const ScanTotals> totals;
-    };
-    mutable std::optional<CountedTotals> totals;
-
-    bool gitignoreApplies() const { return respectGitignore && listing().hasGitignoreDecisions(); }
-    const std::vector<bool> &leftOut() const
-    {
-        static const std::vector<bool> none;
-        return gitignoreApplies() ? *listing().gitIgnored() : none;
-    }
-
-    QByteArray fileContents(ExportFormat format, const ListingView &items) const
-    {
-        return listingfiles::contents(format, items, pathMode, extensionMode, language);
-    }
+    bool gitignoreApplies() const { return options.gitignore && scan().hasIgnoreDecisions(); }
 };
 
 // Holds back the signals of the changes made in its scope, and sends each

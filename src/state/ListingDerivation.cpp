@@ -1,5 +1,7 @@
 #include "ListingDerivation.h"
 
+#include "Formats.h"
+
 #include <QFutureWatcher>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -9,37 +11,32 @@ ListingDerivation::ListingDerivation(QObject *parent) : QObject(parent) {}
 
 ListingDerivation::~ListingDerivation() = default;
 
-bool ListingDerivation::reset(DerivedListing listing, const ListingOptions &options)
+bool ListingDerivation::reset(ListingPipeline pipeline, const ListingOptions &options)
 {
-    // The old stages can hold millions of positions: free them off this
-    // thread, like the records they point into.
-    auto old = std::make_shared<std::pair<DerivedListing, Copies>>(std::exchange(m_listing, std::move(listing)),
-                                                                   std::exchange(m_copies, {}));
+    // The old stages can hold millions of positions and the old scan
+    // millions of records: free them off this thread.
+    struct Old
+    {
+        ListingPipeline pipeline;
+        ListingSnapshot shown;
+        std::optional<QString> text;
+    };
+    auto old = std::make_shared<Old>(Old{std::exchange(m_pipeline, std::move(pipeline)), std::exchange(m_shown, {}),
+                                         std::exchange(m_text, std::nullopt)});
     (void)QtConcurrent::run([old = std::move(old)]() mutable { old.reset(); });
     ++m_generation;
     m_running = false;
-    if (m_listing.records().size() > onTheSpot && !m_listing.isCurrent(options)) {
+    if (m_pipeline.scan()->size() > onTheSpot && !m_pipeline.isCurrent(options)) {
         // The options moved on while the scan ran. Until the worker has the
         // listing for them, the scan's own (made for the options it started
         // with) is shown: the previous records' listing must not stay up as
         // if it were this scan's.
-        const bool changed = showLast(options);
+        m_wanted = options;
+        m_shown = m_pipeline.latest(options);
         startWorker();
-        return changed;
+        return true;
     }
     return request(options);
-}
-
-bool ListingDerivation::showLast(const ListingOptions &options)
-{
-    const ListingView *last = m_listing.lastView();
-    const ListingView shown = last ? *last : ListingView(m_listing.records(), {});
-    m_copies = {};
-    m_shown = shown;
-    m_shownFolders = last ? m_listing.lastFolderCount() : 0;
-    // Only the name modes of these options play a part in what is shown.
-    m_shownOptions = options;
-    return true;
 }
 
 bool ListingDerivation::request(const ListingOptions &options)
@@ -47,7 +44,7 @@ bool ListingDerivation::request(const ListingOptions &options)
     m_wanted = options;
     if (m_running)
         return false; // taken up when the running derivation ends
-    if (m_listing.records().size() > onTheSpot && !m_listing.isCurrent(options)) {
+    if (m_pipeline.scan()->size() > onTheSpot && !m_pipeline.isCurrent(options)) {
         startWorker();
         return false;
     }
@@ -64,46 +61,47 @@ bool ListingDerivation::settle()
 
 bool ListingDerivation::publish()
 {
-    const ListingView &view = m_listing.view(m_wanted);
-    // The path and extension modes change every line without changing the
-    // positions; the other options show only through them.
-    const bool same = view.showsSameAs(m_shown) && m_shownOptions.pathMode == m_wanted.pathMode
-                      && m_shownOptions.extensionMode == m_wanted.extensionMode;
+    ListingSnapshot next = m_pipeline.snapshot(m_wanted);
+    // The path and extension modes and the language change how each row is
+    // written without changing the rows; the other options show only
+    // through the rows.
+    const ListingOptions &was = m_shown.options();
+    const bool same = next.hasSameRowsAs(m_shown) && was.pathMode == m_wanted.pathMode
+                      && was.extensionMode == m_wanted.extensionMode && was.language == m_wanted.language;
     if (!same)
-        m_copies = {};
-    m_shown = view;
-    m_shownFolders = m_listing.folderCount(m_wanted);
-    m_shownOptions = m_wanted;
+        m_text.reset();
+    m_shown = std::move(next);
     return !same;
 }
 
 const QString &ListingDerivation::shownText() const
 {
-    if (!m_copies.text)
-        m_copies.text = FileScanner::listingPlainText(m_shown, m_shownOptions.pathMode, m_shownOptions.extensionMode);
-    return *m_copies.text;
+    if (!m_text) {
+        const ListingOptions &options = m_shown.options();
+        m_text = formats::plainText(m_shown.view(), options.pathMode, options.extensionMode);
+    }
+    return *m_text;
 }
 
 void ListingDerivation::startWorker()
 {
     m_running = true;
     const quint64 generation = m_generation;
-    auto *watcher = new QFutureWatcher<DerivedListing>(this);
+    auto *watcher = new QFutureWatcher<ListingPipeline>(this);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         if (generation != m_generation)
-            return; // made for records that are gone
+            return; // made for a scan that is gone
         m_running = false;
-        DerivedListing derived = watcher->future().takeResult();
         // Its stages are ahead of ours or equal to them (settle() may have
-        // caught up meanwhile); either way they belong to the same records.
-        m_listing = std::move(derived);
+        // caught up meanwhile); either way they belong to the same scan.
+        m_pipeline = watcher->future().takeResult();
         if (request(m_wanted))
             Q_EMIT published();
     });
-    // Only positions are copied; the records are shared and read.
-    watcher->setFuture(QtConcurrent::run([listing = m_listing, options = m_wanted]() mutable {
-        listing.view(options);
-        return listing;
+    // The stages are shared, not copied; the copy makes new ones.
+    watcher->setFuture(QtConcurrent::run([pipeline = m_pipeline, options = m_wanted]() mutable {
+        pipeline.snapshot(options);
+        return pipeline;
     }));
 }

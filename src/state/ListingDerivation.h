@@ -5,13 +5,14 @@
 //
 // A small listing is derived on the spot, so that it is current as soon as
 // an option is set. A large one is derived on a worker from a copy of the
-// stages (positions only; the records are shared), one derivation at a time:
-// options that change while it runs are taken up when it ends, so a burst of
-// keystrokes costs the first and the last. Until then shown() is the last
-// finished listing, which is what the views paint.
+// pipeline (its stages are shared, nothing is copied), one derivation at a
+// time: options that change while it runs are taken up when it ends, so a
+// burst of keystrokes costs the first and the last. Until then shown() is
+// the last finished listing, which is what the views paint.
 
-#include "DerivedListing.h"
-#include "ListingView.h"
+#include "ListingOptions.h"
+#include "ListingPipeline.h"
+#include "ListingSnapshot.h"
 
 #include <QObject>
 
@@ -25,10 +26,10 @@ public:
     explicit ListingDerivation(QObject *parent = nullptr);
     ~ListingDerivation() override;
 
-    // A new scan's records (perhaps already derived for some options).
+    // A new scan's pipeline (perhaps already derived for some options).
     // Returns whether the shown listing changed now; a later change is
     // told by published().
-    bool reset(DerivedListing listing, const ListingOptions &options);
+    bool reset(ListingPipeline pipeline, const ListingOptions &options);
     // The options changed. Same return and signal as reset().
     bool request(const ListingOptions &options);
     // The listing for the options last asked for, derived now on this
@@ -36,13 +37,12 @@ public:
     // changed with it.
     bool settle();
 
-    const ListingView &shown() const { return m_shown; }
-    qsizetype shownFolders() const { return m_shownFolders; }
+    const ListingSnapshot &shown() const { return m_shown; }
     // The shown listing as plain text, made when first asked for (Copy)
     // and kept while the shown listing stays.
     const QString &shownText() const;
-    // The records and the decisions of the scan, whatever is shown.
-    const DerivedListing &listing() const { return m_listing; }
+    // The scan listed, whatever is shown.
+    const Scan &scan() const { return *m_pipeline.scan(); }
     bool isDeriving() const { return m_running; }
 
     // Listings of up to this many records are derived on the spot: a few
@@ -55,19 +55,12 @@ Q_SIGNALS:
 
 private:
     bool publish();
-    bool showLast(const ListingOptions &options);
     void startWorker();
 
-    DerivedListing m_listing;
+    ListingPipeline m_pipeline;
     ListingOptions m_wanted;
-    ListingView m_shown;
-    ListingOptions m_shownOptions;
-    qsizetype m_shownFolders = 0;
-    struct Copies
-    {
-        std::optional<QString> text;
-    };
-    mutable Copies m_copies;
+    ListingSnapshot m_shown;
+    mutable std::optional<QString> m_text;
     bool m_running = false;
     quint64 m_generation = 0; // a new scan makes a running worker's result stale
 };

@@ -20,31 +20,24 @@ QString exportName(const std::optional<FolderPath> &folder, const QString &exten
     return base + u"_list_"_s + formatting::exportStamp(now) + extension;
 }
 
-DialogKind dialogKind(ListingFormat format, AppLanguage lang)
+DialogKind dialogKind(ExportFormat format, AppLanguage lang)
 {
-    const QString suffix = formats::fileExtension(format).sliced(1);
+    const QString suffix = fileExtension(format).sliced(1);
     const i18n::Texts texts = i18n::in(lang);
     switch (format) {
-    case ListingFormat::csv:
+    case ExportFormat::csv:
         return {texts.translate("ListingFiles", "CSV files (*.csv)"), suffix};
-    case ListingFormat::txt:
-    case ListingFormat::tree:
+    case ExportFormat::txt:
+    case ExportFormat::tree:
         return {texts.translate("ListingFiles", "Text files (*.txt)"), suffix};
-    case ListingFormat::json:
+    case ExportFormat::json:
         return {texts.translate("ListingFiles", "JSON files (*.json)"), suffix};
-    case ListingFormat::markdown:
+    case ExportFormat::markdown:
         return {texts.translate("ListingFiles", "Markdown files (*.md)"), suffix};
-    case ListingFormat::html:
+    case ExportFormat::html:
         return {texts.translate("ListingFiles", "Web pages (*.html)"), suffix};
     }
     return {};
-}
-
-QByteArray contents(ExportFormat format, const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
-                    AppLanguage lang)
-{
-    return format == ExportFormat::csv ? FileScanner::listingCSVUtf8(items, extensionMode, lang)
-                                       : FileScanner::listingPlainTextUtf8(items, pathMode, extensionMode);
 }
 
 } // namespace listingfiles

@@ -1,16 +1,13 @@
 #pragma once
 
-// What the window writes when a listing is copied or saved: the file's
-// proposed name, the save dialog's filter and the .TXT / .CSV bytes.
+// What the window names the files it saves: the proposed name and the save
+// dialog's filter.
 
 #include "Enums.h"
-#include "Formats.h"
-#include "ListingView.h"
+#include "FolderPath.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include "FolderPath.h"
 
 #include <optional>
 
@@ -27,10 +24,6 @@ struct DialogKind
     QString filter;
     QString suffix;
 };
-DialogKind dialogKind(ListingFormat format, AppLanguage lang);
-
-// The .TXT or .CSV bytes of `items`.
-QByteArray contents(ExportFormat format, const ListingView &items, PathMode pathMode,
-                    ExtensionMode extensionMode, AppLanguage lang);
+DialogKind dialogKind(ExportFormat format, AppLanguage lang);
 
 } // namespace listingfiles

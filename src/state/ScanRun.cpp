@@ -14,21 +14,20 @@
 
 using namespace Qt::StringLiterals;
 
-ScanReport ScanReport::of(const ScanResult &result, qsizetype found, const QByteArray &folder, AppLanguage language,
-                          std::vector<gitignore::Warning> ignoreWarnings)
+ScanReport ScanReport::of(const Scan &scan, AppLanguage language)
 {
     ScanReport report;
-    report.incomplete = result.stopped;
-    report.unreadable = result.unreadable;
-    report.ignoreWarnings = std::move(ignoreWarnings);
-    report.noticeShown = !result.unreadable.isEmpty() || !report.ignoreWarnings.empty();
-    if (result.failed()) {
-        report.failure = *result.error;
-    } else if (found == 0 && result.unreadable.size() == 1
-               && result.unreadable.front().path == paths::withoutTrailingSlashes(folder)) {
+    report.incomplete = scan.stopped();
+    report.unreadable = scan.unreadable();
+    report.ignoreWarnings = scan.ignoreWarnings();
+    report.noticeShown = !report.unreadable.isEmpty() || !report.ignoreWarnings.empty();
+    if (scan.failed()) {
+        report.failure = *scan.error();
+    } else if (scan.isEmpty() && report.unreadable.size() == 1
+               && report.unreadable.front().path == paths::withoutTrailingSlashes(scan.folder())) {
         // A whole-tree walk does not fail, but one that could not even open
         // its folder found nothing because of that, not the filters.
-        const UnreadableEntry &root = result.unreadable.front();
+        const UnreadableEntry &root = report.unreadable.front();
         report.failure = QFile::decodeName(root.path) + u": "_s + messages::readFailureReason(language, root.error);
     }
     return report;
@@ -96,6 +95,7 @@ void ScanRun::start(const FolderPath &folder, ScanDepth depth, const ListingOpti
     m_deriving = deriving;
     m_finished = std::move(finished);
     m_folder = folderBytes;
+    m_depth = depth;
     const quint64 generation = ++m_generation;
 
     // A watcher, not a continuation: its signal always comes through the
@@ -118,29 +118,24 @@ void ScanRun::start(const FolderPath &folder, ScanDepth depth, const ListingOpti
     std::thread([promise = std::move(promise), scan = m_scan, folder, folderBytes, depth, control, deriving,
                  options]() mutable {
         promise.start();
-        Outcome out;
-        out.folder = folderBytes;
-        out.result = scan(folder, depth, *control);
+        ScanResult walked = scan(folder, depth, *control);
         // A stopped scan's partial listing is shown too, so it gets its
         // decisions as well.
-        std::optional<std::vector<bool>> ignored;
-        if (options.gitignore && !out.result.failed()) {
-            const auto rules = gitignore::Rules::load(folderBytes, out.result.items,
-                                                      gitignore::Environment::fromProcess(), *control);
-            ignored = rules->ignored(out.result.items);
-            out.ignoreWarnings = rules->warnings();
-        }
+        std::optional<Scan::Ignores> ignores;
+        if (options.gitignore && !walked.failed())
+            ignores = Scan::decideIgnores(folderBytes, walked.items, *control);
         // From here on the work is bounded by what was found: a Stop waits
         // for it rather than give the listing up.
         deriving->store(true);
-        out.listing = DerivedListing(std::move(out.result.items), std::move(ignored));
-        out.result.items = {};
+        Outcome out;
+        out.scan = std::make_shared<const Scan>(folderBytes, depth, 0, std::move(walked), std::move(ignores));
+        out.pipeline = ListingPipeline(out.scan);
         // What the window will show first, derived here rather than on the
         // window's thread at hand-over; a stopped walk's too, or the window
         // would have nothing of these records to show until a derivation on
         // another worker ended.
-        if (!out.result.failed())
-            out.listing.view(options);
+        if (!out.scan->failed())
+            out.pipeline.snapshot(options);
         promise.addResult(std::move(out));
         promise.finish();
     }).detach();
@@ -163,9 +158,11 @@ void ScanRun::abandon()
     if (!m_control || !m_deriving || m_deriving->load())
         return;
     ++m_generation; // whatever the stuck walk hands over later is dropped
+    ScanResult nothing;
+    nothing.stopped = true;
     Outcome out;
-    out.folder = m_folder;
-    out.result.stopped = true;
+    out.scan = std::make_shared<const Scan>(m_folder, m_depth, 0, std::move(nothing));
+    out.pipeline = ListingPipeline(out.scan);
     handOver(std::move(out));
 }
 

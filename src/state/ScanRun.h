@@ -9,11 +9,12 @@
 // What is said about a finished scan (stopped early, folders it could not
 // read, the folder itself unreadable) is a ScanReport.
 
-#include "DerivedListing.h"
 #include "Enums.h"
 #include "FileScanner.h"
 #include "GitIgnore.h"
-#include "ListingView.h"
+#include "ListingOptions.h"
+#include "ListingPipeline.h"
+#include "Scan.h"
 
 #include <QList>
 #include <QObject>
@@ -46,9 +47,7 @@ struct ScanReport
     std::vector<gitignore::Warning> ignoreWarnings;
     bool noticeShown = false;       // the unreadable entries' notice, until dismissed
 
-    // `found`: how many records the scan gave; `folder`: the scanned folder.
-    static ScanReport of(const ScanResult &result, qsizetype found, const QByteArray &folder,
-                         AppLanguage language, std::vector<gitignore::Warning> ignoreWarnings = {});
+    static ScanReport of(const Scan &scan, AppLanguage language);
     // One line per unreadable entry, "PATH: REASON", then one per ignore
     // warning.
     QString unreadableLines(AppLanguage language) const;
@@ -67,15 +66,12 @@ public:
     using ScanFunction =
         std::function<ScanResult(const FolderPath &folder, ScanDepth depth, ScanControl &control)>;
 
-    // What a finished walk hands over: its outcome (without the records),
-    // and the records with the listing derived for the options it started
-    // with.
+    // What a finished walk hands over: the scan, and the pipeline over it
+    // with the listing made for the options it started with.
     struct Outcome
     {
-        ScanResult result;
-        DerivedListing listing;
-        QByteArray folder; // the scanned folder's bytes
-        std::vector<gitignore::Warning> ignoreWarnings;
+        std::shared_ptr<const Scan> scan;
+        ListingPipeline pipeline;
     };
 
     explicit ScanRun(QObject *parent = nullptr);
@@ -115,6 +111,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_deriving; // the running walk is past its last read
     std::function<void(Outcome)> m_finished;
     QByteArray m_folder;
+    ScanDepth m_depth = ScanDepth::shallow;
     QTimer *m_poll;
     QTimer *m_abandon;
     ScanProgress m_progress;

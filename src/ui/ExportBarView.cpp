@@ -194,19 +194,19 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     // writes it: tree, JSON, Markdown, HTML, in that order.
     const struct
     {
-        ListingFormat format;
+        ExportFormat format;
         QString objectName;
     } shaped[] = {
-        {ListingFormat::tree, u"saveAsTreeAction"_s},
-        {ListingFormat::json, u"saveAsJsonAction"_s},
-        {ListingFormat::markdown, u"saveAsMarkdownAction"_s},
-        {ListingFormat::html, u"saveAsHtmlAction"_s},
+        {ExportFormat::tree, u"saveAsTreeAction"_s},
+        {ExportFormat::json, u"saveAsJsonAction"_s},
+        {ExportFormat::markdown, u"saveAsMarkdownAction"_s},
+        {ExportFormat::html, u"saveAsHtmlAction"_s},
     };
     menu->addSeparator();
     for (const auto &entry : shaped) {
         QAction *action = menu->addAction(QString());
         action->setObjectName(entry.objectName);
-        const ListingFormat format = entry.format;
+        const ExportFormat format = entry.format;
         connect(action, &QAction::triggered, this, [this, format] { m_state->saveAs(format); });
         m_saveAsShaped << action;
     }

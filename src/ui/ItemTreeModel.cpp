@@ -1,7 +1,6 @@
 #include "ItemTreeModel.h"
 
-#include "FileScanner.h"
-#include "FolderIndex.h"
+#include "FilterSort.h"
 #include "Formatting.h"
 #include "Icons.h"
 #include "ItemTableModel.h"
@@ -24,27 +23,24 @@ ItemTreeModel::ItemTreeModel(QObject *parent)
 {
 }
 
-bool ItemTreeModel::setContents(Contents contents)
+bool ItemTreeModel::setListing(const ListingSnapshot &listing)
 {
-    const QList<ScannedItem> &scanned = contents.listed.records();
-    const bool sameScan = m_hasContents && scanned.constData() == records().constData()
-                          && scanned.size() == records().size() && contents.folder == m_contents.folder;
-    const bool sameTotals = sameScan && contents.totals == m_contents.totals;
-    const bool sameRows = sameScan && contents.listed.showsSameAs(m_contents.listed)
-                          && contents.sortOrder == m_contents.sortOrder;
+    const ListingOptions &was = m_listing.options();
+    const ListingOptions &now = listing.options();
+    const bool sameScan = m_hasContents && listing.sharedScan() == m_listing.sharedScan();
+    const bool sameRows = sameScan && listing.hasSameRowsAs(m_listing) && now.sortOrder == was.sortOrder;
     if (sameRows) {
-        if (sameTotals && contents.extensionMode == m_contents.extensionMode)
+        if (listing.hasSameTotalsAs(m_listing) && now.extensionMode == was.extensionMode)
             return false;
         // The rows stay, and with them what the view has opened.
         Q_EMIT layoutAboutToBeChanged();
-        m_contents.extensionMode = contents.extensionMode;
-        m_contents.totals = std::move(contents.totals);
+        m_listing = listing;
         Q_EMIT layoutChanged();
         return false;
     }
 
     beginResetModel();
-    m_contents = std::move(contents);
+    m_listing = listing;
     m_hasContents = true;
     if (!sameScan) {
         m_remembered.clear();
@@ -60,11 +56,10 @@ void ItemTreeModel::buildStructure()
     const QList<ScannedItem> &items = records();
     const std::size_t n = std::size_t(items.size());
 
-    const QByteArray folder = paths::withoutTrailingSlashes(m_contents.folder);
+    const QByteArray folder = paths::withoutTrailingSlashes(m_listing.scan().folder());
     const QByteArrayView last = QByteArrayView(folder).sliced(folder.lastIndexOf('/') + 1);
     m_rootName = last.isEmpty() ? QFile::decodeName(folder) : QFile::decodeName(last.toByteArray());
 
-    m_parent = FolderIndex(items).holders(items);
     m_flags.assign(n + 1, 0);
     m_touched.clear();
     m_firstRow.assign(n + 1, 0);
@@ -74,7 +69,7 @@ void ItemTreeModel::buildStructure()
 
 std::int32_t ItemTreeModel::parentSlot(std::int32_t record) const
 {
-    const std::int32_t p = m_parent[std::size_t(record)];
+    const std::int32_t p = holderOf(record);
     return p < 0 ? rootSlot() : p;
 }
 
@@ -109,20 +104,20 @@ void ItemTreeModel::buildRows()
         std::int32_t record;
         std::int32_t folder;
     };
-    const QList<quint32> &listed = m_contents.listed.order();
+    const QList<quint32> &listed = m_listing.view().order();
     std::vector<Placed> listedRecords;
     listedRecords.reserve(std::size_t(listed.size()));
     for (const quint32 r : listed) {
         if (r >= n || (m_flags[r] & Listed))
             continue;
-        const std::int32_t up = m_parent[r];
+        const std::int32_t up = holderOf(std::int32_t(r));
         const std::int32_t folder = up < 0 ? root : up;
         if (!(m_flags[r] & Shown))
             show(std::int32_t(r), folder);
         m_flags[r] |= Listed | Shown;
         listedRecords.push_back({std::int32_t(r), folder});
         for (std::int32_t p = up; p >= 0 && !(m_flags[std::size_t(p)] & LeadsToListed);
-             p = m_parent[std::size_t(p)]) {
+             p = holderOf(p)) {
             if (!(m_flags[std::size_t(p)] & Shown))
                 show(p, parentSlot(p));
             m_flags[std::size_t(p)] |= LeadsToListed | Shown;
@@ -170,7 +165,7 @@ void ItemTreeModel::order(std::int32_t slot) const
         std::sort(first, last);
         QList<quint32> rows(last - first);
         std::copy(first, last, rows.begin());
-        const QList<quint32> sorted = FileScanner::sortIndices(records(), rows, m_contents.sortOrder);
+        const QList<quint32> sorted = listing::sortIndices(records(), rows, m_listing.options().sortOrder);
         if (sorted.size() == rows.size())
             std::copy(sorted.begin(), sorted.end(), first);
     }
@@ -253,7 +248,7 @@ QModelIndexList ItemTreeModel::rememberedExpanded() const
     for (std::int32_t record : m_remembered) {
         // Only where the way down is still shown.
         bool shown = true;
-        for (std::int32_t p = record; p >= 0 && shown; p = m_parent[std::size_t(p)])
+        for (std::int32_t p = record; p >= 0 && shown; p = holderOf(p))
             shown = m_flags[std::size_t(p)] & Shown;
         if (shown && childCount(record) > 0)
             out.append(indexOfSlot(record));
@@ -305,10 +300,8 @@ bool ItemTreeModel::hasChildren(const QModelIndex &parent) const
 
 const FolderTotals *ItemTreeModel::totalsOf(std::int32_t slot) const
 {
-    const ScanTotals *totals = m_contents.totals.get();
-    if (!totals)
-        return nullptr;
-    return slot == rootSlot() ? &totals->grand() : totals->atRecord(slot);
+    const ScanTotals &totals = m_listing.totals();
+    return slot == rootSlot() ? &totals.grand() : totals.atRecord(slot);
 }
 
 QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
@@ -323,7 +316,7 @@ QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         switch (column) {
         case NameColumn:
-            return item ? item->displayName(PathMode::nameOnly, m_contents.extensionMode) : m_rootName;
+            return item ? item->displayName(PathMode::nameOnly, m_listing.options().extensionMode) : m_rootName;
         case SizeColumn:
             if (!folder)
                 return item->formattedSize();
@@ -356,7 +349,7 @@ QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ToolTipRole:
         if (column == NameColumn)
-            return item ? item->fullPath() : QFile::decodeName(m_contents.folder);
+            return item ? item->fullPath() : QFile::decodeName(m_listing.scan().folder());
         return {};
     default:
         return {};

@@ -11,11 +11,9 @@
 // listed record, listed or not, so that the way to it stays visible. Rows
 // within a folder come in the listing's sort order.
 
-#include "Enums.h"
-#include "ExclusionItem.h"
-#include "ListingView.h"
+#include "ListingSnapshot.h"
 #include "ScannedItem.h"
-#include "Totals.h"
+#include "ScanTotals.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>
@@ -24,7 +22,6 @@
 #include <QList>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class ItemTreeModel : public QAbstractItemModel
@@ -34,26 +31,15 @@ class ItemTreeModel : public QAbstractItemModel
 public:
     enum Column { NameColumn, SizeColumn, ItemsColumn, ModifiedColumn, ColumnCount };
 
-    struct Contents
-    {
-        // The listing (filtered, sorted, searched) as positions into the
-        // scan's records, which are the tree's records too.
-        ListingView listed;
-        QByteArray folder; // the scanned folder, the file system's bytes
-        SortOrder sortOrder = SortOrder::foldersFirst;
-        ExtensionMode extensionMode = ExtensionMode::withExtension;
-        // The folder totals of the scan's records, as the state counted
-        // them; none shows no totals. Other totals (another object) change
-        // the columns without a reset.
-        std::shared_ptr<const ScanTotals> totals;
-    };
-
     explicit ItemTreeModel(QObject *parent = nullptr);
 
-    // Resets the model when the rows change (another scan, another listing,
-    // another order); when only texts or totals change, the rows and the
-    // view's expanded folders stay. Returns whether it reset.
-    bool setContents(Contents contents);
+    // Shows `listing`: its scan's records are the tree's records, its rows
+    // are the rows listed, its options say the order and how names are
+    // written, and its totals fill the Size and Items columns. Resets the
+    // model when the rows change (another scan, another listing, another
+    // order); when only texts or totals change, the rows and the view's
+    // expanded folders stay. Returns whether it reset.
+    bool setListing(const ListingSnapshot &listing);
     // The installed language changed: the column titles follow.
     void retranslate();
 
@@ -95,7 +81,9 @@ private:
         HasRows = 32,      // m_firstRow and m_rowCount hold its rows
     };
 
-    const QList<ScannedItem> &records() const { return m_contents.listed.records(); }
+    const QList<ScannedItem> &records() const { return m_listing.scan().records(); }
+    // Each record's folder record (-1: the scanned folder), from the scan.
+    std::int32_t holderOf(std::int32_t record) const { return m_listing.scan().holderOf(record); }
     void buildStructure();
     void buildRows();
     // Node slots: records by position, the scanned folder after them.
@@ -110,11 +98,8 @@ private:
     QModelIndex indexOfSlot(std::int32_t slot) const;
     const FolderTotals *totalsOf(std::int32_t slot) const;
 
-    Contents m_contents;
+    ListingSnapshot m_listing;
     bool m_hasContents = false;
-
-    // Per scan: each record's folder (-1: the scanned folder).
-    std::vector<std::int32_t> m_parent;
 
     // Per listing, sized once per scan; a listing clears only the slots the
     // one before it touched.

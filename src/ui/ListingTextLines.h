@@ -4,7 +4,7 @@
 // record's plain-text line, made when it scrolls into view. The listing is
 // never turned into one string for showing it.
 
-#include "FileScanner.h"
+#include "Formats.h"
 #include "ListingView.h"
 #include "SelectableTextView.h"
 
@@ -19,7 +19,7 @@ public:
     qsizetype count() const override { return m_listing.size(); }
     QString line(qsizetype i) const override
     {
-        return FileScanner::plainTextLine(m_listing.at(i), m_pathMode, m_extensionMode);
+        return formats::plainTextLine(m_listing.at(i), m_pathMode, m_extensionMode);
     }
     qsizetype longestLine() const override;
     bool sameLinesAs(const TextLines &other) const override

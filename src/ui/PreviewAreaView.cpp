@@ -724,14 +724,7 @@ QWidget *PreviewAreaView::makeTree()
 
 void PreviewAreaView::refreshTree()
 {
-    ItemTreeModel::Contents contents;
-    contents.listed = m_state->listing();
-    if (const std::optional<FolderPath> folder = m_state->currentFolder())
-        contents.folder = folder->bytes();
-    contents.sortOrder = m_state->sortOrder();
-    contents.extensionMode = m_state->extensionMode();
-    contents.totals = m_state->folderTotals();
-    if (!m_treeModel->setContents(std::move(contents)))
+    if (!m_treeModel->setListing(m_state->snapshot()))
         return;
 
     // Opened one level at first; folders the user opened stay open while

@@ -1,4 +1,6 @@
 #include "FileScanner.h"
+#include "Exclusions.h"
+#include "FilterSort.h"
 #include "Text.h"
 
 #include <QTest>
@@ -56,7 +58,7 @@ QList<ScannedItem> run(const QList<ScannedItem> &items, SortOrder order,
                        VisibilityFilter visibility = VisibilityFilter::all,
                        const QList<ExclusionItem> &exclusions = {})
 {
-    return FileScanner::filterAndSort(items, type, visibility, exclusions, order);
+    return listing::filterAndSort(items, type, visibility, exclusions, order);
 }
 
 } // namespace
@@ -163,8 +165,8 @@ private slots:
         std::stable_sort(expected.begin(), expected.end(), [](const ScannedItem &x, const ScannedItem &y) {
             return text::compareNatural(x.name(), y.name()) < 0;
         });
-        QCOMPARE(relPaths(FileScanner::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all, {},
-                                                     SortOrder::alphabetical)),
+        QCOMPARE(relPaths(listing::filterAndSort(items, ItemTypeFilter::all, VisibilityFilter::all, {},
+                                                 SortOrder::alphabetical)),
                  relPaths(expected));
     }
 
@@ -194,7 +196,7 @@ private slots:
                                                     {u"notes.log"_s}});
         // The built-in table as shipped excludes nothing.
         QCOMPARE(run(items, SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::all,
-                     FileScanner::defaultExclusions()).size(), items.size());
+                     exclusions::defaultExclusions()).size(), items.size());
         // Disabled rules play no part; enabled ones remove a folder with its content.
         QCOMPARE(relPaths(run(items, SortOrder::foldersFirst, ItemTypeFilter::all, VisibilityFilter::all,
                               rules({u"node_modules"_s, u".ds_store"_s}, {u"log"_s}))),

@@ -1,4 +1,6 @@
 #include "FileScanner.h"
+#include "Exclusions.h"
+#include "FilterSort.h"
 #include "PatternMatcher.h"
 
 #include <QTest>
@@ -93,7 +95,7 @@ private slots:
         QFETCH(bool, expected);
 
         const ScannedItem item = makeItem(rel, isDirectory);
-        QCOMPARE(FileScanner::matches(item, pattern), expected);
+        QCOMPARE(exclusions::matches(item, pattern), expected);
         QCOMPARE(engine_detail::CompiledPattern(pattern).matches(item), expected);
     }
 
@@ -138,7 +140,7 @@ private slots:
         for (const ScannedItem &item : records) {
             engine_detail::MatchSubject subject(item, cache);
             for (qsizetype i = 0; i < patterns.size(); ++i) {
-                const bool expected = FileScanner::matches(item, patterns[i]);
+                const bool expected = exclusions::matches(item, patterns[i]);
                 if (compiled[i].matches(subject) != expected)
                     QFAIL(qPrintable(u"pattern \"%1\" on \"%2\": expected %3"_s.arg(
                         patterns[i], item.relativePath(), expected ? u"match"_s : u"no match"_s)));
@@ -150,13 +152,13 @@ private slots:
         for (const QString &p : patterns) {
             QList<ScannedItem> expected;
             for (const ScannedItem &item : records) {
-                if (!FileScanner::matches(item, p))
+                if (!exclusions::matches(item, p))
                     expected.append(item);
             }
             const QList<ExclusionItem> rule{ExclusionItem(p, true, true)};
-            QList<ScannedItem> kept = FileScanner::filterAndSort(records, ItemTypeFilter::all,
-                                                                 VisibilityFilter::all, rule,
-                                                                 SortOrder::alphabetical);
+            QList<ScannedItem> kept = listing::filterAndSort(records, ItemTypeFilter::all,
+                                                             VisibilityFilter::all, rule,
+                                                             SortOrder::alphabetical);
             const auto byPath = [](const ScannedItem &a, const ScannedItem &b) {
                 return std::pair(a.rawPath(), a.isDirectory()) < std::pair(b.rawPath(), b.isDirectory());
             };

@@ -2,6 +2,8 @@
 #include "Formats.h"
 #include "Text.h"
 
+#include "../common/Listings.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -71,9 +73,9 @@ private slots:
         QFETCH(ExtensionMode, extensionMode);
         QFETCH(QString, expected);
 
-        const QString text = FileScanner::generatePlainText(items, pathMode, extensionMode);
+        const QString text = formats::plainText(ListingView::inOrder(items), pathMode, extensionMode);
         QCOMPARE(text, expected);
-        QCOMPARE(FileScanner::generatePlainTextUtf8(items, pathMode, extensionMode), text.toUtf8());
+        QCOMPARE(formats::plainTextBytes(ListingView::inOrder(items), pathMode, extensionMode), text.toUtf8());
         // Each line is the record's display name.
         if (!items.isEmpty() && !text.contains(u'\r'))
             QCOMPARE(text.split(u'\n').first(), items.first().displayName(pathMode, extensionMode));
@@ -81,12 +83,12 @@ private slots:
 
     void csvEmpty()
     {
-        QCOMPARE(FileScanner::generateCSV({}, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::en),
+        QCOMPARE(formats::csv(ListingView::inOrder({}), ExtensionMode::withExtension, AppLanguage::en),
                  u"\uFEFF"_s + headerEn);
-        QCOMPARE(FileScanner::generateCSV({}, PathMode::nameOnly, ExtensionMode::withExtension, AppLanguage::ru),
+        QCOMPARE(formats::csv(ListingView::inOrder({}), ExtensionMode::withExtension, AppLanguage::ru),
                  u"\uFEFF"_s + headerRu);
-        const QByteArray bytes = FileScanner::generateCSVUtf8({}, PathMode::fullPath,
-                                                              ExtensionMode::withExtension, AppLanguage::en);
+        const QByteArray bytes = formats::csvBytes(ListingView::inOrder({}), ExtensionMode::withExtension,
+                                                   AppLanguage::en);
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF\"Name\""));
         QVERIFY(!bytes.endsWith("\r\n"));
     }
@@ -98,8 +100,7 @@ private slots:
         const ScannedItem quoted = file("/data/say \"hi\", \"bye\"\r.txt", 7);
         const QList<ScannedItem> items = {report, sub, quoted};
 
-        const QString csv = FileScanner::generateCSV(items, PathMode::nameOnly,
-                                                     ExtensionMode::withExtension, AppLanguage::en);
+        const QString csv = formats::csv(ListingView::inOrder(items), ExtensionMode::withExtension, AppLanguage::en);
         const QString expected = u"\uFEFF"_s + headerEn + u"\r\n"_s
             + u"\"report.txt\",\"File\",\"txt\",\"1234\",\"%1\",\"%2\",\"/data/report.txt\""_s.arg(
                 report.formattedSize(), report.formattedDate())
@@ -110,67 +111,80 @@ private slots:
         QCOMPARE(csv, expected);
         QCOMPARE(csv.count(u"\r\n"_s), 3); // the CR inside a name is not followed by LF
 
-        // The path mode plays no part; the UTF-8 form is the same text.
-        QCOMPARE(FileScanner::generateCSV(items, PathMode::fullPath, ExtensionMode::withExtension,
-                                          AppLanguage::en), csv);
-        QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::fullPath, ExtensionMode::withExtension,
-                                              AppLanguage::en), csv.toUtf8());
+        // The UTF-8 form is the same text.
+        QCOMPARE(formats::csv(ListingView::inOrder(items), ExtensionMode::withExtension, AppLanguage::en), csv);
+        QCOMPARE(formats::csvBytes(ListingView::inOrder(items), ExtensionMode::withExtension, AppLanguage::en),
+                 csv.toUtf8());
     }
 
     void csvRussianWithoutExtension()
     {
         const QList<ScannedItem> items = {file("/data/archive.tar.gz", 5), folder("/data/sub.d")};
-        const QString csv = FileScanner::generateCSV(items, PathMode::fullPath,
-                                                     ExtensionMode::withoutExtension, AppLanguage::ru);
+        const QString csv = formats::csv(ListingView::inOrder(items), ExtensionMode::withoutExtension, AppLanguage::ru);
         const QStringList lines = csv.split(u"\r\n"_s);
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], u"\uFEFF"_s + headerRu);
         QCOMPARE(lines[1], u"\"archive.tar\",\"Файл\",\"gz\",\"5\",\"%1\",\"\u2014\",\"/data/archive.tar\""_s
                                .arg(items[0].formattedSize()));
         QCOMPARE(lines[2], u"\"sub.d\",\"Папка\",\"\",\"\",\"\u2014\",\"\u2014\",\"/data/sub.d\""_s);
-        QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withoutExtension,
-                                              AppLanguage::ru), csv.toUtf8());
+        QCOMPARE(formats::csvBytes(ListingView::inOrder(items), ExtensionMode::withoutExtension, AppLanguage::ru),
+                 csv.toUtf8());
     }
 
     void csvUndecodableBytes()
     {
         const QList<ScannedItem> items = {file("/data/\xFF\"x\xE9.bin", 1)};
-        const QString csv = FileScanner::generateCSV(items, PathMode::nameOnly,
-                                                     ExtensionMode::withExtension, AppLanguage::en);
+        const QString csv = formats::csv(ListingView::inOrder(items), ExtensionMode::withExtension, AppLanguage::en);
         QVERIFY(csv.contains(u"\"\uFFFD\"\"x\uFFFD.bin\",\"File\",\"bin\""_s));
-        QCOMPARE(FileScanner::generateCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withExtension,
-                                              AppLanguage::en), csv.toUtf8());
+        QCOMPARE(formats::csvBytes(ListingView::inOrder(items), ExtensionMode::withExtension, AppLanguage::en),
+                 csv.toUtf8());
     }
 
     // Outputs larger than one piece: the streamed pieces join to the whole
     // bytes, the texts decoded piece by piece equal the whole decoded, and a
     // sink that refuses stops the writing.
-    // A listing is positions into the scan's records: every format must
-    // write it exactly as it writes the same records copied out in order,
+    // The pipeline keeps each stage for the options it was made with: a
+    // listing reached by changing one option after another must write the
+    // same bytes in every format as one made afresh for the same options,
     // including folders drawn only because they lead to a listed item.
-    void listingViewWritesAsItsRecords()
+    void incrementalListingWritesAsAFreshOne()
     {
         const QList<ScannedItem> records = {folder("/data/a"),          folder("/data/a/b"),
                                             file("/data/a/b/deep.txt", 7), file("/data/a/x.md", 3),
                                             file("/data/top.txt", 1),    folder("/data/z"),
-                                            file("/data/z/in.txt", 2)};
-        const ScanTotals totals = ScanTotals::compute(records, VisibilityFilter::all, {});
-        const QList<QList<quint32>> orders = {{4, 2, 5}, {6, 3, 2}, {0, 1, 2, 3, 4, 5, 6}, {}};
-        for (const QList<quint32> &order : orders) {
-            const ListingView view(records, order);
-            const ListingView copied = ListingView::inOrder(view.toList());
-            for (const bool fullPaths : {false, true}) {
-                formats::Options options;
-                options.depth = ScanDepth::recursive;
-                options.visibility = VisibilityFilter::all;
-                options.pathMode = fullPaths ? PathMode::fullPath : PathMode::nameOnly;
-                options.totals = fullPaths;
-                for (const ListingFormat format : formats::allFormats()) {
-                    const QByteArray fromView = formats::generate(format, {"/data", view, records, totals}, options);
-                    const QByteArray fromCopies =
-                        formats::generate(format, {"/data", copied, records, totals}, options);
-                    QVERIFY2(fromView == fromCopies, qPrintable(formats::rawValue(format)));
-                }
+                                            file("/data/z/in.txt", 2),   file("/data/.hidden", 4)};
+        const std::vector<bool> ignored{false, false, false, true, false, false, false, false};
+        const std::shared_ptr<const Scan> scan = scanOf(records, "/data", ignored);
+        const std::function<void(ListingOptions &)> steps[] = {
+            [](ListingOptions &o) { o.query = u"in"_s; },
+            [](ListingOptions &o) { o.sortOrder = SortOrder::size; },
+            [](ListingOptions &o) { o.itemType = ItemTypeFilter::filesOnly; },
+            [](ListingOptions &o) { o.patterns = {u"b"_s}; },
+            [](ListingOptions &o) { o.query.clear(); },
+            [](ListingOptions &o) { o.gitignore = true; },
+            [](ListingOptions &o) { o.visibility = VisibilityFilter::all; },
+            [](ListingOptions &o) { o.pathMode = PathMode::fullPath; },
+            [](ListingOptions &o) { o.folderTotals = true; },
+            [](ListingOptions &o) { o.markdownTree = true; },
+            [](ListingOptions &o) { o.language = AppLanguage::ru; },
+            [](ListingOptions &o) { o.itemType = ItemTypeFilter::all; },
+            [](ListingOptions &o) { o.patterns.clear(); },
+            [](ListingOptions &o) { o.sortOrder = SortOrder::date; },
+            [](ListingOptions &o) { o.query = u"a"_s; },
+        };
+        ListingPipeline pipeline(scan);
+        ListingOptions options;
+        int step = 0;
+        for (const auto &change : steps) {
+            change(options);
+            ++step;
+            const ListingSnapshot kept = pipeline.snapshot(options);
+            QVERIFY(pipeline.isCurrent(options));
+            const ListingSnapshot fresh = ListingPipeline::run(scan, options);
+            QCOMPARE(kept.folderCount(), fresh.folderCount());
+            for (const ExportFormat format : allCases<ExportFormat>()) {
+                QVERIFY2(formats::bytes(format, kept) == formats::bytes(format, fresh),
+                         qPrintable(u"step %1, %2"_s.arg(step).arg(rawValue(format))));
             }
         }
     }
@@ -195,28 +209,28 @@ private slots:
         };
         QByteArray all;
         int pieces = 0;
-        QVERIFY(FileScanner::writePlainTextUtf8(items, PathMode::fullPath, ExtensionMode::withExtension,
-                                                collect(all, pieces)));
+        QVERIFY(formats::writePlainText(ListingView::inOrder(items), PathMode::fullPath, ExtensionMode::withExtension,
+                                        collect(all, pieces)));
         QVERIFY(pieces > 1);
-        const QByteArray text = FileScanner::generatePlainTextUtf8(items, PathMode::fullPath,
-                                                                   ExtensionMode::withExtension);
+        const QByteArray text = formats::plainTextBytes(ListingView::inOrder(items), PathMode::fullPath,
+                                                        ExtensionMode::withExtension);
         QCOMPARE(all, text);
-        QCOMPARE(FileScanner::generatePlainText(items, PathMode::fullPath, ExtensionMode::withExtension),
+        QCOMPARE(formats::plainText(ListingView::inOrder(items), PathMode::fullPath, ExtensionMode::withExtension),
                  text::fromUtf8(text));
 
         all.clear();
         pieces = 0;
-        QVERIFY(FileScanner::writeCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withoutExtension,
-                                          AppLanguage::ru, collect(all, pieces)));
+        QVERIFY(formats::writeCsv(ListingView::inOrder(items), ExtensionMode::withoutExtension, AppLanguage::ru,
+                                  collect(all, pieces)));
         QVERIFY(pieces > 1);
-        const QByteArray csv = FileScanner::generateCSVUtf8(items, PathMode::nameOnly,
-                                                            ExtensionMode::withoutExtension, AppLanguage::ru);
+        const QByteArray csv = formats::csvBytes(ListingView::inOrder(items), ExtensionMode::withoutExtension,
+                                                 AppLanguage::ru);
         QCOMPARE(all, csv);
-        QCOMPARE(FileScanner::generateCSV(items, PathMode::nameOnly, ExtensionMode::withoutExtension,
-                                          AppLanguage::ru), text::fromUtf8(csv));
+        QCOMPARE(formats::csv(ListingView::inOrder(items), ExtensionMode::withoutExtension, AppLanguage::ru),
+                 text::fromUtf8(csv));
 
         int calls = 0;
-        QVERIFY(!FileScanner::writeCSVUtf8(items, PathMode::nameOnly, ExtensionMode::withExtension,
+        QVERIFY(!formats::writeCsv(ListingView::inOrder(items), ExtensionMode::withExtension,
                                            AppLanguage::en, [&calls](QByteArrayView) {
                                                ++calls;
                                                return false;

@@ -1,5 +1,5 @@
 #include "FileScanner.h"
-#include "Listing.h"
+#include "Exclusions.h"
 
 #include <QTest>
 
@@ -29,7 +29,7 @@ class TestRules : public QObject
 private slots:
     void defaultTable()
     {
-        const QList<ExclusionItem> &rules = FileScanner::defaultExclusions();
+        const QList<ExclusionItem> &rules = exclusions::defaultExclusions();
         const QList<QStringList> expected = {
             {u"Icon?"_s, u"Folder custom icon file (Icon\\r)"_s, u"Служебный файл иконки папки (Icon\\r)"_s},
             {u".DS_Store"_s, u"Finder desktop metadata"_s, u"Служебный файл метаданных Finder"_s},
@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(rules[0].localizedDesc(AppLanguage::en).count(u'\r'), 0); // backslash and r, not a carriage return
         QCOMPARE(rules[7].localizedDesc(AppLanguage::ru), u"Модули Node.js"_s);
         QCOMPARE(rules[7].localizedDesc(AppLanguage::en), u"Node.js package directory"_s);
-        QCOMPARE(&FileScanner::defaultExclusions(), &rules);
+        QCOMPARE(&exclusions::defaultExclusions(), &rules);
 
         // A custom rule is described by its pattern; a rule without a
         // description is its pattern.
@@ -69,12 +69,12 @@ private slots:
 
     void addSplitsAndTrims()
     {
-        QList<ExclusionItem> rules = FileScanner::defaultExclusions();
-        QVERIFY(listing::addCustomExclusions(rules, u"build, dist;cache\nlogs"_s));
+        QList<ExclusionItem> rules = exclusions::defaultExclusions();
+        QVERIFY(exclusions::addCustomExclusions(rules, u"build, dist;cache\nlogs"_s));
         QCOMPARE(rules.size(), 16);
         QCOMPARE(rules.mid(12), (QList<ExclusionItem>{custom(u"build"_s), custom(u"dist"_s),
                                                       custom(u"cache"_s), custom(u"logs"_s)}));
-        QCOMPARE(rules.mid(0, 12), FileScanner::defaultExclusions());
+        QCOMPARE(rules.mid(0, 12), exclusions::defaultExclusions());
     }
 
     void add_data()
@@ -105,7 +105,7 @@ private slots:
         QFETCH(bool, changed);
         QFETCH(QStringList, added);
 
-        QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+        QList<ExclusionItem> rules = exclusions::defaultExclusions();
         rules[3].isEnabled = true; // .git
         rules.append(custom(u"mine"_s));
         rules.append(custom(u"off"_s, false));
@@ -113,7 +113,7 @@ private slots:
         rules.append(custom(u"Ёлка"_s));
         const QList<ExclusionItem> before = rules;
 
-        QCOMPARE(listing::addCustomExclusions(rules, input), changed);
+        QCOMPARE(exclusions::addCustomExclusions(rules, input), changed);
         QCOMPARE(patterns(rules), patterns(before) + added);
         for (qsizetype i = before.size(); i < rules.size(); ++i)
             QCOMPARE(rules[i], custom(added[i - before.size()]));
@@ -131,28 +131,28 @@ private slots:
 
     void toggleSetRemove()
     {
-        QList<ExclusionItem> rules = FileScanner::defaultExclusions();
+        QList<ExclusionItem> rules = exclusions::defaultExclusions();
         rules.append(custom(u"Build"_s));
 
-        QVERIFY(!listing::toggleExclusion(rules, u".ds_store"_s)); // case counts
-        QCOMPARE(rules.mid(0, 12), FileScanner::defaultExclusions());
-        QVERIFY(listing::toggleExclusion(rules, u".DS_Store"_s));
+        QVERIFY(!exclusions::toggleExclusion(rules, u".ds_store"_s)); // case counts
+        QCOMPARE(rules.mid(0, 12), exclusions::defaultExclusions());
+        QVERIFY(exclusions::toggleExclusion(rules, u".DS_Store"_s));
         QVERIFY(rules[1].isEnabled);
-        QVERIFY(listing::toggleExclusion(rules, u"Build"_s));
+        QVERIFY(exclusions::toggleExclusion(rules, u"Build"_s));
         QVERIFY(!rules[12].isEnabled);
 
-        listing::setAllExclusions(rules, true);
+        exclusions::setAllExclusions(rules, true);
         QVERIFY(std::all_of(rules.begin(), rules.end(), [](const ExclusionItem &r) { return r.isEnabled; }));
-        listing::setAllExclusions(rules, false);
+        exclusions::setAllExclusions(rules, false);
         QVERIFY(std::none_of(rules.begin(), rules.end(), [](const ExclusionItem &r) { return r.isEnabled; }));
 
         const QList<ExclusionItem> before = rules;
-        QVERIFY(!listing::removeCustomExclusion(rules, u".git"_s));   // built-in
-        QVERIFY(!listing::removeCustomExclusion(rules, u"build"_s));  // other case
-        QVERIFY(!listing::removeCustomExclusion(rules, u"nothing"_s));
+        QVERIFY(!exclusions::removeCustomExclusion(rules, u".git"_s));   // built-in
+        QVERIFY(!exclusions::removeCustomExclusion(rules, u"build"_s));  // other case
+        QVERIFY(!exclusions::removeCustomExclusion(rules, u"nothing"_s));
         QCOMPARE(rules, before);
-        QVERIFY(listing::removeCustomExclusion(rules, u"Build"_s));
-        QCOMPARE(rules, FileScanner::defaultExclusions());
+        QVERIFY(exclusions::removeCustomExclusion(rules, u"Build"_s));
+        QCOMPARE(rules, exclusions::defaultExclusions());
     }
 };
 

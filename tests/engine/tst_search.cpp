@@ -1,4 +1,4 @@
-#include "Listing.h"
+#include "Search.h"
 
 #include <QTest>
 

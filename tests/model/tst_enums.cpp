@@ -65,9 +65,18 @@ private slots:
 
     void exportFormat()
     {
-        QCOMPARE(allCases<ExportFormat>(), (QList<ExportFormat>{ExportFormat::txt, ExportFormat::csv}));
-        QCOMPARE(fileExtension(ExportFormat::txt), u".txt"_s);
-        QCOMPARE(fileExtension(ExportFormat::csv), u".csv"_s);
+        // quarvo-list's --format words and the saved files' extensions.
+        const QList<ExportFormat> all{ExportFormat::txt,  ExportFormat::csv,      ExportFormat::tree,
+                                      ExportFormat::json, ExportFormat::markdown, ExportFormat::html};
+        QCOMPARE(allCases<ExportFormat>(), all);
+        const QStringList words{u"txt"_s, u"csv"_s, u"tree"_s, u"json"_s, u"markdown"_s, u"html"_s};
+        const QStringList extensions{u".txt"_s, u".csv"_s, u".txt"_s, u".json"_s, u".md"_s, u".html"_s};
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            QCOMPARE(rawValue(all[i]), words[i]);
+            QCOMPARE(fromRaw<ExportFormat>(words[i]), all[i]);
+            QCOMPARE(fileExtension(all[i]), extensions[i]);
+        }
+        QCOMPARE(fromRaw<ExportFormat>(u"TXT"), std::nullopt);
     }
 
     // Only the exact raw text names a case.

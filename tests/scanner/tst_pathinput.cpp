@@ -1,4 +1,4 @@
-#include "Listing.h"
+#include "PathInput.h"
 #include "Paths.h"
 
 #include "Fixture.h"
@@ -75,7 +75,7 @@ private slots:
     {
         QFETCH(QString, input);
         QFETCH(QString, expected);
-        const std::optional<QString> path = listing::readTypedPath(input);
+        const std::optional<QString> path = pathinput::readTypedPath(input);
         QCOMPARE(path.has_value(), !expected.isNull());
         if (path)
             QCOMPARE(*path, expected);
@@ -83,8 +83,8 @@ private slots:
 
     void absoluteLocation()
     {
-        QCOMPARE(listing::absoluteLocation(u"/x/../y"_s), u"/x/../y"_s);
-        QCOMPARE(listing::absoluteLocation(u"dir/sub"_s), QDir::currentPath() + u"/dir/sub"_s);
+        QCOMPARE(pathinput::absoluteLocation(u"/x/../y"_s), u"/x/../y"_s);
+        QCOMPARE(pathinput::absoluteLocation(u"dir/sub"_s), QDir::currentPath() + u"/dir/sub"_s);
     }
 
     void checkFolder_data()
@@ -118,7 +118,7 @@ private slots:
 
         const QString location = path.startsWith(u'/') ? path : m_root + u'/' + path;
         for (AppLanguage lang : {AppLanguage::en, AppLanguage::ru}) {
-            const listing::FolderCheck check = listing::checkFolder(location, lang);
+            const pathinput::FolderCheck check = pathinput::checkFolder(location, lang);
             QCOMPARE(check.isFolder, !resolved.isNull());
             if (check.isFolder) {
                 const QString expected = resolved.startsWith(u'/') ? resolved : m_root + u'/' + resolved;
@@ -134,7 +134,7 @@ private slots:
         }
         // A relative text is taken against the current folder.
         if (!path.startsWith(u'/'))
-            QCOMPARE(listing::checkFolder(path, AppLanguage::en).isFolder, !resolved.isNull());
+            QCOMPARE(pathinput::checkFolder(path, AppLanguage::en).isFolder, !resolved.isNull());
     }
 
     void lastComponent_data()

@@ -6,9 +6,9 @@
 #include "FileScanner.h"
 #include "FolderIndex.h"
 #include "Formats.h"
-#include "Listing.h"
-#include "Totals.h"
+#include "ScanTotals.h"
 
+#include "../common/Listings.h"
 #include "Fixture.h"
 
 #include <QTemporaryDir>
@@ -95,24 +95,21 @@ private slots:
         QFETCH(VisibilityFilter, visibility);
         QFETCH(QString, search);
         QFETCH(SortOrder, sort);
-        ListingOptions shape;
-        shape.itemType = type;
-        shape.visibility = visibility;
-        shape.query = search;
-        shape.sortOrder = sort;
-        shape.patterns = {u"util"_s};
-        QList<ExclusionItem> rules{ExclusionItem(u"util"_s, true, true)};
-        formats::Options options = formats::Options::of(shape, ScanDepth::recursive, AppLanguage::en);
-        options.totals = true;
+        ListingOptions options;
+        options.itemType = type;
+        options.visibility = visibility;
+        options.query = search;
+        options.sortOrder = sort;
+        options.patterns = {u"util"_s};
+        options.folderTotals = true;
         for (const bool markdownTree : {false, true}) {
             options.markdownTree = markdownTree;
             QByteArray written[2];
             int k = 0;
             for (const QList<ScannedItem> *records : {&m_scan.items, &m_alone}) {
-                const ListingView listed = listing::shape(*records, shape, {});
-                const ScanTotals totals = ScanTotals::compute(*records, visibility, rules);
-                for (const ListingFormat format : formats::allFormats())
-                    written[k] += formats::generate(format, {m_root, listed, *records, totals}, options);
+                const ListingSnapshot listing = ListingPipeline::run(scanOf(*records, m_root), options);
+                for (const ExportFormat format : allCases<ExportFormat>())
+                    written[k] += formats::bytes(format, listing);
                 ++k;
             }
             QVERIFY(!written[0].isEmpty());

@@ -1,9 +1,10 @@
+#include "Exclusions.h"
 #include "FileScanner.h"
-#include "Listing.h"
-#include "Totals.h"
+#include "FilterSort.h"
 
-#include "Fixture.h"
+#include "../common/Listings.h"
 #include "../common/Unprivileged.h"
+#include "Fixture.h"
 
 #include <QDir>
 #include <QHash>
@@ -135,7 +136,7 @@ private slots:
             QCOMPARE(item.formattedDate(), QLocale::system().toString(when.toLocalTime(), QLocale::ShortFormat));
         }
 
-        const QList<ScannedItem> byDate = FileScanner::filterAndSort(
+        const QList<ScannedItem> byDate = listing::filterAndSort(
             result.items, ItemTypeFilter::all, VisibilityFilter::all, {}, SortOrder::date);
         QCOMPARE(relativePaths(byDate), expectedOrder);
     }
@@ -264,12 +265,12 @@ private slots:
         const ScanResult scan = FileScanner::scan(scanned.isEmpty() ? m_root : path(scanned), depth);
         QVERIFY(!scan.failed());
         const QList<ScannedItem> kept =
-            FileScanner::filterAndSort(scan.items, ItemTypeFilter::all, visibility, {}, SortOrder::alphabetical);
+            listing::filterAndSort(scan.items, ItemTypeFilter::all, visibility, {}, SortOrder::alphabetical);
         QByteArrayList got = relativePaths(kept);
         std::sort(got.begin(), got.end());
         QCOMPARE(got, listed);
         // The totals count what the listing holds.
-        const FolderTotals grand = ScanTotals::compute(scan.items, visibility, {}).grand();
+        const FolderTotals grand = totalsOf(scan.items, visibility, {}).grand();
         const auto folders = std::count_if(kept.begin(), kept.end(), [](const ScannedItem &i) { return i.isDirectory(); });
         QCOMPARE(grand.folders, qint64(folders));
         QCOMPARE(grand.files, qint64(kept.size() - folders));
@@ -459,8 +460,11 @@ private slots:
             {0, all, true}, // no limit
         };
         QList<ScanResult> results;
-        for (const auto &c : cases)
-            results << FileScanner::scanToDepth(m_root, c.maxDepth);
+        for (const auto &c : cases) {
+            FileScanner::ScanOptions options;
+            options.maxDepth = c.maxDepth;
+            results << FileScanner::scan(m_root, options);
+        }
         ::chmod(path("a/locked").constData(), 0755);
 
         for (qsizetype i = 0; i < results.size(); ++i) {
@@ -604,14 +608,12 @@ private slots:
         ListingOptions options;
         options.visibility = VisibilityFilter::all;
         options.patterns = patterns;
-        QList<ExclusionItem> rules;
-        for (const QString &pattern : std::as_const(patterns))
-            rules.append(ExclusionItem(pattern, true, true));
 
         const auto listed = [&](const ScanResult &scan) {
             QStringList shown;
-            const ScanTotals totals = ScanTotals::compute(scan.items, options.visibility, rules);
-            for (const ScannedItem &item : listing::shape(scan.items, options, {})) {
+            const ListingSnapshot listing = ListingPipeline::run(scanOf(scan.items, m_root), options);
+            const ScanTotals &totals = listing.totals();
+            for (const ScannedItem &item : listing.view()) {
                 const qsizetype index = &item - scan.items.constData();
                 const FolderTotals *t = totals.atRecord(index);
                 shown << item.relativePath()
@@ -622,7 +624,7 @@ private slots:
         };
         FileScanner::ScanOptions walked;
         const ScanResult whole = FileScanner::scan(m_root, walked);
-        FileScanner::FolderPruner pruner(patterns);
+        exclusions::FolderPruner pruner(patterns);
         FileScanner::ScanOptions pruned;
         pruned.pruneFolder = [&](const ScannedItem &folder) { return pruner.contentsExcluded(folder); };
         const ScanResult skipped = FileScanner::scan(m_root, pruned);

@@ -1,6 +1,8 @@
 #include "FileScanner.h"
-#include "Totals.h"
+#include "FilterSort.h"
+#include "ScanTotals.h"
 
+#include "../common/Listings.h"
 #include "Fixture.h"
 
 #include <QTemporaryDir>
@@ -117,14 +119,14 @@ private slots:
         QFETCH(FolderTotals, sub);
 
         const QList<ExclusionItem> exclusions = customRules(rules);
-        const ScanTotals totals = ScanTotals::compute(m_scan.items, visibility, exclusions);
+        const ScanTotals totals = totalsOf(m_scan.items, visibility, exclusions);
         QCOMPARE(totals.grand(), grand);
         QVERIFY(at(totals, m_scan.items, "sub"));
         QCOMPARE(*at(totals, m_scan.items, "sub"), sub);
 
         // Every folder, listed or not, against the listing counted by hand;
         // by position and by record (or a copy of it) alike.
-        const QList<ScannedItem> listed = FileScanner::filterAndSort(
+        const QList<ScannedItem> listed = listing::filterAndSort(
             m_scan.items, ItemTypeFilter::all, visibility, exclusions, SortOrder::alphabetical);
         QCOMPARE(countedInListing(listed, m_root), grand);
         for (qsizetype i = 0; i < m_scan.items.size(); ++i) {
@@ -145,13 +147,13 @@ private slots:
     {
         // What filterAndSort would leave out by flag is not counted; the
         // records' order does not matter, and the item-type filter is not
-        // the totals' business (compute takes none).
+        // the totals' business.
         QList<ScannedItem> items = m_scan.items;
         std::reverse(items.begin(), items.end());
         std::vector<bool> leftOut(std::size_t(items.size()), false);
         for (qsizetype i = 0; i < items.size(); ++i)
             leftOut[std::size_t(i)] = items[i].relativePathBytes() == "sub/b.bin";
-        const ScanTotals totals = ScanTotals::compute(items, VisibilityFilter::visibleOnly, {}, leftOut);
+        const ScanTotals totals = totalsOf(items, VisibilityFilter::visibleOnly, {}, leftOut);
         QCOMPARE(totals.grand(), (FolderTotals{3, 3, 5 + 100 + 5}));
         QCOMPARE(*at(totals, items, "sub"), (FolderTotals{2, 1, 100 + 5}));
         QCOMPARE(*at(totals, items, "sub/node_modules"), (FolderTotals{1, 0, 100}));
@@ -170,8 +172,8 @@ private slots:
         }
         for (const VisibilityFilter visibility : {VisibilityFilter::visibleOnly, VisibilityFilter::all}) {
             const QList<ExclusionItem> rules = customRules(u"node_modules"_s);
-            const ScanTotals shared = ScanTotals::compute(m_scan.items, visibility, rules);
-            const ScanTotals separate = ScanTotals::compute(alone, visibility, rules);
+            const ScanTotals shared = totalsOf(m_scan.items, visibility, rules);
+            const ScanTotals separate = totalsOf(alone, visibility, rules);
             QCOMPARE(separate.grand(), shared.grand());
             for (qsizetype i = 0; i < alone.size(); ++i) {
                 QCOMPARE(separate.atRecord(i) != nullptr, shared.atRecord(i) != nullptr);
@@ -184,12 +186,12 @@ private slots:
     void shallowAndEmptyScans()
     {
         const ScanResult shallow = FileScanner::scan(m_root, ScanDepth::shallow);
-        const ScanTotals totals = ScanTotals::compute(shallow.items, VisibilityFilter::all, {});
+        const ScanTotals totals = totalsOf(shallow.items, VisibilityFilter::all, {});
         QCOMPARE(totals.grand(), (FolderTotals{2, 2, 8}));
         // A folder that was not walked holds nothing the scan knows of.
         QCOMPARE(*at(totals, shallow.items, "sub"), FolderTotals{});
 
-        const ScanTotals none = ScanTotals::compute({}, VisibilityFilter::all, {});
+        const ScanTotals none = totalsOf({}, VisibilityFilter::all, {});
         QCOMPARE(none.grand(), FolderTotals{});
         QCOMPARE(none.folderCount(), 0);
     }

@@ -8,7 +8,9 @@
 #include "AppState.h"
 #include "AppStateServices.h"
 #include "FileScanner.h"
-#include "Listing.h"
+#include "FilterSort.h"
+#include "Formats.h"
+#include "Search.h"
 
 #include <QDir>
 #include <QFile>
@@ -242,8 +244,8 @@ inline bool selectAndWait(AppState &state, const QString &folder)
 inline QString staleness(const AppState &s)
 {
     const QList<ScannedItem> fresh = listing::applySearch(
-        FileScanner::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
-                                   s.exclusions(), s.sortOrder()),
+        listing::filterAndSort(s.allScannedItems(), s.itemTypeFilter(), s.visibilityFilter(),
+                               s.exclusions(), s.sortOrder()),
         s.searchQuery());
     qsizetype folders = 0;
     for (const ScannedItem &item : fresh)
@@ -253,9 +255,9 @@ inline QString staleness(const AppState &s)
     if (s.totalCount() != fresh.size() || s.folderCount() != folders
         || s.fileCount() != fresh.size() - folders)
         return QStringLiteral("counts");
-    if (s.plainTextOutput() != FileScanner::generatePlainText(fresh, s.pathMode(), s.extensionMode()))
+    if (s.plainTextOutput() != formats::plainText(ListingView::inOrder(fresh), s.pathMode(), s.extensionMode()))
         return QStringLiteral("plainTextOutput");
-    if (s.csvOutput() != FileScanner::generateCSV(fresh, s.pathMode(), s.extensionMode(), s.language()))
+    if (s.csvOutput() != formats::csv(ListingView::inOrder(fresh), s.extensionMode(), s.language()))
         return QStringLiteral("csvOutput");
     return {};
 }

@@ -4,7 +4,7 @@
 
 #include "AppState.h"
 #include "FileScanner.h"
-#include "Listing.h"
+#include "Search.h"
 #include "StateTestSupport.h"
 
 #include <QSemaphore>
@@ -239,9 +239,9 @@ private Q_SLOTS:
         state.setAllExclusions(false);
         state.setSearchQuery(u"f0002"_s);
         state.copyToClipboard();
-        QCOMPARE(services->clipboard.last(), FileScanner::generatePlainText(
-                                                 listing::applySearch(state.allScannedItems(), u"f0002"_s),
-                                                 PathMode::fullPath, ExtensionMode::withExtension));
+        QCOMPARE(services->clipboard.last(),
+                 formats::plainText(ListingView::inOrder(listing::applySearch(state.allScannedItems(), u"f0002"_s)),
+                                    PathMode::fullPath, ExtensionMode::withExtension));
         QVERIFY(settled());
         QCOMPARE(staleness(state), QString());
     }

@@ -2,6 +2,7 @@
 // quarvo-list writes for the same folder and options.
 
 #include "AppState.h"
+#include "Formats.h"
 #include "StateTestSupport.h"
 
 #include <QProcess>
@@ -70,18 +71,18 @@ private Q_SLOTS:
         QVERIFY(selectAndWait(state, m_folder));
         QVERIFY(!state.listing().isEmpty());
 
-        for (const ListingFormat format : {ListingFormat::tree, ListingFormat::json, ListingFormat::markdown,
-                                           ListingFormat::html}) {
-            QStringList formatArgs = QStringList(args) << u"--format="_s + formats::rawValue(format);
-            if (format == ListingFormat::tree || format == ListingFormat::markdown)
+        for (const ExportFormat format : {ExportFormat::tree, ExportFormat::json, ExportFormat::markdown,
+                                           ExportFormat::html}) {
+            QStringList formatArgs = QStringList(args) << u"--format="_s + rawValue(format);
+            if (format == ExportFormat::tree || format == ExportFormat::markdown)
                 formatArgs << u"--totals"_s;
             const QByteArray expected = quarvoList(formatArgs);
-            QVERIFY2(!expected.isEmpty(), qPrintable(formats::rawValue(format)));
+            QVERIFY2(!expected.isEmpty(), qPrintable(rawValue(format)));
             QCOMPARE(state.listingBytes(format), expected);
         }
         // The first two are the .TXT and .CSV files themselves.
-        QCOMPARE(state.listingBytes(ListingFormat::txt), quarvoList(QStringList(args) << u"--format=txt"_s));
-        QCOMPARE(state.listingBytes(ListingFormat::csv), quarvoList(QStringList(args) << u"--format=csv"_s));
+        QCOMPARE(state.listingBytes(ExportFormat::txt), quarvoList(QStringList(args) << u"--format=txt"_s));
+        QCOMPARE(state.listingBytes(ExportFormat::csv), quarvoList(QStringList(args) << u"--format=csv"_s));
     }
 
     void saveAsNamesTheFormat()
@@ -90,14 +91,14 @@ private Q_SLOTS:
         AppState state(services);
         QVERIFY(selectAndWait(state, m_folder));
         const QString target = m_tmp.filePath(u"chosen.json"_s);
-        state.saveAs(ListingFormat::json);
+        state.saveAs(ExportFormat::json);
         QVERIFY(services->pendingSave);
         QVERIFY(services->pendingSave->proposedName.startsWith(u"Project_list_"_s));
         QVERIFY(services->pendingSave->proposedName.endsWith(u".json"_s));
         QCOMPARE(services->pendingSave->suffix, u"json"_s);
         QCOMPARE(services->pendingSave->filter, u"JSON files (*.json)"_s);
         services->answerSave(target);
-        QCOMPARE(readTestFile(target), state.listingBytes(ListingFormat::json));
+        QCOMPARE(readTestFile(target), state.listingBytes(ExportFormat::json));
         QCOMPARE(state.exportFeedback()->message, u"Saved: chosen.json"_s);
     }
 };

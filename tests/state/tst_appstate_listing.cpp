@@ -2,7 +2,8 @@
 // counts and texts, and the rule actions.
 
 #include "AppState.h"
-#include "Listing.h"
+#include "Exclusions.h"
+#include "FilterSort.h"
 #include "StateTestSupport.h"
 
 #include <QSignalSpy>
@@ -83,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(state->visibilityFilter(), VisibilityFilter::visibleOnly);
         QCOMPARE(state->scanDepth(), ScanDepth::shallow);
         QCOMPARE(state->sortOrder(), SortOrder::foldersFirst);
-        QCOMPARE(state->exclusions(), FileScanner::defaultExclusions());
+        QCOMPARE(state->exclusions(), exclusions::defaultExclusions());
         QCOMPARE(state->customExclusionInput(), QString());
         QCOMPARE(state->previewMode(), PreviewMode::text);
         QCOMPARE(state->searchQuery(), QString());
@@ -389,10 +390,10 @@ private Q_SLOTS:
         QCOMPARE(state->customExclusionInput(), inputAfter);
         QCOMPARE(spy.count(), changeSignals);
         // Built-in rows stay first, in their order.
-        QCOMPARE(state->exclusions().mid(0, FileScanner::defaultExclusions().size()).size(),
-                 FileScanner::defaultExclusions().size());
-        for (qsizetype i = 0; i < FileScanner::defaultExclusions().size(); ++i)
-            QCOMPARE(state->exclusions()[i].pattern, FileScanner::defaultExclusions()[i].pattern);
+        QCOMPARE(state->exclusions().mid(0, exclusions::defaultExclusions().size()).size(),
+                 exclusions::defaultExclusions().size());
+        for (qsizetype i = 0; i < exclusions::defaultExclusions().size(); ++i)
+            QCOMPARE(state->exclusions()[i].pattern, exclusions::defaultExclusions()[i].pattern);
         for (const ExclusionItem &rule : state->exclusions()) {
             if (rule.isCustom) {
                 QCOMPARE(rule.localizedDesc(AppLanguage::en), u"Custom: "_s + rule.pattern);
@@ -418,7 +419,7 @@ private Q_SLOTS:
         QCOMPARE(enabledPatterns(*state), (QStringList{u".git"_s, u"one"_s, u"three"_s}));
         state->removeCustomExclusion(u"two"_s);
         QCOMPARE(customPatterns(*state), (QStringList{u"one"_s, u"three"_s}));
-        QCOMPARE(state->exclusions().size(), FileScanner::defaultExclusions().size() + 2);
+        QCOMPARE(state->exclusions().size(), exclusions::defaultExclusions().size() + 2);
 
         state->setAllExclusions(true);
         QCOMPARE(enabledPatterns(*state).size(), state->exclusions().size());
@@ -431,8 +432,8 @@ private Q_SLOTS:
         QVERIFY(enabledPatterns(*state).isEmpty());
         QVERIFY(state->totalCount() > withRules);
         QCOMPARE(state->listing().toList(),
-                 FileScanner::filterAndSort(state->allScannedItems(), ItemTypeFilter::all,
-                                            VisibilityFilter::visibleOnly, {}, SortOrder::foldersFirst));
+                 listing::filterAndSort(state->allScannedItems(), ItemTypeFilter::all,
+                                        VisibilityFilter::visibleOnly, {}, SortOrder::foldersFirst));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "AppStateServices.h"
 #include "FileScanner.h"
 #include "UiLanguage.h"
+#include "Formats.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,13 +119,13 @@ inline bool selectAndWait(AppState &state, const QString &folder)
 // The listing the engine makes of the state's displayed list, as saved.
 inline QByteArray engineText(const AppState &state)
 {
-    return FileScanner::generatePlainTextUtf8(state.listing().toList(), state.pathMode(), state.extensionMode());
+    return formats::plainTextBytes(ListingView::inOrder(state.listing().toList()), state.pathMode(),
+                                   state.extensionMode());
 }
 
 inline QByteArray engineCsv(const AppState &state)
 {
-    return FileScanner::generateCSVUtf8(state.listing().toList(), state.pathMode(), state.extensionMode(),
-                                        state.language());
+    return formats::csvBytes(ListingView::inOrder(state.listing().toList()), state.extensionMode(), state.language());
 }
 
 // A main() whose process has a fresh HOME (with no user-dirs.dirs, so

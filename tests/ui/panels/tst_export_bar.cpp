@@ -3,6 +3,7 @@
 // and the modeless save dialog the window gives Save As.
 
 #include "PanelTestSupport.h"
+#include "Formats.h"
 
 #include "ElidedLabel.h"
 #include "ExportBarView.h"
@@ -364,7 +365,7 @@ void ExportBarTest::saveAsThroughDialog()
     QTRY_VERIFY(bar.find(u"exportBanner"_s)->isVisible());
     QCOMPARE(bar.exportText(), u"Saved: "_s + chosen);
     if (!format.isEmpty())
-        QCOMPARE(readTestFile(*services->saveAnswer), state.listingBytes(*formats::formatFromRaw(format)));
+        QCOMPARE(readTestFile(*services->saveAnswer), state.listingBytes(*fromRaw<ExportFormat>(format)));
     else
         QCOMPARE(readTestFile(*services->saveAnswer), suffix == u"csv"_s ? engineCsv(state) : engineText(state));
 }

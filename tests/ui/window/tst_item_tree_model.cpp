@@ -1,13 +1,13 @@
 // The folder tree's model over listings made the way the window makes them
-// (the engine's filter and sort, then the search): which rows show under
+// (the listing pipeline): which rows show under
 // every option, their order within each folder, the way to search matches,
 // the totals columns, and Qt's own consistency checks.
 
-#include "FileScanner.h"
 #include "Formatting.h"
 #include "ItemTreeModel.h"
 #include "UiLanguage.h"
-#include "Listing.h"
+
+#include "../../common/Listings.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -32,7 +32,7 @@ const Entry kTree[] = {
     {"alpha.log", 1, 13},   {"empty/", 0, 14},
 };
 
-QList<ScannedItem> scanned()
+std::shared_ptr<const Scan> scanned()
 {
     QList<ScannedItem> items;
     for (const Entry &e : kTree) {
@@ -44,7 +44,7 @@ QList<ScannedItem> scanned()
         items.append(ScannedItem::fromPaths(u"/p/"_s + rel, u"/p"_s, folder, hidden, e.size,
                                             QDateTime(QDate(2025, 12, e.day), QTime(12, 0))));
     }
-    return items;
+    return scanOf(items, "/p");
 }
 
 struct Options
@@ -60,21 +60,21 @@ struct Options
     VisibilityFilter visibility;
     QString search;
     QStringList rules; // enabled exclusion patterns
-    std::vector<bool> leftOut;
+    std::vector<bool> leftOut; // as the scan's .gitignore decisions
 };
 
-ItemTreeModel::Contents contentsFor(const QList<ScannedItem> &all, const Options &o)
+ListingSnapshot listingFor(const std::shared_ptr<const Scan> &scan, const Options &o)
 {
-    ItemTreeModel::Contents c;
-    QList<ExclusionItem> rules;
-    for (const QString &pattern : o.rules)
-        rules.append(ExclusionItem(pattern, true, true));
-    c.totals = std::make_shared<const ScanTotals>(ScanTotals::compute(all, o.visibility, rules, o.leftOut));
-    const QList<quint32> kept = FileScanner::filterIndices(all, o.type, o.visibility, o.rules, o.leftOut);
-    c.listed = listing::applySearch(ListingView(all, FileScanner::sortIndices(all, kept, o.sort)), o.search);
-    c.folder = "/p";
-    c.sortOrder = o.sort;
-    return c;
+    ListingOptions options;
+    options.sortOrder = o.sort;
+    options.itemType = o.type;
+    options.visibility = o.visibility;
+    options.query = o.search;
+    options.patterns = o.rules;
+    if (o.leftOut.empty())
+        return ListingPipeline::run(scan, options);
+    options.gitignore = true;
+    return ListingPipeline::run(scanOf(scan->records(), scan->folder(), o.leftOut), options);
 }
 
 // Every row, indented by depth; a folder that is only the way to listed
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         ItemTreeModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QVERIFY(model.setContents(contentsFor(scanned(), options)));
+        QVERIFY(model.setListing(listingFor(scanned(), options)));
         QCOMPARE(render(model), rows);
     }
 
@@ -163,29 +163,30 @@ private Q_SLOTS:
     {
         ItemTreeModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QList<ScannedItem> all = scanned();
-        QVERIFY(model.setContents(contentsFor(all, {})));
+        const std::shared_ptr<const Scan> all = scanned();
+        QVERIFY(model.setListing(listingFor(all, {})));
         const QModelIndex src = model.index(3, 0, model.folderIndex());
         QCOMPARE(src.data().toString(), u"src"_s);
         model.noteExpanded(src, true);
         model.noteExpanded(model.index(0, 0, src), true); // util
 
-        QVERIFY(model.setContents(contentsFor(all, {SortOrder::date, ItemTypeFilter::filesOnly})));
+        QVERIFY(model.setListing(listingFor(all, {SortOrder::date, ItemTypeFilter::filesOnly})));
         QCOMPARE(render(model).size(), 14);
         QStringList remembered;
         for (const QModelIndex &index : model.rememberedExpanded())
             remembered.append(index.data().toString());
         QCOMPARE(remembered, (QStringList{u"src"_s, u"util"_s}));
 
-        QVERIFY(model.setContents(contentsFor(all, {{}, {}, {}, u"zzz"_s})));
+        QVERIFY(model.setListing(listingFor(all, {{}, {}, {}, u"zzz"_s})));
         QCOMPARE(render(model), QStringList{u"p/"_s});
         QVERIFY(model.rememberedExpanded().isEmpty());
 
         // Only texts change: no reset, same rows.
-        ItemTreeModel::Contents same = contentsFor(all, {});
-        QVERIFY(model.setContents(same));
-        same.extensionMode = ExtensionMode::withoutExtension;
-        QVERIFY(!model.setContents(same));
+        ListingPipeline pipeline(all);
+        ListingOptions texts;
+        QVERIFY(model.setListing(pipeline.snapshot(texts)));
+        texts.extensionMode = ExtensionMode::withoutExtension;
+        QVERIFY(!model.setListing(pipeline.snapshot(texts)));
         uilanguage::install(AppLanguage::ru);
         model.retranslate();
         QCOMPARE(model.headerData(ItemTreeModel::ItemsColumn, Qt::Horizontal).toString(), u"Элементы"_s);
@@ -193,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(model.index(1, 0, model.index(3, 0, model.folderIndex())).data().toString(), u"file2"_s);
 
         // Another scan forgets what was opened.
-        QVERIFY(model.setContents(contentsFor(scanned(), {})));
+        QVERIFY(model.setListing(listingFor(scanned(), {})));
         QVERIFY(model.rememberedExpanded().isEmpty());
         QCOMPARE(render(model).size(), 15);
     }
@@ -203,7 +204,7 @@ private Q_SLOTS:
     // fresh model shows for each, with the folders it already ordered.
     void eachListingShowsAsIfFirst()
     {
-        const QList<ScannedItem> all = scanned();
+        const std::shared_ptr<const Scan> all = scanned();
         const QList<Options> sequence{
             {},
             {SortOrder::foldersFirst, {}, {}, u"r"_s},
@@ -220,9 +221,9 @@ private Q_SLOTS:
         ItemTreeModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const Options &options : sequence) {
-            model.setContents(contentsFor(all, options));
+            model.setListing(listingFor(all, options));
             ItemTreeModel fresh;
-            fresh.setContents(contentsFor(all, options));
+            fresh.setListing(listingFor(all, options));
             QCOMPARE(render(model), render(fresh));
         }
     }
@@ -230,7 +231,7 @@ private Q_SLOTS:
     void searchOpensTheWayToMatchesWithinABudget()
     {
         ItemTreeModel model;
-        model.setContents(contentsFor(scanned(), {SortOrder::foldersFirst, {}, {}, u"report"_s}));
+        model.setListing(listingFor(scanned(), {SortOrder::foldersFirst, {}, {}, u"report"_s}));
         auto names = [](const QModelIndexList &list) {
             QStringList out;
             for (const QModelIndex &index : list)
@@ -275,9 +276,9 @@ private Q_SLOTS:
         QFETCH(QString, rootItems);
         QFETCH(qint64, srcBytes);
         QFETCH(QString, srcItems);
-        const QList<ScannedItem> all = scanned();
+        const std::shared_ptr<const Scan> all = scanned();
         ItemTreeModel model;
-        model.setContents(contentsFor(all, options));
+        model.setListing(listingFor(all, options));
         auto cell = [](const QModelIndex &row, int column) { return row.siblingAtColumn(column).data().toString(); };
         auto child = [&](const QModelIndex &parent, const QString &name) {
             for (int row = 0; row < model.rowCount(parent); ++row) {
@@ -293,13 +294,13 @@ private Q_SLOTS:
         QCOMPARE(cell(root, ItemTreeModel::ItemsColumn), rootItems);
         QCOMPARE(cell(src, ItemTreeModel::SizeColumn), formatting::byteCount(srcBytes));
         QCOMPARE(cell(src, ItemTreeModel::ItemsColumn), srcItems);
-        QCOMPARE(cell(src, ItemTreeModel::ModifiedColumn), all.at(0).formattedDate());
+        QCOMPARE(cell(src, ItemTreeModel::ModifiedColumn), all->records().at(0).formattedDate());
         QCOMPARE(cell(root, ItemTreeModel::ModifiedColumn), QString());
 
         // A file shows its own size and no count.
         const QModelIndex main = child(src, u"main.cpp"_s);
         if (main.isValid()) {
-            QCOMPARE(cell(main, ItemTreeModel::SizeColumn), all.at(1).formattedSize());
+            QCOMPARE(cell(main, ItemTreeModel::SizeColumn), all->records().at(1).formattedSize());
             QCOMPARE(cell(main, ItemTreeModel::ItemsColumn), QString());
         }
     }
@@ -308,17 +309,16 @@ private Q_SLOTS:
     // opened stays open.
     void totalsFollowRulesWithoutReset()
     {
-        const QList<ScannedItem> all = scanned();
+        const std::shared_ptr<const Scan> all = scanned();
         ItemTreeModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const Options options{{}, ItemTypeFilter::filesOnly, {}, u"main"_s};
-        ItemTreeModel::Contents c = contentsFor(all, options);
-        QVERIFY(model.setContents(c));
+        QVERIFY(model.setListing(listingFor(all, options)));
         QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"13"_s);
-        // The same listing (no .md file matches anyway), one more rule.
-        c.totals = std::make_shared<const ScanTotals>(
-            ScanTotals::compute(all, {}, {ExclusionItem(u"*.md"_s, true, true)}, {}));
-        QVERIFY(!model.setContents(c));
+        // The same rows (no .md file matches anyway), one more rule.
+        Options withRule = options;
+        withRule.rules = {u"*.md"_s};
+        QVERIFY(!model.setListing(listingFor(all, withRule)));
         QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"12"_s);
     }
 };

@@ -4,8 +4,6 @@
 // linear passes, so that every view and export can show a folder's totals
 // without walking its contents again.
 
-#include "Enums.h"
-#include "ExclusionItem.h"
 #include "FolderIndex.h"
 #include "ScannedItem.h"
 
@@ -13,6 +11,8 @@
 
 #include <cstdint>
 #include <vector>
+
+class Scan;
 
 struct FolderTotals
 {
@@ -27,21 +27,18 @@ class ScanTotals
 public:
     ScanTotals() = default;
 
-    // The totals of every folder among `items` (a scan's records, in any
-    // order) and of the scanned folder itself. A record counts towards each
-    // folder above it when it passes the visibility setting, every enabled
-    // rule and `leftOut` (one flag per record, like filterAndSort's), which
-    // makes them the totals of the listing with every item type and no
-    // search. The records themselves need not outlive the result.
-    static ScanTotals compute(const QList<ScannedItem> &items, VisibilityFilter visibility,
-                              const QList<ExclusionItem> &exclusions,
-                              const std::vector<bool> &leftOut = {});
+    // The totals of every folder of `scan` and of the scanned folder
+    // itself, counting the records at `counted` (positions into its
+    // records, in any order): each counts towards every folder above it.
+    // The listing pipeline counts what passes the visibility, the rules and
+    // the .gitignore decisions, whatever the item type and the search show.
+    static ScanTotals count(const Scan &scan, const QList<quint32> &counted);
 
     // Everything counted beneath the scanned folder.
     const FolderTotals &grand() const { return m_grand; }
 
-    // The totals of the folder at position `index` of the records given to
-    // compute(); null when that record is no folder or out of range.
+    // The totals of the folder at position `index` of the scan's records;
+    // null when that record is no folder or out of range.
     const FolderTotals *atRecord(qsizetype index) const
     {
         if (index < 0 || std::size_t(index) >= m_slotOfRecord.size() || m_slotOfRecord[std::size_t(index)] == noSlot)
@@ -49,9 +46,8 @@ public:
         return &m_folders[m_slotOfRecord[std::size_t(index)]];
     }
 
-    // The totals of `folder`, one of the records given to compute() or a
-    // copy of one (sorted and searched listings hold such copies); null
-    // when it is none of them.
+    // The totals of `folder`, one of the scan's records or a copy of one;
+    // null when it is none of them.
     const FolderTotals *of(const ScannedItem &folder) const { return atRecord(m_index.positionOf(folder)); }
 
     qsizetype folderCount() const { return qsizetype(m_folders.size()); }

@@ -1,6 +1,6 @@
-#include "Totals.h"
+#include "ScanTotals.h"
 
-#include "PatternMatcher.h"
+#include "Scan.h"
 
 #include <algorithm>
 
@@ -15,13 +15,13 @@ void add(FolderTotals &to, const FolderTotals &from)
 
 } // namespace
 
-ScanTotals ScanTotals::compute(const QList<ScannedItem> &items, VisibilityFilter visibility,
-                               const QList<ExclusionItem> &exclusions, const std::vector<bool> &leftOut)
+ScanTotals ScanTotals::count(const Scan &scan, const QList<quint32> &counted)
 {
     ScanTotals totals;
-    totals.m_index = FolderIndex(items);
+    const QList<ScannedItem> &items = scan.records();
+    totals.m_index = scan.folders();
     const std::size_t n = std::size_t(items.size());
-    const std::vector<std::int32_t> holders = totals.m_index.holders(items);
+    const std::vector<std::int32_t> &holders = scan.holders();
     totals.m_slotOfRecord.assign(n, noSlot);
     std::vector<std::int32_t> positionOfSlot;
     for (std::size_t i = 0; i < n; ++i) {
@@ -36,15 +36,15 @@ ScanTotals ScanTotals::compute(const QList<ScannedItem> &items, VisibilityFilter
     };
 
     // First what each folder holds directly...
-    const ScannedItem *first = items.constData();
-    for (const ScannedItem *item :
-         engine_detail::keptRecords(items, ItemTypeFilter::all, visibility, exclusions, leftOut)) {
-        FolderTotals &to = holding(holders[std::size_t(item - first)]);
-        if (item->isDirectory()) {
+    const ScannedItem *records = items.constData();
+    for (const quint32 position : counted) {
+        const ScannedItem &item = records[position];
+        FolderTotals &to = holding(holders[position]);
+        if (item.isDirectory()) {
             ++to.folders;
         } else {
             ++to.files;
-            to.bytes += item->size();
+            to.bytes += item.size();
         }
     }
 

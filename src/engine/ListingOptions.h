@@ -1,0 +1,43 @@
+#pragma once
+
+// Everything that decides what a listing of a scan holds and how it is
+// written, as one value: the window's options panel, search field and
+// language, or quarvo-list's command line. A listing made twice with equal
+// options is the same listing.
+
+#include "Enums.h"
+#include "ExclusionItem.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct ListingOptions
+{
+    // Which records are listed, and in which order.
+    ItemTypeFilter itemType = ItemTypeFilter::all;
+    VisibilityFilter visibility = VisibilityFilter::visibleOnly;
+    QStringList patterns;   // the enabled exclusion rules' patterns, in rule order
+    bool gitignore = false; // leave out what the scan's .gitignore decisions flag
+    SortOrder sortOrder = SortOrder::foldersFirst;
+    QString query;          // the search as typed; trimmed where it is applied
+
+    // How each record is written.
+    PathMode pathMode = PathMode::nameOnly;
+    ExtensionMode extensionMode = ExtensionMode::withExtension;
+    AppLanguage language = AppLanguage::en; // the words of the CSV table and the other formats
+    bool folderTotals = false; // tree and Markdown: each folder's totals after its name
+    bool markdownTree = false; // Markdown: the tree in a fenced block instead of the table
+
+    static QStringList enabledPatterns(const QList<ExclusionItem> &rules)
+    {
+        QStringList patterns;
+        for (const ExclusionItem &rule : rules) {
+            if (rule.isEnabled)
+                patterns.append(rule.pattern);
+        }
+        return patterns;
+    }
+
+    friend bool operator==(const ListingOptions &, const ListingOptions &) = default;
+};

@@ -1,0 +1,110 @@
+#pragma once
+
+// What the format writers share: output handed to the sink in pieces, names
+// as text, the tree's lines, JSON strings and the count words. Only the
+// files of formats/ include this.
+
+#include "Formats.h"
+#include "ListingSnapshot.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <charconv>
+
+namespace formats::detail {
+
+constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+// Collects output and hands it to the sink about a megabyte at a time.
+class Out
+{
+public:
+    explicit Out(const ByteSink &sink) : m_sink(sink) { m_buffer.reserve(kPiece + 4096); }
+
+    Out &operator<<(QByteArrayView bytes)
+    {
+        m_buffer.append(bytes);
+        if (m_buffer.size() >= kPiece)
+            flush();
+        return *this;
+    }
+    Out &operator<<(char c)
+    {
+        m_buffer.append(c);
+        return *this;
+    }
+    Out &operator<<(const QByteArray &bytes) { return *this << QByteArrayView(bytes); }
+    Out &operator<<(const char *bytes) { return *this << QByteArrayView(bytes); }
+    Out &text(const QString &text) { return *this << QByteArrayView(text.toUtf8()); }
+
+    bool failed() const { return m_failed; }
+    bool finish()
+    {
+        flush();
+        return !m_failed;
+    }
+
+private:
+    void flush()
+    {
+        if (!m_buffer.isEmpty() && !m_failed)
+            m_failed = !m_sink(m_buffer);
+        m_buffer.clear();
+    }
+
+    const ByteSink &m_sink;
+    QByteArray m_buffer;
+    bool m_failed = false;
+};
+
+inline void appendNumber(QByteArray &out, qint64 value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end - digits);
+}
+
+// Bytes as text: valid UTF-8 as it is, anything else decoded with U+FFFD.
+QByteArray lossy(QByteArrayView bytes);
+// ... then through the name filter, when there is one.
+QByteArray filtered(QByteArrayView bytes, const NameFilter &names);
+
+// A control character as its visible picture (U+2400 + c; DEL is U+2421),
+// so that a line feed in a name cannot start a line that looks like an
+// entry of its own, nor an escape act on whatever shows the text. Returns
+// false, appending nothing, for any other byte.
+bool appendControlPicture(QByteArray &out, unsigned char c);
+
+// The record's name as the drawn forms show it, under the extension mode.
+inline QByteArrayView shownName(const ScannedItem &item, ExtensionMode mode)
+{
+    return mode == ExtensionMode::withExtension ? item.nameBytes() : item.nameBytesWithoutExtension();
+}
+
+// The drawn tree's lines (the scanned folder's path, then one line per
+// node), without a line end after the last.
+void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out &out);
+
+// A JSON string of UTF-8 text. Control characters (C0, DEL and C1) are
+// escaped so that the document is safe on a terminal; with `forScript` "<",
+// ">" and "&" are too, so that no name can end an HTML script element.
+void appendJsonString(QByteArray &out, QByteArrayView utf8, bool forScript = false);
+// The same of any bytes (as lossy() gives them), for the HTML page's data.
+QByteArray jsonStringForScript(QByteArrayView bytes);
+
+// "3 files", "1 folder", in the language's plural forms.
+QString filesText(qint64 n, AppLanguage lang);
+QString foldersText(qint64 n, AppLanguage lang);
+
+// The last component of the scanned folder's path, as text.
+QString folderName(const QByteArray &folder);
+
+// The formats beside txt and csv, each in its own file.
+bool writeTree(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
+bool writeJson(const ListingSnapshot &listing, const ByteSink &sink);
+bool writeMarkdown(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
+bool writeHtml(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
+
+} // namespace formats::detail
