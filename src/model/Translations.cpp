@@ -42,7 +42,9 @@ QTranslator *catalogue(AppLanguage language)
 {
     // Made once for all threads and never deleted: files are written on
     // workers, and the window's installed catalogue must outlive every widget.
-    static const std::vector<QTranslator *> catalogues = [] {
+    // The list itself is never destroyed either, so that the catalogues stay
+    // reachable to the end, as they are.
+    static const std::vector<QTranslator *> &catalogues = *new std::vector<QTranslator *>([] {
         std::vector<QTranslator *> all;
         for (const QString &code : languageCodes()) {
             auto *catalogue = new QTranslator;
@@ -53,7 +55,7 @@ QTranslator *catalogue(AppLanguage language)
             all.push_back(catalogue);
         }
         return all;
-    }();
+    }());
     const auto index = std::size_t(language);
     return catalogues.at(index < catalogues.size() ? index : 0);
 }
