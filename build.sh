@@ -21,7 +21,7 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
     fonts-dejavu-core dbus
-    librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish
+    librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish bash-completion
     qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
     git
     tree jq chromium python3

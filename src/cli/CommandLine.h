@@ -27,10 +27,14 @@ struct ListRequest
     bool enableBuiltin = false;
     QStringList excludes; // each --exclude as given, in order
     std::optional<QString> output;
+    bool print0 = false; // text: a NUL after each entry instead of a line feed
+    enum class Color { automatic, always, never };
+    Color color = Color::automatic;
     // FOLDER as text, and as the bytes it was given as: a name that is not
-    // valid UTF-8 must reach the file system unchanged.
-    QString folder;
-    QByteArray folderBytes;
+    // valid UTF-8 must reach the file system unchanged. The current folder
+    // when none is given.
+    QString folder = QStringLiteral(".");
+    QByteArray folderBytes = QByteArrayLiteral(".");
 };
 
 struct CommandLine

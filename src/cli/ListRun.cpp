@@ -1,5 +1,6 @@
 #include "ListRun.h"
 
+#include "Colors.h"
 #include "Exclusions.h"
 #include "FileScanner.h"
 #include "Files.h"
@@ -45,8 +46,22 @@ int usageError(const QString &message)
     return kExitUsage;
 }
 
-// Writes everything to standard output. A reader that went away (EPIPE) is
-// not an error worth a message.
+// A reader that went away (`quarvo-list | head`) ends the run as it ends
+// find and ls: by SIGPIPE, which a shell reports as status 141 and
+// pipefail passes on. Not a message, and not a success.
+[[noreturn]] void endByBrokenPipe()
+{
+    std::fflush(stderr);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    ::sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+    std::_Exit(128 + SIGPIPE); // should the signal still not end the process
+}
+
+// Writes everything to standard output.
 bool writeStdout(QByteArrayView bytes, int &error)
 {
     const char *data = bytes.data();
@@ -65,11 +80,20 @@ bool writeStdout(QByteArrayView bytes, int &error)
     return true;
 }
 
-// The listing written to `path` piece by piece, atomically, like every save.
-files::WriteResult writeAtomically(const ListingSnapshot &listing, ExportFormat format, const QString &path)
+// The listing written to `path` piece by piece, atomically, like every save;
+// with -0, a NUL ends the last entry as it ends the others.
+files::WriteResult writeAtomically(const ListingSnapshot &listing, ExportFormat format, const QString &path,
+                                   const formats::TextLines &lines)
 {
+    const bool nulAfterLast = lines.separator == '\0';
     return files::writeFileAtomically(path, [&](const std::function<bool(QByteArrayView)> &write) {
-        return formats::write(format, listing, write);
+        bool wroteAny = false;
+        const auto counted = [&](QByteArrayView piece) {
+            wroteAny = wroteAny || !piece.isEmpty();
+            return write(piece);
+        };
+        return formats::write(format, listing, counted, {}, lines)
+            && (!nulAfterLast || !wroteAny || write(QByteArrayView("\0", 1)));
     });
 }
 
@@ -151,8 +175,12 @@ int list(ListRequest request)
     }
     const int exitWhenWritten = scan.unreadable().isEmpty() ? kExitOk : kExitFailure;
 
+    formats::TextLines lines;
+    if (request.print0)
+        lines.separator = '\0';
+
     if (request.output) {
-        const files::WriteResult result = writeAtomically(*listing, request.format, *request.output);
+        const files::WriteResult result = writeAtomically(*listing, request.format, *request.output, lines);
         if (!result.ok) {
             printError(messages::saveFailed(lang, result));
             return kExitFailure;
@@ -163,9 +191,21 @@ int list(ListRequest request)
     // A name can carry an escape sequence that would recolour or rewrite
     // the terminal; there it is shown escaped, everywhere else byte-exact.
     // JSON escapes control characters itself.
+    const bool onTerminal = ::isatty(STDOUT_FILENO);
     formats::NameFilter names;
-    if (::isatty(STDOUT_FILENO))
+    if (onTerminal)
         names = [](QByteArrayView name) { return terminal::escaped(name); };
+    // Colours for people at a terminal who have not asked for none, or for
+    // whoever asks for them by name (`| less -R`); painted over the escaped
+    // text, so a name can still not recolour anything itself.
+    const bool painted = request.format == ExportFormat::txt
+        && (request.color == ListRequest::Color::always
+            || (request.color == ListRequest::Color::automatic && onTerminal
+                && qEnvironmentVariableIsEmpty("NO_COLOR") && qgetenv("TERM") != "dumb"));
+    if (painted) {
+        static const terminal::Colors colors = terminal::Colors::parse(qgetenv("LS_COLORS"));
+        lines.paint = [](const ScannedItem &item, QByteArrayView line) { return colors.painted(item, line); };
+    }
 
     // The output goes out in pieces as it is made, never whole in memory.
     int error = 0;
@@ -176,13 +216,14 @@ int list(ListRequest request)
             wroteAny = wroteAny || !piece.isEmpty();
             return writeStdout(piece, error);
         },
-        names);
-    // Line tools count lines by their line feeds.
+        names, lines);
+    // Line tools count lines by their line feeds; xargs -0 takes a NUL
+    // after each entry.
     if (ok && request.format == ExportFormat::txt && wroteAny)
-        ok = writeStdout("\n", error);
+        ok = writeStdout(request.print0 ? QByteArrayView("\0", 1) : QByteArrayView("\n"), error);
     if (!ok) {
         if (error == EPIPE)
-            return exitWhenWritten;
+            endByBrokenPipe();
         printError(u"quarvo-list: "_s + qt_error_string(error));
         return kExitFailure;
     }
@@ -193,7 +234,8 @@ int list(ListRequest request)
 
 int run(const CommandLine &line)
 {
-    // EPIPE from write() instead of being killed, so `| head` ends quietly.
+    // EPIPE from write() instead of being killed in the middle of a write:
+    // the run then ends by SIGPIPE itself, once it knows that is what ended it.
     std::signal(SIGPIPE, SIG_IGN);
 
     switch (line.what) {

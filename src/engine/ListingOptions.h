@@ -25,6 +25,10 @@ struct ListingOptions
     // How each record is written.
     PathMode pathMode = PathMode::nameOnly;
     ExtensionMode extensionMode = ExtensionMode::withExtension;
+    // quarvo-list's --path-mode relativePath: the text's lines are paths
+    // below the scanned folder, whatever pathMode says. The window offers
+    // only PathMode's two cases and never sets it.
+    bool relativePaths = false;
     AppLanguage language = AppLanguage::en; // the words of the CSV table and the other formats
     bool folderTotals = false; // tree and Markdown: each folder's totals after its name
     bool markdownTree = false; // Markdown: the tree in a fenced block instead of the table

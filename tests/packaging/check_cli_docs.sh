@@ -181,14 +181,15 @@ check_zsh() {
     local file=$completions/_quarvo-list
     zsh -n "$file" || fail "data/completions/_quarvo-list is not valid zsh"
     while IFS='|' read -r long short kind values; do
-        # One _arguments entry per line: '(excl)--name=[description]:message:(values)'
+        # One _arguments entry per line: '(excl)--name=[description]:message:(values)',
+        # or with a short option '(excl)'{-n+,--name=}'[description]:message:(values)'
         local zshline
-        zshline=$(grep -E -m1 -- "(^|[}'),*{])${long}(=?\[|'|\})" "$file")
+        zshline=$(grep -E -m1 -- "(^|[}'),*{])${long}(=?\[|'|=?\})" "$file")
         if [[ -z $zshline ]]; then
             fail "zsh does not complete $long: add it to data/completions/_quarvo-list"
             continue
         fi
-        if [[ -n $short ]] && ! grep -qE -- "[{,]${short}[,}]|'${short}\[" <<<"$zshline"; then
+        if [[ -n $short ]] && ! grep -qE -- "[{,]${short}\+?[,}]|'${short}\[" <<<"$zshline"; then
             fail "zsh does not complete $short with $long: update data/completions/_quarvo-list"
         fi
         local after=${zshline#*"$long"}

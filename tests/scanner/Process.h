@@ -17,13 +17,16 @@ struct Run
 };
 
 // `input`, when not null, is written to the program's standard input;
-// `environment`, when not empty, replaces the inherited one.
+// `environment`, when not empty, replaces the inherited one; the program
+// starts in `workingDirectory` when one is given.
 inline Run runProcess(const QString &program, const QStringList &args, const QByteArray &input = {},
-                      const QProcessEnvironment &environment = {})
+                      const QProcessEnvironment &environment = {}, const QString &workingDirectory = {})
 {
     QProcess process;
     if (!environment.isEmpty())
         process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.start(program, args);
     if (!input.isNull()) {
         process.write(input);

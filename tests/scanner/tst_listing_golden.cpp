@@ -135,7 +135,8 @@ QList<OptionSet> optionSets()
 
 // Command lines that go wrong, or ask for help, or are odd but fine: the
 // messages, exit statuses and which of several faults is named. FOLDER is
-// the fixture, FILE a file in it.
+// the fixture, FILE a file in it; they run in the fixture's folder src.
+// Shallow listings, so that the stored file stays short.
 QList<QStringList> commandLines()
 {
     const QStringList lines[] = {
@@ -192,6 +193,33 @@ QList<QStringList> commandLines()
         {u"--"_s, u"FOLDER"_s, u"--"_s},
         {u"FOLDER"_s, u"--"_s, u"--colour"_s},
         {u"--search"_s, u"alpha"_s, u"FOLDER"_s, u"--format"_s, u"csv"_s},
+        // The short forms, alone and combined, and the current folder.
+        {u"-a"_s},
+        {u"-ra"_s, u"--max-depth=1"_s},
+        {u"-aL1"_s, u"-t"_s, u"f"_s, u".."_s},
+        {u"-L"_s, u"1"_s, u"-td"_s, u"FOLDER"_s},
+        {u"-E"_s, u"*.log,*.txt"_s, u"-o"_s, u"/dev/null/x"_s, u"FOLDER"_s},
+        {u"-0"_s, u"--format=csv"_s},
+        {u"-L"_s},
+        {u"-rL"_s},
+        {u"-ax"_s},
+        {u"-t"_s, u"x"_s},
+        {u"-t"_s, u"file"_s},
+        {u"--path-mode"_s, u"relativePath"_s, u"-L2"_s, u"-t"_s, u"f"_s},
+        {u"--path-mode=relativePath"_s, u"--extension-mode=withoutExt"_s, u"--format=json"_s, u"-t"_s, u"f"_s},
+        {u"--path-mode=relative"_s},
+        // What was most likely meant.
+        {u"--max-dept"_s, u"2"_s},
+        {u"--sort"_s, u"sise"_s},
+        {u"--lang=ru"_s},
+        {u"--visibility"_s, u"hidden"_s},
+        {u"--recursiv"_s},
+        {u"-recursive"_s},
+        {u"--exc"_s},
+        {u"--color"_s, u"alwys"_s},
+        {u"--color=never"_s, u"--format"_s, u"jsn"_s},
+        // Patterns that can never match.
+        {u"--exclude"_s, u"docs/*.pdf, main.cpp"_s, u"-E"_s, u"/"_s},
     };
     return {std::begin(lines), std::end(lines)};
 }
@@ -365,7 +393,8 @@ private slots:
             const QStringList shown = args;
             args.replaceInStrings(u"FOLDER"_s, QFile::decodeName(m_root));
             args.replaceInStrings(u"FILE"_s, QFile::decodeName(m_root + "/alpha.txt"));
-            const Run run = runProcess(QStringLiteral(QUARVO_LIST_PATH), args, {}, m_environment);
+            const Run run = runProcess(QStringLiteral(QUARVO_LIST_PATH), args, {}, m_environment,
+                                       QFile::decodeName(m_root + "/src"));
             actual += "==== quarvo-list";
             for (const QString &arg : shown)
                 actual += " [" + arg.toUtf8() + ']';

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -21,9 +22,10 @@ using namespace fixture;
 
 namespace {
 
-Run runList(const QStringList &args, const QString &program = QStringLiteral(QUARVO_LIST_PATH))
+Run runList(const QStringList &args, const QString &program = QStringLiteral(QUARVO_LIST_PATH),
+            const QString &workingDirectory = {})
 {
-    return runProcess(program, args);
+    return runProcess(program, args, {}, {}, workingDirectory);
 }
 
 // quarvo-list run as an ordinary user: as nobody when the tests run as root,
@@ -168,6 +170,8 @@ private slots:
         QVERIFY(makeFolder(root + "/node_modules/pkg"));
         for (const Entry &entry : entries())
             QVERIFY(setTime(root + '/' + entry.name, entry.seconds));
+        // Colours only where a test asks for them.
+        qputenv("NO_COLOR", "1");
     }
 
     // QTemporaryDir cannot see names that are not UTF-8.
@@ -312,6 +316,160 @@ private slots:
                                    "сравниваются с именами\n"), ru.err.constData());
     }
 
+    // The short forms scripts and fingers know from tree, fd and find give
+    // what their long forms give, alone or combined, and FOLDER defaults to
+    // the current folder.
+    void shortFormsAreTheLongOnes_data()
+    {
+        QTest::addColumn<QStringList>("shortForm");
+        QTest::addColumn<QStringList>("longForm");
+        const QString rec = u"--depth=recursive"_s;
+        QTest::newRow("-r") << QStringList{u"-r"_s} << QStringList{rec};
+        QTest::newRow("-a") << QStringList{u"-a"_s} << QStringList{u"--visibility"_s, u"all"_s};
+        QTest::newRow("-ra") << QStringList{u"-ra"_s} << QStringList{rec, u"--visibility=all"_s};
+        QTest::newRow("-L 1") << QStringList{u"-L"_s, u"1"_s} << QStringList{u"--max-depth"_s, u"1"_s};
+        QTest::newRow("-aL2") << QStringList{u"-aL2"_s} << QStringList{u"--visibility=all"_s, u"--max-depth=2"_s};
+        QTest::newRow("-t f") << QStringList{u"-r"_s, u"-t"_s, u"f"_s} << QStringList{rec, u"--item-type=filesOnly"_s};
+        QTest::newRow("-rtd") << QStringList{u"-rtd"_s} << QStringList{rec, u"--item-type=foldersOnly"_s};
+        QTest::newRow("-E") << QStringList{u"-rE"_s, u"*.txt;zeta"_s} << QStringList{rec, u"--exclude=*.txt;zeta"_s};
+        QTest::newRow("-E and --exclude") << QStringList{u"-E"_s, u"*.md"_s, u"--exclude"_s, u"*.txt"_s, u"-E"_s, u"zeta"_s}
+                                          << QStringList{u"--exclude=*.md,*.txt,zeta"_s};
+        QTest::newRow("last one wins") << QStringList{u"-t"_s, u"d"_s, u"--item-type=all"_s, u"-t"_s, u"f"_s}
+                                       << QStringList{u"--item-type=filesOnly"_s};
+        QTest::newRow("--recursive, --all, --type")
+            << QStringList{u"--recursive"_s, u"--all"_s, u"--type=f"_s}
+            << QStringList{rec, u"--visibility=all"_s, u"--item-type=filesOnly"_s};
+    }
+
+    void shortFormsAreTheLongOnes()
+    {
+        QFETCH(QStringList, shortForm);
+        QFETCH(QStringList, longForm);
+        const Run longRun = runList(QStringList(longForm) << m_root);
+        QCOMPARE(longRun.exitCode, 0);
+        QVERIFY(!longRun.out.isEmpty());
+        const Run shortRun = runList(QStringList(shortForm) << m_root);
+        QCOMPARE(shortRun.err, QByteArray());
+        QCOMPARE(shortRun.out, longRun.out);
+        // Without FOLDER, the current one.
+        const Run here = runList(shortForm, QStringLiteral(QUARVO_LIST_PATH), m_root);
+        QCOMPARE(here.exitCode, 0);
+        QCOMPARE(here.out, longRun.out);
+        // -o is --output.
+        const QString file = m_dir.filePath(u"short.txt"_s);
+        QCOMPARE(runList(QStringList(shortForm) << u"-o"_s << file << m_root).exitCode, 0);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll() + '\n', longRun.out);
+    }
+
+    // Paths below FOLDER, the form scripts want; the window has no such mode.
+    void relativePaths()
+    {
+        const QStringList args{u"-rt"_s, u"f"_s, u"--sort=alphabetical"_s, u"--path-mode"_s, u"relativePath"_s, m_root};
+        const Run run = runList(args);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("alpha.txt\nBeta.md\nfile2.txt\nFile10.txt\nzeta/inner.csv\n"));
+        const Run bare = runList(QStringList(args) << u"--extension-mode=withoutExt"_s);
+        QCOMPARE(bare.out, QByteArray("alpha\nBeta\nfile2\nFile10\nzeta/inner\n"));
+    }
+
+    // A NUL after each entry, so that xargs -0 gets every name whole, line
+    // feeds and all; a file written with -o ends its last entry the same way.
+    void print0KeepsNamesWhole()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = QFile::encodeName(dir.path());
+        const QByteArrayList names{"a\nb.txt", " c ", "d'e\"f"};
+        for (const QByteArray &name : names)
+            QVERIFY(writeFile(root + '/' + name, ""));
+        const QStringList args{u"-0"_s, u"--sort=alphabetical"_s, dir.path()};
+        const Run run = runList(args);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray(" c \0a\nb.txt\0d'e\"f\0", 18));
+        const Run xargs = runList({u"-c"_s, u"\"$0\" -0 \"$1\" | xargs -0 -n1 printf '[%s]'"_s,
+                                   QStringLiteral(QUARVO_LIST_PATH), dir.path()},
+                                  u"/bin/sh"_s);
+        QCOMPARE(xargs.out, QByteArray("[ c ][a\nb.txt][d'e\"f]"));
+        const QString file = m_dir.filePath(u"nul.txt"_s);
+        QCOMPARE(runList(QStringList(args) << u"-o"_s << file).exitCode, 0);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), run.out);
+    }
+
+    // A reader that stops early (`| head`) ends quarvo-list as it ends
+    // find: by SIGPIPE, status 141 under pipefail, without a message.
+    void closedPipeEndsBySigpipe()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = QFile::encodeName(dir.path());
+        // Far more than a pipe holds, so the writer is still writing when
+        // the reader goes.
+        const QByteArray stem(120, 'n');
+        for (int i = 0; i < 4000; ++i)
+            QVERIFY(writeFile(root + '/' + stem + QByteArray::number(i), ""));
+        const Run run = runList({u"-o"_s, u"pipefail"_s, u"-c"_s,
+                                 u"\"$0\" --path-mode fullPath \"$1\" | head -c 10 >/dev/null; echo \"status $?\""_s,
+                                 QStringLiteral(QUARVO_LIST_PATH), dir.path()},
+                                u"/bin/bash"_s);
+        QCOMPARE(run.out, QByteArray("status 141\n"));
+        QCOMPARE(run.err, QByteArray());
+    }
+
+    // Folders, links, executables and special files in LS_COLORS's
+    // colours on a terminal, names still escaped; never in a pipe or file
+    // unless asked for, never with NO_COLOR.
+    void colours()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = QFile::encodeName(dir.path());
+        QVERIFY(makeFolder(root + "/folder"));
+        QVERIFY(writeFile(root + "/notes.md", ""));
+        QVERIFY(writeFile(root + "/plain", ""));
+        QVERIFY(writeFile(root + "/run.sh", ""));
+        QVERIFY(::chmod((root + "/run.sh").constData(), 0755) == 0);
+        QVERIFY(writeFile(root + "/x\x1b[31mred", ""));
+        QVERIFY(makeLink("plain", root + "/link"));
+        QVERIFY(makeLink("missing", root + "/orphan"));
+        QVERIFY(::mkfifo((root + "/pipe").constData(), 0644) == 0);
+        const QStringList args{u"--sort=alphabetical"_s, dir.path()};
+        const QByteArray painted = "\x1b[01;34mfolder\x1b[0m\n"
+                                   "\x1b[36mlink\x1b[0m\n"
+                                   "\x1b[35mnotes.md\x1b[0m\n"
+                                   "\x1b[31;01morphan\x1b[0m\n"
+                                   "\x1b[33mpipe\x1b[0m\n"
+                                   "plain\n"
+                                   "\x1b[01;32mrun.sh\x1b[0m\n"
+                                   "\x1b[35mx\\x1b[31mred\x1b[0m\n";
+        const QByteArray plain = "folder\nlink\nnotes.md\norphan\npipe\nplain\nrun.sh\nx\\x1b[31mred\n";
+
+        qputenv("LS_COLORS", "ln=36:or=31;01:*.md=35:*red=35:fi=\x1b]0;x\x07");
+        qunsetenv("NO_COLOR");
+        const QByteArray onTerminal = runOnTerminal(args);
+        const QByteArray never = runOnTerminal(QStringList{u"--color=never"_s} + args);
+        const Run piped = runList(args);
+        const Run always = runList(QStringList{u"--color"_s, u"always"_s} + args);
+        const QString file = m_dir.filePath(u"coloured.txt"_s);
+        const Run saved = runList(QStringList{u"--color=always"_s, u"-o"_s, file} + args);
+        qputenv("NO_COLOR", "1");
+        const QByteArray noColor = runOnTerminal(args);
+        qunsetenv("LS_COLORS");
+
+        QCOMPARE(onTerminal, painted);
+        QCOMPARE(never, plain);
+        QCOMPARE(noColor, plain);
+        QCOMPARE(piped.out, QByteArray(plain).replace("x\\x1b", "x\x1b"));
+        QVERIFY2(always.out.contains("\x1b[01;34mfolder\x1b[0m\n"), always.out.constData());
+        QCOMPARE(saved.exitCode, 0);
+        QFile savedFile(file);
+        QVERIFY(savedFile.open(QIODevice::ReadOnly));
+        QVERIFY(!savedFile.readAll().contains("\x1b[01;34m"));
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -334,7 +492,6 @@ private slots:
         QTest::newRow("depth limit not a number") << QStringList{u"--max-depth"_s, u"two"_s, u"FOLDER"_s}
                                                   << u"invalid value 'two' for --max-depth"_s;
         QTest::newRow("value missing") << QStringList{u"FOLDER"_s, u"--depth"_s} << u"'--depth' needs a value"_s;
-        QTest::newRow("no folder") << QStringList{u"--depth"_s, u"shallow"_s} << u"missing FOLDER"_s;
         QTest::newRow("two folders") << QStringList{u"FOLDER"_s, u"/tmp"_s} << u"unexpected argument '/tmp'"_s;
     }
 
@@ -642,7 +799,7 @@ private slots:
     {
         const Run help = runList({u"--help"_s});
         QCOMPARE(help.exitCode, 0);
-        QVERIFY(help.out.startsWith("Usage: quarvo-list [options] FOLDER\n"));
+        QVERIFY(help.out.startsWith("Usage: quarvo-list [options] [FOLDER]\n"));
         const Run version = runList({u"--version"_s});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.out, QByteArray("quarvo-list " QUARVO_VERSION "\n"));

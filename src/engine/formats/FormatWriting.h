@@ -104,6 +104,8 @@ QString folderName(const QByteArray &folder);
 // The formats beside txt and csv, each in its own file.
 bool writeTree(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
 bool writeJson(const ListingSnapshot &listing, const ByteSink &sink);
+// The plain text as the listing's options and `lines` say.
+bool writeText(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names, const TextLines &lines);
 bool writeMarkdown(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
 bool writeHtml(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
 

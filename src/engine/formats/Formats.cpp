@@ -123,12 +123,13 @@ QString totalsText(const FolderTotals &totals, AppLanguage lang)
     return u'[' + detail::filesText(totals.files, lang) + u", "_s + formatting::byteCount(totals.bytes) + u']';
 }
 
-bool write(ExportFormat format, const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names)
+bool write(ExportFormat format, const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names,
+           const TextLines &lines)
 {
     const ListingOptions &options = listing.options();
     switch (format) {
     case ExportFormat::txt:
-        return writePlainText(listing.view(), options.pathMode, options.extensionMode, sink, names);
+        return detail::writeText(listing, sink, names, lines);
     case ExportFormat::csv:
         return writeCsv(listing.view(), options.extensionMode, options.language, sink, names);
     case ExportFormat::tree:

@@ -132,7 +132,7 @@ QByteArray optionsObject(const ListingSnapshot &listing)
     out += ", \"itemType\": ";
     word(rawValue(options.itemType));
     out += ", \"pathMode\": ";
-    word(rawValue(options.pathMode));
+    word(options.relativePaths ? QStringLiteral("relativePath") : rawValue(options.pathMode));
     out += ", \"extensionMode\": ";
     word(rawValue(options.extensionMode));
     out += ", \"visibility\": ";

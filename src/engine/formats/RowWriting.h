@@ -26,7 +26,7 @@ namespace formats::detail {
 // record's name or the path `paths` puts together: every display form is a
 // prefix of the full path or of the name, cut before the extension's ".".
 inline QByteArrayView displayBytes(const ScannedItem &item, PathMode pathMode, ExtensionMode extensionMode,
-                            ScannedItem::PathBuilder &paths)
+                                   ScannedItem::PathBuilder &paths, bool relative = false)
 {
     const QByteArrayView name = item.nameBytes();
     qsizetype cut = 0; // bytes to drop from the end
@@ -35,7 +35,9 @@ inline QByteArrayView displayBytes(const ScannedItem &item, PathMode pathMode, E
         if (dot >= 0)
             cut = name.size() - dot;
     }
-    const QByteArrayView whole = pathMode == PathMode::nameOnly ? name : paths.fullPath(item);
+    const QByteArrayView whole = relative ? paths.relativePath(item)
+        : pathMode == PathMode::nameOnly  ? name
+                                          : paths.fullPath(item);
     return whole.first(whole.size() - cut);
 }
 

@@ -8,23 +8,46 @@ namespace formats {
 
 namespace {
 
-void writeLines(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode,
-                const NameFilter &names, detail::ByteWriter &writer)
+// How the lines are written: the window's two path modes or paths below the
+// scanned folder, and what `lines` adds.
+struct Form
+{
+    PathMode pathMode = PathMode::nameOnly;
+    ExtensionMode extensionMode = ExtensionMode::withExtension;
+    bool relative = false;
+    TextLines lines;
+};
+
+void writeLines(const ListingView &items, const Form &form, const NameFilter &names, detail::ByteWriter &writer)
 {
     const qsizetype n = items.size();
     QByteArray scratch;
+    QByteArray painted;
     ScannedItem::PathBuilder paths;
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         detail::prefetchName(items, i, n);
         const ScannedItem &item = items.at(i);
-        const QByteArrayView line = detail::shownField(detail::displayBytes(item, pathMode, extensionMode, paths),
-                                                       item.isValidUtf8(), scratch, names);
+        QByteArrayView line = detail::shownField(
+            detail::displayBytes(item, form.pathMode, form.extensionMode, paths, form.relative), item.isValidUtf8(),
+            scratch, names);
+        if (form.lines.paint) {
+            painted = form.lines.paint(item, line);
+            line = painted;
+        }
         char *out = writer.room(line.size() + 1);
         if (i > 0)
-            *out++ = '\n';
+            *out++ = form.lines.separator;
         std::memcpy(out, line.data(), size_t(line.size()));
         writer.advance(out + line.size());
     }
+}
+
+Form windowForm(PathMode pathMode, ExtensionMode extensionMode)
+{
+    Form form;
+    form.pathMode = pathMode;
+    form.extensionMode = extensionMode;
+    return form;
 }
 
 qsizetype expectedSize(const ListingView &items, PathMode pathMode)
@@ -34,25 +57,37 @@ qsizetype expectedSize(const ListingView &items, PathMode pathMode)
 
 } // namespace
 
+bool detail::writeText(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names,
+                       const TextLines &lines)
+{
+    const ListingOptions &options = listing.options();
+    Form form = windowForm(options.pathMode, options.extensionMode);
+    form.relative = options.relativePaths;
+    form.lines = lines;
+    detail::ByteWriter writer(&sink, 0);
+    writeLines(listing.view(), form, names, writer);
+    return writer.finish();
+}
+
 bool writePlainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode, const ByteSink &sink,
                     const NameFilter &names)
 {
     detail::ByteWriter writer(&sink, 0);
-    writeLines(items, pathMode, extensionMode, names, writer);
+    writeLines(items, windowForm(pathMode, extensionMode), names, writer);
     return writer.finish();
 }
 
 QByteArray plainTextBytes(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode)
 {
     detail::ByteWriter writer(nullptr, expectedSize(items, pathMode));
-    writeLines(items, pathMode, extensionMode, {}, writer);
+    writeLines(items, windowForm(pathMode, extensionMode), {}, writer);
     return writer.take();
 }
 
 QString plainText(const ListingView &items, PathMode pathMode, ExtensionMode extensionMode)
 {
     return detail::decoded(expectedSize(items, pathMode), [&](detail::ByteWriter &writer) {
-        writeLines(items, pathMode, extensionMode, {}, writer);
+        writeLines(items, windowForm(pathMode, extensionMode), {}, writer);
     });
 }
 
