@@ -4,24 +4,26 @@
 // containing folder and one name, so neither the path length nor the depth
 // of the tree is limited by PATH_MAX, and names are never decoded.
 //
-// Reading attributes is most of a walk's time, and each entry's read is
-// independent of the others once its folder is open. So a folder's names
-// are read first, and a helper thread reads attributes from the end of the
-// folder backwards while the caller reads them from the front and visits
-// in order; each entry is read by whichever gets to it first. Opening and
-// reading folders, the order of the walk and every call of the visitors
-// stay on the caller's thread.
+// Each entry's read is independent of the others once its folder is open,
+// and on a network share each one is a round trip. So folders are opened
+// and read, and attributes read in chunks of a folder's names, by a pool of
+// threads working ahead of the caller (see Walk below), as many as the file
+// system rewards: one beside the caller on a local disk, dozens on a share.
+// The order of the walk and every call of the visitors stay on the caller's
+// thread.
 
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -30,6 +32,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__linux__)
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#endif
 
 #if defined(__linux__)
 #include <sys/syscall.h>
@@ -49,10 +56,6 @@ constexpr int kOpenRootFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
 constexpr int kOpenChildFlags = kOpenRootFlags | O_NOFOLLOW;
 
 constexpr size_t kReadBufferSize = 256 * 1024;
-
-// A folder with fewer entries is read by the caller alone: handing it over
-// costs more than the helper would save.
-constexpr size_t kMinShared = 8;
 
 bool cancelled(const std::atomic<bool> *cancel)
 {
@@ -168,8 +171,36 @@ struct Attributes
     bool isFolder() const { return S_ISDIR(mode); }
 };
 
+std::atomic<bool> g_useStatx{true};
+std::atomic<bool> g_trustEntryTypes{true};
+
 void readAttributes(int dirFd, const char *name, Attributes &out)
 {
+#if defined(__linux__) && defined(STATX_TYPE)
+    if (g_useStatx.load(std::memory_order_relaxed)) {
+        // DONT_SYNC lets a network or FUSE file system answer from what the
+        // lookup of the name has just brought back instead of asking its
+        // server a second time; a local one answers the same either way.
+        struct statx sx{};
+        if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC,
+                    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_INO, &sx) == 0) {
+            out.error = 0;
+            out.mode = sx.stx_mode;
+            out.size = qint64(sx.stx_size);
+            out.seconds = qint64(sx.stx_mtime.tv_sec);
+            out.nanoseconds = long(sx.stx_mtime.tv_nsec);
+            out.platformHidden = false;
+            out.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+            out.inode = ino_t(sx.stx_ino);
+            return;
+        }
+        if (errno != ENOSYS) {
+            out.error = errno;
+            return;
+        }
+        g_useStatx.store(false, std::memory_order_relaxed);
+    }
+#endif
     struct stat st{};
     if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         out.error = errno;
@@ -194,21 +225,13 @@ void readAttributes(int dirFd, const char *name, Attributes &out)
     out.inode = st.st_ino;
 }
 
-// One folder's names, "." and ".." left out, in directory order, with the
-// attributes of each as they are read. Shared with the helper, which reads
-// through its own descriptor `helperFd`; each entry's `state` says who
-// reads it: 0 nobody yet, 1 being read, 2 read.
-struct Folder
+// A folder's names, "." and ".." left out, in directory order, with the
+// type the listing gives for each (DT_UNKNOWN where it gives none).
+struct Names
 {
     std::vector<char> bytes;           // the names, each followed by a NUL
     std::vector<std::uint32_t> starts; // where each name begins in `bytes`
-    std::unique_ptr<Attributes[]> attributes;
-    std::unique_ptr<std::atomic<std::uint8_t>[]> state;
-    size_t capacity = 0; // of `attributes` and `state`
-    size_t back = 0;   // the helper reads downwards from here (helper only)
-    int helperFd = -1; // owned by the helper; guarded by its mutex
-    bool withdrawn = false; // guarded by the helper's mutex
-    std::atomic<bool> stop{false}; // the helper is to leave this folder
+    std::vector<std::uint8_t> types;
 
     size_t size() const { return starts.size(); }
     const char *name(size_t i) const { return bytes.data() + starts[i]; }
@@ -217,52 +240,18 @@ struct Folder
         const size_t end = i + 1 < starts.size() ? starts[i + 1] : bytes.size();
         return end - starts[i] - 1;
     }
-
-    // Makes room for the attributes of every name read.
-    void prepare()
-    {
-        if (capacity < size()) {
-            capacity = std::max(size(), 2 * capacity);
-            attributes = std::make_unique<Attributes[]>(capacity);
-            state = std::make_unique<std::atomic<std::uint8_t>[]>(capacity);
-        } else {
-            for (size_t i = 0; i < size(); ++i)
-                state[i].store(0, std::memory_order_relaxed);
-        }
-        back = size();
-        stop.store(false, std::memory_order_relaxed);
-        withdrawn = false;
-    }
-
-    // The attributes of entry `i`, read through `dirFd` unless the helper
-    // has read them or is reading them.
-    const Attributes &attributesOf(size_t i, int dirFd)
-    {
-        std::uint8_t s = state[i].load(std::memory_order_acquire);
-        if (s == 0 && state[i].compare_exchange_strong(s, 1, std::memory_order_acquire)) {
-            readAttributes(dirFd, name(i), attributes[i]);
-            return attributes[i];
-        }
-        // The helper holds it: one call at most.
-        for (int spins = 0; state[i].load(std::memory_order_acquire) != 2; ++spins) {
-            if (spins > 64)
-                std::this_thread::yield();
-        }
-        return attributes[i];
-    }
 };
 
-// Reads the names of the open folder `fd` into `folder`. Returns false
+// Reads the names of the open folder `fd` into `names`. Returns false
 // (errno set) when reading fails; names read before the failure are kept.
-bool readNames(int fd, Folder &folder, std::vector<char> &buffer)
+bool readNames(int fd, Names &names, std::vector<char> &buffer)
 {
-    folder.bytes.clear();
-    folder.starts.clear();
-    auto add = [&folder](const char *name) {
+    auto add = [&names](const char *name, std::uint8_t type) {
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             return;
-        folder.starts.push_back(std::uint32_t(folder.bytes.size()));
-        folder.bytes.insert(folder.bytes.end(), name, name + std::strlen(name) + 1);
+        names.starts.push_back(std::uint32_t(names.bytes.size()));
+        names.bytes.insert(names.bytes.end(), name, name + std::strlen(name) + 1);
+        names.types.push_back(type);
     };
     bool ok = true;
 #if defined(__linux__)
@@ -286,7 +275,7 @@ bool readNames(int fd, Folder &folder, std::vector<char> &buffer)
             break;
         for (long off = 0; off < n;) {
             const auto *d = reinterpret_cast<const LinuxDirent64 *>(buffer.data() + off);
-            add(d->d_name);
+            add(d->d_name, d->d_type);
             off += d->d_reclen;
         }
     }
@@ -304,7 +293,11 @@ bool readNames(int fd, Folder &folder, std::vector<char> &buffer)
                 ok = errno == 0;
                 break;
             }
-            add(d->d_name);
+#if defined(DT_DIR)
+            add(d->d_name, d->d_type);
+#else
+            add(d->d_name, 0);
+#endif
         }
         const int saved = errno;
         ::closedir(dir);
@@ -314,161 +307,8 @@ bool readNames(int fd, Folder &folder, std::vector<char> &buffer)
         ok = false;
     }
 #endif
-    const int saved = errno;
-    folder.prepare();
-    errno = saved;
     return ok;
 }
-
-// The second thread: reads attributes of the folders it is offered, the
-// newest first, each from its end backwards until it meets the caller. It
-// holds a descriptor of its own per offered folder (a dup), so the caller
-// may close and re-open its descriptors as its budget demands; at most
-// `limit` folders are on offer at once, the oldest withdrawn first.
-class Helper
-{
-public:
-    explicit Helper(size_t limit) : m_limit(std::max<size_t>(limit, 1)) {}
-
-    ~Helper()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-            for (const auto &folder : m_offered)
-                folder->stop.store(true, std::memory_order_relaxed);
-        }
-        m_wake.notify_one();
-        if (m_thread.joinable())
-            m_thread.join();
-        for (const auto &folder : m_offered)
-            closeHelperFd(*folder);
-    }
-
-    Helper(const Helper &) = delete;
-    Helper &operator=(const Helper &) = delete;
-
-    // Offers `folder`, open as `dirFd`, for reading. Does nothing when it is
-    // too small to be worth sharing or when no thread can be had.
-    void offer(const std::shared_ptr<Folder> &folder, int dirFd)
-    {
-        if (folder->size() < kMinShared || m_unavailable)
-            return;
-        if (!m_thread.joinable() && !start())
-            return;
-        const int fd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-        if (fd < 0)
-            return;
-        {
-            const std::lock_guard lock(m_mutex);
-            folder->helperFd = fd;
-            while (m_offered.size() >= m_limit)
-                withdrawLocked(m_offered.front());
-            m_offered.push_back(folder);
-        }
-        m_wake.notify_one();
-    }
-
-    // Stops all reading in `folder`; what the helper has read stays valid.
-    void withdraw(const std::shared_ptr<Folder> &folder)
-    {
-        if (!m_thread.joinable())
-            return;
-        const std::lock_guard lock(m_mutex);
-        withdrawLocked(folder);
-    }
-
-    // Withdraws every folder and waits until the helper reads none. Used
-    // before the caller gives up descriptors to another part of the process.
-    void releaseDescriptors()
-    {
-        std::unique_lock lock(m_mutex);
-        while (!m_offered.empty())
-            withdrawLocked(m_offered.front());
-        m_idle.wait(lock, [this] { return m_current == nullptr; });
-    }
-
-private:
-    bool start()
-    {
-        if (std::thread::hardware_concurrency() < 2) {
-            m_unavailable = true;
-            return false;
-        }
-        try {
-            m_thread = std::thread([this] { run(); });
-        } catch (const std::system_error &) {
-            m_unavailable = true;
-            return false;
-        }
-        return true;
-    }
-
-    static void closeHelperFd(Folder &folder)
-    {
-        closeFd(folder.helperFd);
-        folder.helperFd = -1;
-    }
-
-    void withdrawLocked(const std::shared_ptr<Folder> &folder)
-    {
-        const auto it = std::find(m_offered.begin(), m_offered.end(), folder);
-        if (it == m_offered.end())
-            return;
-        folder->stop.store(true, std::memory_order_relaxed);
-        // The helper closes the descriptor it is reading through itself.
-        if (folder.get() != m_current)
-            closeHelperFd(*folder);
-        else
-            folder->withdrawn = true;
-        m_offered.erase(it);
-    }
-
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return m_stopping || !m_offered.empty(); });
-            if (m_stopping)
-                return;
-            const std::shared_ptr<Folder> folder = m_offered.back();
-            m_current = folder.get();
-            const int fd = folder->helperFd;
-            lock.unlock();
-            readFromBack(*folder, fd);
-            lock.lock();
-            m_current = nullptr;
-            // Withdrawn, or read up to where the caller is: no more help is
-            // needed there.
-            if (!folder->withdrawn)
-                m_offered.erase(std::find(m_offered.begin(), m_offered.end(), folder));
-            closeHelperFd(*folder);
-            m_idle.notify_all();
-        }
-    }
-
-    static void readFromBack(Folder &folder, int fd)
-    {
-        while (folder.back > 0 && !folder.stop.load(std::memory_order_relaxed)) {
-            const size_t i = --folder.back;
-            std::uint8_t expected = 0;
-            if (!folder.state[i].compare_exchange_strong(expected, 1, std::memory_order_acquire))
-                return; // the caller got here first: the rest is behind it
-            readAttributes(fd, folder.name(i), folder.attributes[i]);
-            folder.state[i].store(2, std::memory_order_release);
-        }
-    }
-
-    const size_t m_limit;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::condition_variable m_idle;
-    std::vector<std::shared_ptr<Folder>> m_offered; // oldest first
-    Folder *m_current = nullptr; // the folder being read, if any
-    bool m_stopping = false;
-    bool m_unavailable = false; // caller's thread only
-    std::thread m_thread;
-};
 
 // An entry removed between reading its folder and reading it was simply
 // not there; anything else is a failure worth telling.
@@ -538,285 +378,1032 @@ size_t descriptorBudget()
     return std::clamp<size_t>(size_t(soft / 4), 2, 256);
 }
 
-// The iterative depth-first walk. One frame per folder on the current
-// branch holds the folder's names (read whole when the folder is entered)
-// and, while the descriptor budget allows, an open descriptor. Frames whose
-// descriptor was closed are re-opened from their nearest open ancestor by
-// their name components, checked against the device and inode seen first.
-// The helper's own descriptors come on top of the budget, a quarter of it.
-class TreeWalk
+// Whether a round trip to the folder's file system goes through a network
+// or a process of its own (FUSE), where it costs a hundred times a local one.
+bool remoteFileSystem(int fd)
+{
+#if defined(__linux__)
+    struct statfs fs{};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type) & 0xFFFFFFFFUL) {
+    case 0x6969:     // NFS
+    case 0x517B:     // SMB
+    case 0xFF534D42: // CIFS
+    case 0xFE534D42: // SMB2
+    case 0x65735546: // FUSE (sshfs, rclone, cloud drives)
+    case 0x00C36400: // Ceph
+    case 0x01021997: // 9P
+    case 0x5346414F: // AFS
+    case 0x6B414653: // kAFS
+    case 0x73757245: // Coda
+    case 0x564C:     // NCP
+    case 0x0BD00BD0: // Lustre
+    case 0x47504653: // GPFS
+    case 0x13661366: // OrangeFS
+    case 0x01161970: // GFS2
+    case 0x7461636F: // OCFS2
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)fd;
+    return false;
+#endif
+}
+
+// How many requests a walk keeps in flight unless told: few where a
+// request is answered from memory in a microsecond and more threads only
+// cost, many where each one waits on a round trip.
+constexpr int kRemoteRequests = 64;
+// What the environment asks for, 0 when it says nothing valid.
+int requestsFromEnvironment()
+{
+    const QByteArray value = qgetenv("QUARVO_REQUESTS_IN_FLIGHT");
+    bool ok = false;
+    const int n = value.trimmed().toInt(&ok);
+    return ok && n >= 1 && n <= 1024 ? n : 0;
+}
+
+constexpr std::uint8_t kPending = 0;
+constexpr std::uint8_t kDone = 1;
+constexpr std::uint8_t kFailed = 2; // a chunk: its folder was lost; a folder: not opened
+
+// Read-ahead is bounded: folders are no longer opened ahead of the caller
+// once this many entries wait to be visited (the caller's own needs are
+// always met), so memory stays that of the records.
+constexpr size_t kReadAheadEntries = size_t(1) << 17;
+// A chunk slower than this per entry is a round trip, not a memory read.
+constexpr std::int64_t kSlowNanosPerRequest = 40'000;
+constexpr size_t kWorkerBuffer = 64 * 1024;
+
+// The parallel walk. Folders are opened and read, and their entries'
+// attributes read in chunks, by a pool of I/O threads sharing one list of
+// tasks kept in the order the caller will need them: each folder's chunks
+// in directory order, the opening of each subfolder just before the chunk
+// that holds it (so a deep, narrow tree is not bound by its chain of
+// opens), and the tasks of a subfolder, once it is read, where the caller
+// will reach it. Threads take the first task they can; the caller visits
+// in order, runs the task it needs itself when no thread has taken it yet,
+// and otherwise waits for it.
+//
+// Descriptors: a folder keeps one while tasks that need it remain. Threads
+// take a task needing a new one only within the budget; the caller, which
+// must go on, closes the least recently used idle one instead. A folder
+// whose descriptor was closed is re-opened from its nearest open ancestor
+// by its name components, refusing links, and checked against the device
+// and inode first seen, so a renamed or replaced folder is never read as
+// if it were the old one; a folder that cannot be reached again is lost.
+class Walk
 {
 public:
-    TreeWalk(const QByteArray &folder, const DirWalker::Options &options,
-             const DirWalker::Visitor &visit, const DirWalker::FailureVisitor &failed)
-        : m_root(folder), m_visit(visit), m_failed(failed), m_cancel(options.cancel),
-          m_maxDepth(options.maxDepth > 0 ? size_t(options.maxDepth) : 0), m_buffer(kReadBufferSize),
-          m_budget(descriptorBudget()), m_helper(std::max<size_t>(1, m_budget / 4))
+    Walk(const QByteArray &root, const DirWalker::Options &options, const DirWalker::Visitor &visit,
+         const DirWalker::FailureVisitor &failed, bool shallow)
+        : m_root(root), m_visit(visit), m_failed(failed), m_cancel(options.cancel),
+          m_maxDepth(options.maxDepth > 0 ? size_t(options.maxDepth) : 0), m_shallow(shallow),
+          m_requested(options.requestsInFlight > 0 ? options.requestsInFlight : requestsFromEnvironment()),
+          m_budget(descriptorBudget()), m_buffer(kReadBufferSize)
     {
     }
 
-    ~TreeWalk()
+    ~Walk()
     {
-        for (size_t i = 0; i < m_depth; ++i)
-            closeFrame(i);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_workCv.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+        for (Dir *d : m_holders)
+            ::close(d->fd);
+        for (Task *t = m_list.next; t != &m_list;) {
+            Task *next = t->next;
+            delete t;
+            t = next;
+        }
+        // Iteratively, so that a deep chain read ahead is not freed by
+        // recursion.
+        std::vector<std::shared_ptr<Dir>> rest;
+        for (Frame &f : m_frames)
+            rest.push_back(std::move(f.dir));
+        detachAll(rest);
     }
 
-    void run()
+    Walk(const Walk &) = delete;
+    Walk &operator=(const Walk &) = delete;
+
+    std::optional<QString> list()
+    {
+        const int fd = ::open(m_root.constData(), kOpenRootFlags);
+        if (fd < 0)
+            return describe(m_root, errno);
+        auto root = std::make_shared<Dir>();
+        if (!readNames(fd, *root, m_buffer)) {
+            const int error = errno;
+            ::close(fd);
+            return describe(m_root, error);
+        }
+        start(fd, root);
+        m_path = basePath(m_root);
+        const size_t baseLength = m_path.size();
+        DirEntry entry;
+        for (size_t i = 0; i < root->size(); ++i) {
+            if (cancelled(m_cancel) || !waitChunk(*root, i / m_chunk))
+                break;
+            if (root->chunkState[i / m_chunk].load(std::memory_order_relaxed) == kFailed)
+                break;
+            m_path.resize(baseLength);
+            const size_t nameOffset = appendComponent(m_path, root->name(i), root->nameLength(i));
+            if (deliver(entry, m_path, nameOffset, root->attributes[i], m_visit, m_failed)
+                == DirWalker::Action::stop)
+                break;
+        }
+        m_frames.push_back(Frame{std::move(root), 0, 0, 0});
+        return std::nullopt;
+    }
+
+    void tree()
     {
         m_path = basePath(m_root);
         // The walked folder itself missing is worth telling, unlike an
         // entry that vanished on the way.
         const int fd = ::open(m_root.constData(), kOpenRootFlags);
         if (fd < 0) {
-            reportRoot(errno);
+            reportPath(errno);
             return;
         }
         struct stat st{};
         if (::fstat(fd, &st) != 0) {
-            reportRoot(errno);
+            reportPath(errno);
             ::close(fd);
             return;
         }
-        push(fd, st.st_dev, st.st_ino, 0);
+        auto root = std::make_shared<Dir>();
+        root->device = st.st_dev;
+        root->inode = st.st_ino;
+        root->identityKnown = true;
+        // A folder that fails part way keeps the names read before the failure.
+        if (!readNames(fd, *root, m_buffer))
+            reportPath(errno);
+        start(fd, root);
+        m_frames.push_back(Frame{std::move(root), 0, m_path.size(), 0});
 
         DirEntry entry;
-        while (m_depth > 0) {
-            const size_t top = m_depth - 1;
-            if (m_frames[top].next >= m_frames[top].folder->size()) {
+        while (!m_frames.empty()) {
+            Frame &frame = m_frames.back();
+            Dir &dir = *frame.dir;
+            if (frame.next >= dir.size()) {
                 pop();
                 continue;
             }
             if (cancelled(m_cancel))
                 return;
-            if (m_frames[top].fd < 0 && !reopen(top)) {
+            const size_t index = frame.next++;
+            const size_t chunk = index / m_chunk;
+            if (!waitChunk(dir, chunk))
+                return;
+            if (dir.chunkState[chunk].load(std::memory_order_relaxed) == kFailed) {
                 // The folder is gone or was replaced: its remaining entries are missing.
-                m_frames[top].next = m_frames[top].folder->size();
+                reportLost(frame);
                 continue;
             }
-            Frame &frame = m_frames[top];
-            Folder &folder = *frame.folder;
-            const size_t index = frame.next++;
-            const char *name = folder.name(index);
-
             m_path.resize(frame.pathLength);
-            const size_t nameOffset = appendComponent(m_path, name, folder.nameLength(index));
-            const Attributes &attributes = folder.attributesOf(index, frame.fd);
+            const size_t nameOffset = appendComponent(m_path, dir.name(index), dir.nameLength(index));
+            const Attributes &attributes = dir.attributes[index];
+            if (index + 1 == dir.size() || (index + 1) % m_chunk == 0)
+                visited(dir, index % m_chunk + 1);
+            const bool folder = attributes.error == 0 && attributes.isFolder();
+            std::shared_ptr<Dir> child = folder ? takeChild(frame, index) : nullptr;
             const DirWalker::Action action =
                 deliver(entry, m_path, nameOffset, attributes, m_visit, m_failed);
-            if (action == DirWalker::Action::stop)
+            if (action == DirWalker::Action::stop) {
+                abandon(std::move(child));
                 return;
-            if (action == DirWalker::Action::proceed && attributes.isFolder()
-                && (m_maxDepth == 0 || m_depth < m_maxDepth)) {
-                const int childFd = openChild(frame.fd, name);
-                if (childFd >= 0)
-                    push(childFd, attributes.device, attributes.inode, nameOffset);
-                else
-                    report(m_failed, m_path, errno);
             }
+            if (!folder || action != DirWalker::Action::proceed || !descends(dir)) {
+                abandon(std::move(child));
+                continue;
+            }
+            if (!child)
+                child = addChildNow(frame.dir, index);
+            if (!waitOpened(*child)) {
+                abandon(std::move(child));
+                return;
+            }
+            if (child->openState.load(std::memory_order_relaxed) == kFailed) {
+                if (child->parentLost)
+                    reportLost(frame);
+                else
+                    report(m_failed, m_path, child->openError);
+                abandon(std::move(child));
+                continue;
+            }
+            if (child->readError != 0)
+                report(m_failed, m_path, child->readError);
+            m_frames.push_back(Frame{std::move(child), 0, m_path.size(), nameOffset});
         }
     }
 
 private:
-    void reportRoot(int error)
+    struct Task;
+
+    struct Dir : Names, std::enable_shared_from_this<Dir>
+    {
+        Dir *parent = nullptr;  // alive while this one is not abandoned
+        std::string ownName;    // in its parent
+        size_t level = 0;       // the walked folder is 0
+        int readError = 0;      // reading its names failed part way
+        std::unique_ptr<Attributes[]> attributes;
+        std::unique_ptr<std::atomic<std::uint8_t>[]> chunkState;
+        std::atomic<std::uint8_t> openState{kPending};
+        int openError = 0;      // set before openState turns kFailed
+        bool parentLost = false; // ditto: the folder above could not be reached again
+
+        // Guarded by the walk's mutex.
+        std::vector<Task *> chunkTasks;  // each until it is taken
+        // Subfolders made ready by the walk, by index; the caller takes them in order.
+        std::vector<std::pair<std::uint32_t, std::shared_ptr<Dir>>> children;
+        size_t nextChild = 0;
+        Task *openTask = nullptr; // until taken
+        Task *slot = nullptr;     // where its tasks go once it is read
+        int fd = -1;
+        int pins = 0;             // tasks using `fd` right now
+        size_t holder = 0;        // its place in m_holders while `fd` is open
+        std::uint64_t lastUse = 0;
+        size_t pending = 0;       // tasks that will need `fd`
+        bool identityKnown = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool reopening = false;
+        bool lost = false;
+        int lostError = 0;
+        bool lostReported = false; // caller only
+        bool abandoned = false;
+        size_t readAhead = 0;      // its entries counted in m_readAhead
+    };
+
+    struct Task
+    {
+        enum class Kind : std::uint8_t { chunk, open, slot };
+        Kind kind = Kind::slot;
+        bool claimed = false;
+        std::uint32_t chunk = 0;
+        std::shared_ptr<Dir> dir; // a chunk's folder; the folder an open or slot is for
+        Task *prev = this;
+        Task *next = this;
+    };
+
+    struct Frame
+    {
+        std::shared_ptr<Dir> dir;
+        size_t next = 0;       // index of the next name to visit
+        size_t pathLength = 0; // length of this folder's path in m_path
+        size_t nameOffset = 0; // where its own name begins in m_path (0: the root)
+    };
+
+    void reportPath(int error)
     {
         if (m_failed)
             m_failed(QByteArrayView(m_path.data(), qsizetype(m_path.size())), error);
     }
 
-    struct Frame
+    // The folder of `frame` could not be reached again (ESTALE: another
+    // folder stands in its place); its remaining entries are skipped.
+    void reportLost(Frame &frame)
     {
-        int fd = -1;
-        std::shared_ptr<Folder> folder;
-        size_t next = 0;       // index of the next name to visit
-        size_t pathLength = 0; // length of this folder's path in m_path
-        size_t nameOffset = 0; // where its own name begins in m_path (0: the root)
-        dev_t device = 0;
-        ino_t inode = 0;
-    };
-
-    int openChild(int parentFd, const char *name)
-    {
-        int fd = ::openat(parentFd, name, kOpenChildFlags);
-        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
-            // Another part of the process holds more descriptors than we
-            // planned for: give back ours, down to the current folder.
-            m_helper.releaseDescriptors();
-            while (m_open > 1 && closeShallowest())
-                ;
-            fd = ::openat(parentFd, name, kOpenChildFlags);
+        Dir &dir = *frame.dir;
+        if (!dir.lostReported) {
+            dir.lostReported = true;
+            int error = 0;
+            {
+                const std::lock_guard lock(m_mutex);
+                error = dir.lostError;
+            }
+            report(m_failed, m_path.substr(0, frame.pathLength), error);
         }
+        frame.next = dir.size();
+    }
+
+    bool descends(const Dir &dir) const
+    {
+        return !m_shallow && (m_maxDepth == 0 || dir.level + 1 < m_maxDepth);
+    }
+
+    // Decides how many threads help, then hands out the root's tasks.
+    void start(int fd, const std::shared_ptr<Dir> &root)
+    {
+        const bool remote = remoteFileSystem(fd);
+        if (m_requested > 0) {
+            m_maxWorkers = size_t(m_requested - 1);
+        } else if (remote) {
+            m_maxWorkers = kRemoteRequests - 1;
+        } else {
+            m_maxWorkers = std::thread::hardware_concurrency() >= 2 ? 1 : 0;
+            m_mayGrow.store(true, std::memory_order_relaxed);
+        }
+        m_chunk = m_maxWorkers >= 4 || remote ? 8 : 32;
+        prepare(*root);
+        const std::lock_guard lock(m_mutex);
+        root->fd = fd;
+        addHolder(*root);
+        schedule(root, &m_list);
+        maybeClose(*root);
+    }
+
+    // Makes room for the attributes and progress of every name read.
+    void prepare(Dir &dir) const
+    {
+        const size_t n = dir.size();
+        dir.attributes = std::make_unique<Attributes[]>(n);
+        dir.chunkState = std::make_unique<std::atomic<std::uint8_t>[]>((n + m_chunk - 1) / m_chunk);
+    }
+
+    // -- The task list (all under m_mutex) --
+
+    static void insertBefore(Task *position, Task *task)
+    {
+        task->next = position;
+        task->prev = position->prev;
+        position->prev->next = task;
+        position->prev = task;
+    }
+
+    static void unlink(Task *task)
+    {
+        task->prev->next = task->next;
+        task->next->prev = task->prev;
+        task->prev = task->next = task;
+    }
+
+    Task *newTask(Task::Kind kind, std::shared_ptr<Dir> dir, std::uint32_t chunk = 0)
+    {
+        auto *task = new Task;
+        task->kind = kind;
+        task->dir = std::move(dir);
+        task->chunk = chunk;
+        return task;
+    }
+
+    std::shared_ptr<Dir> newChild(const std::shared_ptr<Dir> &parent, size_t index)
+    {
+        auto child = std::make_shared<Dir>();
+        child->parent = parent.get();
+        child->ownName.assign(parent->name(index), parent->nameLength(index));
+        child->level = parent->level + 1;
+        child->openTask = newTask(Task::Kind::open, child);
+        child->slot = newTask(Task::Kind::slot, child);
+        ++parent->pending;
+        return child;
+    }
+
+    // Puts the tasks of a folder whose names were just read before `before`.
+    void schedule(const std::shared_ptr<Dir> &dirPtr, Task *before)
+    {
+        Dir &dir = *dirPtr;
+        const size_t n = dir.size();
+        const size_t chunks = (n + m_chunk - 1) / m_chunk;
+        dir.chunkTasks.assign(chunks, nullptr);
+        const bool descend = descends(dir) && g_trustEntryTypes.load(std::memory_order_relaxed);
+        size_t added = 0;
+        for (size_t c = 0; c < chunks; ++c) {
+            const size_t begin = c * m_chunk;
+            const size_t end = std::min(n, begin + m_chunk);
+            const size_t firstChild = dir.children.size();
+            if (descend) {
+                for (size_t i = begin; i < end; ++i) {
+                    if (dir.types[i] != DT_DIR)
+                        continue;
+                    std::shared_ptr<Dir> child = newChild(dirPtr, i);
+                    insertBefore(before, child->openTask);
+                    dir.children.emplace_back(std::uint32_t(i), std::move(child));
+                    ++added;
+                }
+            }
+            Task *task = newTask(Task::Kind::chunk, dirPtr, std::uint32_t(c));
+            insertBefore(before, task);
+            dir.chunkTasks[c] = task;
+            ++dir.pending;
+            ++added;
+            for (size_t k = firstChild; k < dir.children.size(); ++k)
+                insertBefore(before, dir.children[k].second->slot);
+        }
+        dir.readAhead = n;
+        m_readAhead.fetch_add(n, std::memory_order_relaxed);
+        wake(added);
+    }
+
+    // Starts threads for new work, up to the walk's number, or wakes idle ones.
+    void wake(size_t tasks)
+    {
+        if (tasks == 0 || m_stopping)
+            return;
+        size_t idle = m_idle;
+        for (size_t i = 0; i < tasks && i < idle; ++i)
+            m_workCv.notify_one();
+        while (tasks > idle && m_threads.size() < m_maxWorkers) {
+            try {
+                m_threads.emplace_back([this] { work(); });
+            } catch (const std::system_error &) {
+                m_maxWorkers = m_threads.size();
+                break;
+            }
+            --tasks;
+        }
+    }
+
+    size_t freeDescriptors() const
+    {
+        const size_t used = m_open + m_reserved;
+        return used < m_budget ? m_budget - used : 0;
+    }
+
+    // New descriptors `task` needs: a re-open of its folder, and for an
+    // open the folder it opens.
+    static size_t descriptorsFor(const Task &task)
+    {
+        const Dir &dir = task.kind == Task::Kind::open ? *task.dir->parent : *task.dir;
+        return (dir.fd < 0 ? 1 : 0) + (task.kind == Task::Kind::open ? 1 : 0);
+    }
+
+    // Drops a task nobody needs; its folder may close its descriptor.
+    void drop(Task *task)
+    {
+        Dir &dir = *task->dir;
+        if (task->kind == Task::Kind::chunk) {
+            dir.chunkTasks[task->chunk] = nullptr;
+            dir.chunkState[task->chunk].store(kFailed, std::memory_order_release);
+            --dir.pending;
+            maybeClose(dir);
+        } else if (task->kind == Task::Kind::open) {
+            dir.openTask = nullptr;
+            --dir.parent->pending;
+            maybeClose(*dir.parent);
+            if (dir.slot) {
+                unlink(dir.slot);
+                delete dir.slot;
+                dir.slot = nullptr;
+            }
+        }
+        unlink(task);
+        delete task;
+    }
+
+    // The first task a thread may run now, or none.
+    Task *pick()
+    {
+        size_t skipped = 0;
+        for (Task *task = m_list.next; task != &m_list && skipped < 256;) {
+            Task *next = task->next;
+            if (task->claimed || task->kind == Task::Kind::slot) {
+                task = next;
+                continue;
+            }
+            const Dir &folder = task->kind == Task::Kind::open ? *task->dir->parent : *task->dir;
+            const bool fits = !folder.reopening && descriptorsFor(*task) <= freeDescriptors()
+                              && (task->kind != Task::Kind::open
+                                  || m_readAhead.load(std::memory_order_relaxed) < kReadAheadEntries);
+            if (fits)
+                return task;
+            ++skipped;
+            task = next;
+        }
+        return nullptr;
+    }
+
+    void work()
+    {
+        std::vector<char> buffer(kWorkerBuffer);
+        std::unique_lock lock(m_mutex);
+        while (!m_stopping) {
+            Task *task = pick();
+            if (!task) {
+                ++m_idle;
+                m_workCv.wait(lock);
+                --m_idle;
+                continue;
+            }
+            run(task, lock, buffer);
+        }
+    }
+
+    // Runs `task`, taken by the caller of run(); the lock is let go during I/O.
+    void run(Task *task, std::unique_lock<std::mutex> &lock, std::vector<char> &buffer)
+    {
+        task->claimed = true;
+        size_t reserved = descriptorsFor(*task);
+        m_reserved += reserved;
+        if (task->kind == Task::Kind::chunk)
+            runChunk(task, lock, reserved);
+        else
+            runOpen(task, lock, reserved, buffer);
+        m_reserved -= reserved;
+        if (reserved > 0)
+            m_workCv.notify_one();
+        if (m_callerWaiting || m_reopenWaiters > 0)
+            m_doneCv.notify_all();
+    }
+
+    void runChunk(Task *task, std::unique_lock<std::mutex> &lock, size_t &reserved)
+    {
+        const std::shared_ptr<Dir> dirPtr = task->dir;
+        Dir &dir = *dirPtr;
+        const size_t chunk = task->chunk;
+        dir.chunkTasks[chunk] = nullptr;
+        std::uint8_t state = kFailed;
+        const int fd = acquire(dir, lock, reserved);
+        if (fd >= 0) {
+            lock.unlock();
+            const size_t begin = chunk * m_chunk;
+            const size_t end = std::min(dir.size(), begin + m_chunk);
+            const auto started = std::chrono::steady_clock::now();
+            for (size_t i = begin; i < end; ++i)
+                readAttributes(fd, dir.name(i), dir.attributes[i]);
+            noteLatency(started, end - begin);
+            lock.lock();
+            --dir.pins;
+            // Subfolders the listing did not tell apart: now that they are
+            // known, open them ahead too.
+            if (descends(dir) && !dir.abandoned) {
+                Task *after = task->next;
+                std::vector<Dir *> found;
+                for (size_t i = begin; i < end; ++i) {
+                    const Attributes &a = dir.attributes[i];
+                    if (a.error != 0 || !a.isFolder())
+                        continue;
+                    Dir *known = childAt(dir, i);
+                    if (!known && (dir.types[i] != DT_DIR || !g_trustEntryTypes.load(std::memory_order_relaxed))) {
+                        std::shared_ptr<Dir> child = newChild(dirPtr, i);
+                        insertBefore(after, child->openTask);
+                        known = child.get();
+                        found.push_back(known);
+                        insertChild(dir, i, std::move(child));
+                    }
+                    if (known && !known->identityKnown) {
+                        known->device = a.device;
+                        known->inode = a.inode;
+                        known->identityKnown = true;
+                    }
+                }
+                for (Dir *child : found)
+                    insertBefore(after, child->slot);
+                wake(found.size());
+            }
+            state = kDone;
+        }
+        dir.chunkState[chunk].store(state, std::memory_order_release);
+        --dir.pending;
+        maybeClose(dir);
+        unlink(task);
+        delete task;
+    }
+
+    void runOpen(Task *task, std::unique_lock<std::mutex> &lock, size_t &reserved,
+                 std::vector<char> &buffer)
+    {
+        const std::shared_ptr<Dir> childPtr = task->dir;
+        Dir &child = *childPtr;
+        // Not abandoned when taken, so its parent is alive now; held, since
+        // the caller may pass both while the open runs.
+        const std::shared_ptr<Dir> parentPtr = child.parent->shared_from_this();
+        Dir &parent = *parentPtr;
+        child.openTask = nullptr;
+        int fd = -1;
+        int error = 0;
+        const int parentFd = acquire(parent, lock, reserved);
+        if (parentFd < 0) {
+            child.parentLost = true;
+        } else {
+            lock.unlock();
+            const auto started = std::chrono::steady_clock::now();
+            fd = ::openat(parentFd, child.ownName.c_str(), kOpenChildFlags);
+            if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+                // Another part of the process holds more descriptors than we
+                // planned for: give back ours that are not in use.
+                lock.lock();
+                closeIdle(0);
+                lock.unlock();
+                fd = ::openat(parentFd, child.ownName.c_str(), kOpenChildFlags);
+            }
+            error = errno;
+            if (fd >= 0) {
+                if (!readNames(fd, child, buffer))
+                    child.readError = errno;
+                prepare(child);
+            }
+            noteLatency(started, 2);
+            lock.lock();
+            --parent.pins;
+        }
+        --parent.pending;
+        maybeClose(parent);
+        if (fd >= 0) {
+            if (child.abandoned) {
+                ::close(fd);
+            } else {
+                child.fd = fd;
+                --reserved;
+                addHolder(child);
+                schedule(childPtr, child.slot);
+                maybeClose(child);
+            }
+            child.openState.store(kDone, std::memory_order_release);
+        } else {
+            child.openError = error;
+            child.openState.store(kFailed, std::memory_order_release);
+        }
+        if (child.slot) {
+            unlink(child.slot);
+            delete child.slot;
+            child.slot = nullptr;
+        }
+        unlink(task);
+        delete task;
+    }
+
+    // After a task's requests: where they are slow, as on a share the walk
+    // did not recognise or a disk whose cache is cold, more in flight pay.
+    void noteLatency(std::chrono::steady_clock::time_point started, size_t requests)
+    {
+        if (!m_mayGrow.load(std::memory_order_relaxed) || requests == 0)
+            return;
+        const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now() - started).count();
+        if (took / std::int64_t(requests) < kSlowNanosPerRequest) {
+            m_slowTasks.store(0, std::memory_order_relaxed);
+            return;
+        }
+        if (m_slowTasks.fetch_add(1, std::memory_order_relaxed) + 1 < 4)
+            return;
+        if (m_mayGrow.exchange(false, std::memory_order_relaxed))
+            m_grow.store(true, std::memory_order_relaxed);
+    }
+
+    static Dir *childAt(Dir &dir, size_t index)
+    {
+        const auto it = std::lower_bound(dir.children.begin() + qsizetype(dir.nextChild), dir.children.end(),
+                                         std::uint32_t(index),
+                                         [](const auto &c, std::uint32_t i) { return c.first < i; });
+        return it != dir.children.end() && it->first == index ? it->second.get() : nullptr;
+    }
+
+    static void insertChild(Dir &dir, size_t index, std::shared_ptr<Dir> child)
+    {
+        const auto it = std::lower_bound(dir.children.begin() + qsizetype(dir.nextChild), dir.children.end(),
+                                         std::uint32_t(index),
+                                         [](const auto &c, std::uint32_t i) { return c.first < i; });
+        dir.children.insert(it, {std::uint32_t(index), std::move(child)});
+    }
+
+    // -- Descriptors (under m_mutex) --
+
+    void addHolder(Dir &dir)
+    {
+        dir.holder = m_holders.size();
+        dir.lastUse = ++m_tick;
+        m_holders.push_back(&dir);
+        ++m_open;
+    }
+
+    void closeHolder(Dir &dir)
+    {
+        ::close(dir.fd);
+        dir.fd = -1;
+        Dir *last = m_holders.back();
+        m_holders[dir.holder] = last;
+        last->holder = dir.holder;
+        m_holders.pop_back();
+        --m_open;
+        m_workCv.notify_one();
+    }
+
+    void maybeClose(Dir &dir)
+    {
+        if (dir.fd >= 0 && dir.pins == 0 && (dir.pending == 0 || dir.abandoned))
+            closeHolder(dir);
+    }
+
+    // Closes idle descriptors, the least recently used first, until no
+    // more than `keep` are open or none is idle.
+    void closeIdle(size_t keep)
+    {
+        while (m_open > keep) {
+            Dir *oldest = nullptr;
+            for (Dir *d : m_holders) {
+                if (d->pins == 0 && !d->reopening && (!oldest || d->lastUse < oldest->lastUse))
+                    oldest = d;
+            }
+            if (!oldest)
+                return;
+            if (!oldest->identityKnown) {
+                struct stat st{};
+                if (::fstat(oldest->fd, &st) == 0) {
+                    oldest->device = st.st_dev;
+                    oldest->inode = st.st_ino;
+                    oldest->identityKnown = true;
+                }
+            }
+            closeHolder(*oldest);
+        }
+    }
+
+    // The descriptor of `dir`, held until the task lets it go; -1 when the
+    // folder is lost. Re-opens it when it was closed; `reserved` is the
+    // task's allowance of new descriptors. May let go of the lock.
+    int acquire(Dir &dir, std::unique_lock<std::mutex> &lock, size_t &reserved)
+    {
+        for (;;) {
+            if (dir.lost)
+                return -1;
+            if (dir.fd >= 0) {
+                ++dir.pins;
+                dir.lastUse = ++m_tick;
+                return dir.fd;
+            }
+            if (!dir.reopening)
+                break;
+            ++m_reopenWaiters;
+            m_doneCv.wait(lock);
+            --m_reopenWaiters;
+        }
+        dir.reopening = true;
+        if (!dir.identityKnown) {
+            // Closed before its entry was read: never, as closeIdle learns it first.
+            dir.lost = true;
+            dir.lostError = ESTALE;
+            dir.reopening = false;
+            return -1;
+        }
+        // The folders above are alive while `dir` is not abandoned; the one
+        // re-opened from is held, since the caller may pass it meanwhile.
+        Dir *nearest = dir.parent;
+        while (nearest && nearest->fd < 0)
+            nearest = nearest->parent;
+        const std::shared_ptr<Dir> from = nearest ? nearest->shared_from_this() : nullptr;
+        if (from)
+            ++from->pins;
+        std::vector<const Dir *> chain; // from below `from` (or the root) down to `dir`
+        for (const Dir *d = &dir; d != nearest && d->parent; d = d->parent)
+            chain.push_back(d);
+        std::string relative;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            (relative.empty() ? relative : relative.append(1, '/')).append((*it)->ownName);
+        std::string path;
+        if (reopenHook()) {
+            path = basePath(m_root);
+            std::vector<const Dir *> all;
+            for (const Dir *d = &dir; d->parent; d = d->parent)
+                all.push_back(d);
+            for (auto it = all.rbegin(); it != all.rend(); ++it)
+                appendComponent(path, (*it)->ownName.data(), (*it)->ownName.size());
+        }
+        if (m_open + m_reserved > m_budget)
+            closeIdle(m_budget > m_reserved ? m_budget - m_reserved : 0);
+        lock.unlock();
+
+        if (const auto &hook = reopenHook())
+            hook(QByteArrayView(path.data(), qsizetype(path.size())));
+        int fd = -1;
+        if (from) {
+            fd = openBelow(from->fd, relative);
+        } else {
+            const int rootFd = ::open(m_root.constData(), kOpenRootFlags);
+            fd = rootFd >= 0 && !relative.empty() ? openBelow(rootFd, relative) : rootFd;
+            if (fd != rootFd)
+                closeFd(rootFd);
+        }
+        int error = errno;
+        if (fd >= 0) {
+            struct stat st{};
+            if (::fstat(fd, &st) != 0 || st.st_dev != dir.device || st.st_ino != dir.inode) {
+                ::close(fd);
+                fd = -1;
+                error = ESTALE;
+            }
+        }
+
+        lock.lock();
+        if (from) {
+            --from->pins;
+            maybeClose(*from);
+        }
+        dir.reopening = false;
+        if (m_reopenWaiters > 0)
+            m_doneCv.notify_all();
+        if (fd < 0) {
+            dir.lost = true;
+            dir.lostError = error;
+            return -1;
+        }
+        dir.fd = fd;
+        if (reserved > 0)
+            --reserved;
+        addHolder(dir);
+        ++dir.pins;
         return fd;
     }
 
-    void push(int fd, dev_t device, ino_t inode, size_t nameOffset)
+    // -- The caller's side --
+
+    // Waits until chunk `chunk` of `dir` is read, reading it here when no
+    // thread has taken it. False when the walk was cancelled meanwhile.
+    bool waitChunk(Dir &dir, size_t chunk)
     {
-        if (m_frames.size() <= m_depth)
-            m_frames.emplace_back();
-        Frame &frame = m_frames[m_depth];
-        frame.fd = fd;
-        frame.folder = spareFolder();
-        frame.next = 0;
-        frame.pathLength = m_path.size();
-        frame.nameOffset = nameOffset;
-        frame.device = device;
-        frame.inode = inode;
-        // A folder that fails part way keeps the names read before the failure.
-        if (!readNames(fd, *frame.folder, m_buffer))
-            report(m_failed, m_path, errno);
-        m_helper.offer(frame.folder, fd);
-        ++m_depth;
-        ++m_open;
-        while (m_open > m_budget && closeShallowest())
-            ;
+        if (dir.chunkState[chunk].load(std::memory_order_acquire) != kPending)
+            return true;
+        std::unique_lock lock(m_mutex);
+        return waitUntil(lock, [&] {
+            if (dir.chunkState[chunk].load(std::memory_order_acquire) != kPending)
+                return true;
+            if (Task *task = dir.chunkTasks[chunk]; task && !task->claimed) {
+                callerRuns(task, lock);
+                return true;
+            }
+            return false;
+        });
+    }
+
+    // The same for the opening of `dir`.
+    bool waitOpened(Dir &dir)
+    {
+        if (dir.openState.load(std::memory_order_acquire) != kPending)
+            return true;
+        std::unique_lock lock(m_mutex);
+        return waitUntil(lock, [&] {
+            if (dir.openState.load(std::memory_order_acquire) != kPending)
+                return true;
+            if (Task *task = dir.openTask; task && !task->claimed) {
+                callerRuns(task, lock);
+                return true;
+            }
+            return false;
+        });
+    }
+
+    template<typename Ready>
+    bool waitUntil(std::unique_lock<std::mutex> &lock, Ready ready)
+    {
+        while (!ready()) {
+            if (cancelled(m_cancel))
+                return false;
+            m_callerWaiting = true;
+            // Stop is a flag nobody signals: look at it now and then.
+            m_doneCv.wait_for(lock, std::chrono::milliseconds(10));
+            m_callerWaiting = false;
+        }
+        if (m_grow.exchange(false, std::memory_order_relaxed)) {
+            m_maxWorkers = std::max<size_t>(m_maxWorkers, kRemoteRequests - 1);
+            wake(kRemoteRequests);
+        }
+        return true;
+    }
+
+    // The caller runs a task it needs; it must go on, so it closes idle
+    // descriptors where threads would wait for one.
+    void callerRuns(Task *task, std::unique_lock<std::mutex> &lock)
+    {
+        const size_t needed = descriptorsFor(*task);
+        if (needed > freeDescriptors())
+            closeIdle(m_budget > needed + m_reserved ? m_budget - needed - m_reserved : 0);
+        run(task, lock, m_buffer);
+    }
+
+    // The subfolder made ready for entry `index`, if any. Ones left before
+    // it (the listing called them folders, their attributes did not) go.
+    std::shared_ptr<Dir> takeChild(Frame &frame, size_t index)
+    {
+        Dir &dir = *frame.dir;
+        std::vector<std::shared_ptr<Dir>> stale;
+        std::shared_ptr<Dir> child;
+        const std::lock_guard lock(m_mutex);
+        while (dir.nextChild < dir.children.size() && dir.children[dir.nextChild].first < index)
+            stale.push_back(std::move(dir.children[dir.nextChild++].second));
+        if (dir.nextChild < dir.children.size() && dir.children[dir.nextChild].first == index)
+            child = std::move(dir.children[dir.nextChild++].second);
+        detachAll(stale, true);
+        return child;
+    }
+
+    // A folder the listing did not show as one, now visited as one: opened
+    // by the caller, who needs it now.
+    std::shared_ptr<Dir> addChildNow(const std::shared_ptr<Dir> &parent, size_t index)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::shared_ptr<Dir> child = newChild(parent, index);
+        const Attributes &a = parent->attributes[index];
+        child->device = a.device;
+        child->inode = a.inode;
+        child->identityKnown = true;
+        insertBefore(m_list.next, child->slot);
+        insertBefore(child->slot, child->openTask);
+        return child;
+    }
+
+    // Nobody will visit `dir` or what lies below it.
+    void abandon(std::shared_ptr<Dir> dir)
+    {
+        if (!dir)
+            return;
+        std::vector<std::shared_ptr<Dir>> rest{std::move(dir)};
+        const std::lock_guard lock(m_mutex);
+        detachAll(rest, true);
+    }
+
+    // Lets go of every folder in `rest` and below without recursion. When
+    // `mark`, under the lock while threads run: they are abandoned, and the
+    // tasks nobody has taken are dropped while each folder's parent is
+    // still alive (the first ones' parents are the caller's).
+    void detachAll(std::vector<std::shared_ptr<Dir>> &rest, bool mark = false)
+    {
+        if (mark) {
+            for (const std::shared_ptr<Dir> &d : rest) {
+                if (d && d->openTask)
+                    drop(d->openTask);
+            }
+        }
+        while (!rest.empty()) {
+            std::shared_ptr<Dir> d = std::move(rest.back());
+            rest.pop_back();
+            if (!d)
+                continue;
+            if (mark) {
+                d->abandoned = true;
+                m_readAhead.fetch_sub(d->readAhead, std::memory_order_relaxed);
+                d->readAhead = 0;
+                for (Task *task : d->chunkTasks) {
+                    if (task)
+                        drop(task);
+                }
+            }
+            for (size_t k = d->nextChild; k < d->children.size(); ++k) {
+                std::shared_ptr<Dir> &child = d->children[k].second;
+                if (mark && child && child->openTask)
+                    drop(child->openTask);
+                rest.push_back(std::move(child));
+            }
+            d->children.clear();
+            d->nextChild = 0;
+            if (mark)
+                maybeClose(*d);
+        }
     }
 
     void pop()
     {
-        const size_t top = m_depth - 1;
-        std::shared_ptr<Folder> &folder = m_frames[top].folder;
-        m_helper.withdraw(folder);
-        // Kept for the next folder unless the helper still holds it.
-        if (folder.use_count() == 1 && m_spare.size() < kSpareFolders) {
-            std::atomic_thread_fence(std::memory_order_acquire);
-            m_spare.push_back(std::move(folder));
-        }
-        folder.reset();
-        closeFrame(top);
-        --m_depth;
+        std::vector<std::shared_ptr<Dir>> rest{std::move(m_frames.back().dir)};
+        m_frames.pop_back();
+        const std::lock_guard lock(m_mutex);
+        detachAll(rest, true);
+        if (m_readAhead.load(std::memory_order_relaxed) < kReadAheadEntries)
+            m_workCv.notify_one();
     }
 
-    std::shared_ptr<Folder> spareFolder()
+    // The caller has visited a chunk of `dir`: those entries no longer count
+    // as read ahead.
+    void visited(Dir &dir, size_t count)
     {
-        if (m_spare.empty())
-            return std::make_shared<Folder>();
-        std::shared_ptr<Folder> folder = std::move(m_spare.back());
-        m_spare.pop_back();
-        return folder;
-    }
-
-    void closeFrame(size_t index)
-    {
-        Frame &frame = m_frames[index];
-        if (frame.fd >= 0) {
-            ::close(frame.fd);
-            frame.fd = -1;
-            --m_open;
+        const size_t n = std::min(count, dir.readAhead);
+        dir.readAhead -= n;
+        const size_t before = m_readAhead.fetch_sub(n, std::memory_order_relaxed);
+        if (before >= kReadAheadEntries && before - n < kReadAheadEntries) {
+            const std::lock_guard lock(m_mutex);
+            m_workCv.notify_all();
         }
-    }
-
-    // Closes the open descriptor nearest the root, never the current
-    // folder's. Returns false when there is none to close.
-    bool closeShallowest()
-    {
-        for (size_t i = m_shallowHint; i + 1 < m_depth; ++i) {
-            if (m_frames[i].fd >= 0) {
-                closeFrame(i);
-                m_shallowHint = i + 1;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    bool matches(int fd, const Frame &frame)
-    {
-        struct stat st{};
-        return ::fstat(fd, &st) == 0 && st.st_dev == frame.device && st.st_ino == frame.inode;
-    }
-
-    // Re-opens frame `target` from its nearest open ancestor (or from the
-    // walked folder's own path). The levels in between are crossed in one
-    // call where the kernel allows it, refusing a link in any of them, and
-    // only the deepest frames on the way keep descriptors, so walking back
-    // up a deep branch costs a few calls per half budget of levels. Each
-    // frame that gets a descriptor is checked against the device and inode
-    // seen when it was first entered, so a renamed or replaced folder is
-    // never walked as if it were the old one. A folder that cannot be
-    // reached again is reported, since the rest of its entries go missing.
-    bool reopen(size_t target)
-    {
-        if (const auto &hook = reopenHook())
-            hook(QByteArrayView(m_path.data(), qsizetype(m_frames[target].pathLength)));
-        size_t start = target;
-        while (start > 0 && m_frames[start - 1].fd < 0)
-            --start;
-        const size_t window = std::max<size_t>(1, m_budget / 2);
-        const size_t keepFrom = std::max(start, target + 1 > window ? target + 1 - window : 0);
-
-        int fd = -1;
-        size_t reached = 0; // the frame whose folder `fd` is
-        if (start == 0) {
-            fd = ::open(m_root.constData(), kOpenRootFlags);
-            reached = 0;
-        } else {
-            fd = ::fcntl(m_frames[start - 1].fd, F_DUPFD_CLOEXEC, 0);
-            reached = start - 1;
-        }
-        if (fd >= 0 && reached < keepFrom) {
-            const size_t from = m_frames[reached + 1].nameOffset;
-            const int nextFd = openBelow(fd, QByteArrayView(m_path).sliced(qsizetype(from),
-                                                                          qsizetype(m_frames[keepFrom].pathLength - from)));
-            const int error = errno;
-            ::close(fd);
-            errno = error;
-            fd = nextFd;
-            reached = keepFrom;
-        }
-        if (fd < 0 || !matches(fd, m_frames[reached])) {
-            reportLost(target, fd < 0 ? errno : ESTALE);
-            closeFd(fd);
-            return false;
-        }
-        m_shallowHint = std::min(m_shallowHint, keepFrom);
-        bool complete = true;
-        for (size_t i = keepFrom;; ++i) {
-            m_frames[i].fd = fd;
-            ++m_open;
-            if (i == target)
-                break;
-            fd = ::openat(fd, component(i + 1).c_str(), kOpenChildFlags);
-            if (fd < 0 || !matches(fd, m_frames[i + 1])) {
-                reportLost(target, fd < 0 ? errno : ESTALE);
-                closeFd(fd);
-                complete = false;
-                break;
-            }
-        }
-        while (m_open > m_budget && closeShallowest())
-            ;
-        return complete;
-    }
-
-    // The folder of frame `index` could not be opened again (ESTALE: another
-    // folder stands in its place).
-    void reportLost(size_t index, int error)
-    {
-        report(m_failed, m_path.substr(0, m_frames[index].pathLength), error);
-    }
-
-    std::string component(size_t index) const
-    {
-        const Frame &frame = m_frames[index];
-        return m_path.substr(frame.nameOffset, frame.pathLength - frame.nameOffset);
     }
 
     const QByteArray &m_root;
     const DirWalker::Visitor &m_visit;
     const DirWalker::FailureVisitor &m_failed;
     const std::atomic<bool> *m_cancel;
-    size_t m_maxDepth; // 0: no limit
-    std::vector<char> m_buffer;
+    const size_t m_maxDepth; // 0: no limit
+    const bool m_shallow;
+    const int m_requested;   // 0: the walk decides
+    const size_t m_budget;
+    size_t m_chunk = 32;
+    std::vector<char> m_buffer; // the caller's
     std::vector<Frame> m_frames;
-    // Folders left, reused so that their buffers are not allocated anew for each folder.
-    static constexpr size_t kSpareFolders = 16;
-    std::vector<std::shared_ptr<Folder>> m_spare;
     std::string m_path;
-    size_t m_depth = 0;
-    size_t m_open = 0;
-    size_t m_budget = 256;
-    size_t m_shallowHint = 0;
-    // Last, so that it stops before the frames it reads from go.
-    Helper m_helper;
+
+    std::mutex m_mutex;
+    std::condition_variable m_workCv; // threads wait for work
+    std::condition_variable m_doneCv; // the caller and re-opens wait for tasks
+    Task m_list;                      // the tasks, in the order they are needed
+    std::vector<std::thread> m_threads;
+    size_t m_maxWorkers = 0;
+    size_t m_idle = 0;
+    bool m_stopping = false;
+    bool m_callerWaiting = false;
+    size_t m_reopenWaiters = 0;
+    size_t m_open = 0;      // descriptors held by folders
+    size_t m_reserved = 0;  // allowances of running tasks
+    std::vector<Dir *> m_holders;
+    std::uint64_t m_tick = 0;
+    std::atomic<size_t> m_readAhead{0}; // entries read and not yet visited or skipped
+    // Growth where requests turn out slow.
+    std::atomic<bool> m_mayGrow{false};
+    std::atomic<int> m_slowTasks{0};
+    std::atomic<bool> m_grow{false};
 };
 
 } // namespace
@@ -824,44 +1411,15 @@ private:
 std::optional<QString> DirWalker::listFolder(const QByteArray &folder, const Options &options,
                                              const Visitor &visit, const FailureVisitor &failed)
 {
-    const int fd = ::open(folder.constData(), kOpenRootFlags);
-    if (fd < 0)
-        return describe(folder, errno);
-    const auto names = std::make_shared<Folder>();
-    {
-        std::vector<char> buffer(kReadBufferSize);
-        if (!readNames(fd, *names, buffer)) {
-            const int error = errno;
-            ::close(fd);
-            return describe(folder, error);
-        }
-    }
-
-    std::string path = basePath(folder);
-    const size_t baseLength = path.size();
-    DirEntry entry;
-    {
-        Helper helper(1);
-        helper.offer(names, fd);
-        for (size_t i = 0; i < names->size(); ++i) {
-            if (cancelled(options.cancel))
-                break;
-            path.resize(baseLength);
-            const size_t nameOffset = appendComponent(path, names->name(i), names->nameLength(i));
-            if (deliver(entry, path, nameOffset, names->attributesOf(i, fd), visit, failed)
-                == Action::stop)
-                break;
-        }
-    }
-    ::close(fd);
-    return std::nullopt;
+    Walk walk(folder, options, visit, failed, true);
+    return walk.list();
 }
 
 void DirWalker::walkTree(const QByteArray &folder, const Options &options, const Visitor &visit,
                          const FailureVisitor &failed)
 {
-    TreeWalk walk(folder, options, visit, failed);
-    walk.run();
+    Walk walk(folder, options, visit, failed, false);
+    walk.tree();
 }
 
 DirWalker::LinkReader::~LinkReader()
@@ -916,4 +1474,9 @@ void DirWalker::testing::setReopenHook(std::function<void(QByteArrayView path)> 
 void DirWalker::testing::setUseOpenat2(bool use)
 {
     g_useOpenat2.store(use, std::memory_order_relaxed);
+}
+
+void DirWalker::testing::setTrustEntryTypes(bool trust)
+{
+    g_trustEntryTypes.store(trust, std::memory_order_relaxed);
 }

@@ -56,16 +56,19 @@ struct Options
     int maxDepth = 0;
     // Set from another thread to end the walk early, as `stop` would.
     const std::atomic<bool> *cancel = nullptr;
-    // How many file-system requests may be waiting at once. 0 leaves it to
-    // the walk, which asks for more where a round trip is slow (network
-    // and FUSE file systems) than on a local disk.
+    // How many file-system requests may be waiting at once, the caller's
+    // own included: 1 reads everything on the caller's thread. 0 leaves it
+    // to the environment (QUARVO_REQUESTS_IN_FLIGHT) or else to the walk,
+    // which keeps 2 on a local disk and 64 on network and FUSE file
+    // systems or wherever requests turn out to take tens of microseconds.
     int requestsInFlight = 0;
 };
 
-// Both calls may read the file system on other threads while the caller
-// visits; `visit` and `failed` are still called only on the caller's
-// thread, in the order given below, and nothing runs on after the call
-// returns.
+// Both calls read the file system on other threads ahead of the caller;
+// `visit` and `failed` are still called only on the caller's thread, in
+// the order given below, and nothing runs on after the call returns. A
+// folder may be opened and read ahead before its visit answers `prune`:
+// what was read there is then dropped unseen and unreported.
 
 // Calls `visit` for each direct entry of `folder` (symbolic links are
 // entries, never followed; "." and ".." are skipped), in directory order.
@@ -115,6 +118,10 @@ void setReopenHook(std::function<void(QByteArrayView path)> hook);
 // Whether paths of several folders are opened with the kernel's openat2
 // where it has one (the default), or one folder at a time as without it.
 void setUseOpenat2(bool use);
+// Whether the walk believes the listing's word on which entries are
+// folders (the default), or waits for their attributes as it must where a
+// file system gives none.
+void setTrustEntryTypes(bool trust);
 } // namespace testing
 
 } // namespace DirWalker

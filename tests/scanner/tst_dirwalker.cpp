@@ -1,6 +1,7 @@
-// The walk reads attributes on a second thread while the caller visits.
-// These cases hold it against a plain one-thread walk of the same tree, and
-// stop or change the tree while the second thread may be ahead.
+// The walk reads folders and attributes on other threads ahead of the
+// caller. These cases hold it against a plain one-thread walk of the same
+// tree with few and many requests in flight, and stop or change the tree
+// while the threads may be ahead.
 
 #include "DirWalker.h"
 
@@ -108,6 +109,34 @@ bool makeFiles(const QByteArray &folder, int count)
 
 enum class Call { list, walk };
 
+// How the walk reads: requests in flight, and whether it believes the
+// listing's word on which entries are folders.
+struct Reading
+{
+    int requests;
+    bool trustTypes;
+};
+constexpr Reading kReadings[] = {{1, true}, {2, true}, {64, true}, {64, false}};
+
+// Sets an RLIMIT_NOFILE soft limit for as long as it lives.
+class DescriptorLimit
+{
+public:
+    explicit DescriptorLimit(rlim_t soft)
+    {
+        m_ok = ::getrlimit(RLIMIT_NOFILE, &m_saved) == 0;
+        rlimit low = m_saved;
+        low.rlim_cur = soft;
+        m_ok = m_ok && ::setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved{};
+    bool m_ok = false;
+};
+
 } // namespace
 
 class TestDirWalker : public QObject
@@ -140,8 +169,10 @@ private:
     // `answer`, when given, is asked after each visit what the walk does next.
     Log walk(Call call, int maxDepth = 0, const std::function<void(const DirEntry &)> &also = {},
              const std::atomic<bool> *cancel = nullptr,
-             const std::function<DirWalker::Action(const DirEntry &)> &answer = {})
+             const std::function<DirWalker::Action(const DirEntry &)> &answer = {},
+             Reading reading = {0, true})
     {
+        DirWalker::testing::setTrustEntryTypes(reading.trustTypes);
         Log log;
         const DirWalker::Visitor visit = [&](const DirEntry &e) {
             log << visitLine(e);
@@ -155,10 +186,12 @@ private:
         DirWalker::Options options;
         options.maxDepth = maxDepth;
         options.cancel = cancel;
+        options.requestsInFlight = reading.requests;
         if (call == Call::list)
             DirWalker::listFolder(m_root, options, visit, failed);
         else
             DirWalker::walkTree(m_root, options, visit, failed);
+        DirWalker::testing::setTrustEntryTypes(true);
         return log;
     }
 
@@ -174,8 +207,9 @@ private slots:
     void cleanupTestCase() { QVERIFY(removeContents(QFile::encodeName(m_dir.path()))); }
 
     // Same entries and failures in the same order, with the same attributes,
-    // as a plain walk; repeated, since who reads which entry varies by run.
-    // Runs as an ordinary user for the folders that cannot be read.
+    // as a plain walk, however it reads; repeated, since who reads which
+    // entry varies by run. Runs as an ordinary user for the folders that
+    // cannot be read.
     void sameAsAPlainWalk()
     {
         if (unprivileged::ranInChild())
@@ -212,8 +246,10 @@ private slots:
             Log expected;
             plainWalk(m_root, c.maxDepth, expected);
             QVERIFY2(expected.size() >= 40, c.what);
-            for (int round = 0; round < 5; ++round)
-                QCOMPARE(walk(c.call, c.maxDepth), expected);
+            for (const Reading reading : kReadings) {
+                for (int round = 0; round < 3; ++round)
+                    QCOMPARE(walk(c.call, c.maxDepth, {}, nullptr, {}, reading), expected);
+            }
             if (c.unreadable) {
                 QVERIFY2(linesWith(expected, "failed ") >= 40, c.what);
                 // Folders are moved when the tree is removed: that needs write permission.
@@ -243,10 +279,12 @@ private slots:
                 return e.path == path(folder) ? DirWalker::Action::prune : DirWalker::Action::proceed;
             };
         };
-        for (const QByteArray &folder : {QByteArray("s60"), QByteArray("s400"), QByteArray("s4/in4")}) {
-            Log expected = whole;
-            expected.removeIf(below(folder));
-            QCOMPARE(walk(Call::walk, 0, {}, nullptr, pruneAt(folder)), expected);
+        for (const Reading reading : kReadings) {
+            for (const QByteArray &folder : {QByteArray("s60"), QByteArray("s400"), QByteArray("s4/in4")}) {
+                Log expected = whole;
+                expected.removeIf(below(folder));
+                QCOMPARE(walk(Call::walk, 0, {}, nullptr, pruneAt(folder), reading), expected);
+            }
         }
         // Pruning a file or a link changes nothing.
         QCOMPARE(walk(Call::walk, 0, {}, nullptr, pruneAt("s4/link")), whole);
@@ -271,7 +309,7 @@ private slots:
     }
 
     // Asked to stop, the walk visits nothing more, and when it returns its
-    // second thread has ended and every descriptor is closed.
+    // threads have ended and every descriptor is closed.
     void stopsAtOnce()
     {
         QVERIFY(makeFiles(path("big"), 600));
@@ -285,27 +323,30 @@ private slots:
         const QByteArray top = m_root;
         const int before = openDescriptors();
         const int threadsBefore = threads();
-        for (const Case c : {Case{Call::walk, 1}, Case{Call::walk, 2}, Case{Call::walk, 450},
-                             Case{Call::walk, 800}, Case{Call::list, 1}, Case{Call::list, 300}}) {
-            m_root = c.call == Call::list ? top + "/big" : top;
-            std::atomic<bool> cancel{false};
-            int visits = 0;
-            const Log log = walk(
-                c.call, 0,
-                [&](const DirEntry &) {
-                    if (++visits == c.stopAfter)
-                        cancel.store(true);
-                },
-                &cancel);
-            QCOMPARE(visits, c.stopAfter);
-            QCOMPARE(log.size(), c.stopAfter);
-            QCOMPARE(threads(), threadsBefore);
-            QCOMPARE(openDescriptors(), before);
+        for (const int requests : {2, 64}) {
+            for (const Case c : {Case{Call::walk, 1}, Case{Call::walk, 2}, Case{Call::walk, 450},
+                                 Case{Call::walk, 800}, Case{Call::list, 1}, Case{Call::list, 300}}) {
+                m_root = c.call == Call::list ? top + "/big" : top;
+                std::atomic<bool> cancel{false};
+                int visits = 0;
+                const Log log = walk(
+                    c.call, 0,
+                    [&](const DirEntry &) {
+                        if (++visits == c.stopAfter)
+                            cancel.store(true);
+                    },
+                    &cancel, {}, {requests, true});
+                QCOMPARE(visits, c.stopAfter);
+                QCOMPARE(log.size(), c.stopAfter);
+                QCOMPARE(threads(), threadsBefore);
+                QCOMPARE(openDescriptors(), before);
+            }
         }
     }
 
     // Files or whole folders removed after their folder was read: either
     // seen as they were or not seen, never reported, and the walk goes on.
+    // (A folder read ahead may still be listed after it went.)
     void survivesRemovalsDuringTheWalk()
     {
         const int before = openDescriptors();
@@ -325,19 +366,54 @@ private slots:
             });
             QVERIFY(removed);
             QCOMPARE(linesWith(log, "failed "), 0);
-            QCOMPARE(linesWith(log, "/a/sub/"), 0);
+            QVERIFY(linesWith(log, "/a/sub/") <= 20);
             QCOMPARE(QSet<QByteArray>(log.begin(), log.end()).size(), log.size());
             QCOMPARE(linesWith(log, "/b/"), 30);
             QCOMPARE(openDescriptors(), before);
         }
     }
 
-    // Under few descriptors the walk closes folders on the way down and
-    // re-opens them on the way back up. A link swapped in by then for a
-    // folder on the way is never followed, whether the kernel opens the
-    // path in one call or one name at a time, and another folder put in its
-    // place is never read as if it were the old one: the folder is reported
-    // as unreadable, not walked and not dropped unsaid.
+    // However wide the tree and however many requests are in flight, the
+    // walk stays within a small part of the descriptors the process may
+    // have (here 32), and lists the tree whole.
+    void descriptorsStayBounded()
+    {
+        for (int i = 0; i < 120; ++i) {
+            const QByteArray top = path("w" + QByteArray::number(i));
+            QVERIFY(makeFiles(top, 40));
+            QVERIFY(makeFiles(top + "/x", 3));
+            QVERIFY(makeFiles(top + "/y", 0));
+            QVERIFY(makeFiles(top + "/y/z", 2));
+        }
+        Log expected;
+        plainWalk(m_root, 0, expected);
+        const int before = openDescriptors();
+        for (const Reading reading : kReadings) {
+            int most = 0;
+            int visits = 0;
+            Log log;
+            {
+                DescriptorLimit limit(32);
+                QVERIFY(limit.ok());
+                log = walk(Call::walk, 0, [&](const DirEntry &) {
+                    if (++visits % 16 == 0)
+                        most = std::max(most, openDescriptors());
+                }, nullptr, {}, reading);
+            }
+            QCOMPARE(log, expected);
+            // A quarter of the limit, and two the caller may take beyond it.
+            QVERIFY2(most <= before + 10, QByteArray::number(most - before).constData());
+            QCOMPARE(openDescriptors(), before);
+        }
+    }
+
+    // Under few descriptors the walk closes folders it has read ahead and
+    // re-opens them when it comes back to them. A link swapped in by then
+    // for a folder on the way is never followed, whether the kernel opens
+    // the path in one call or one name at a time, and another folder put in
+    // its place is never read as if it were the old one: the folder is
+    // reported as unreadable, not walked and not dropped unsaid. What was
+    // read before the swap is listed as it was.
     void reopenRefusesWhatWasSwappedIn_data()
     {
         QTest::addColumn<bool>("link"); // else another folder
@@ -353,52 +429,75 @@ private slots:
         QFETCH(bool, openat2);
         const QByteArrayList chain = makeDeepChain(m_root, 16).split('/');
         QCOMPARE(chain.size(), 16);
+        // Files on every level keep each folder's descriptor wanted while
+        // the walk is further down, so that some must be closed.
+        QByteArray level = m_root;
+        for (const QByteArray &name : chain) {
+            level += '/' + name;
+            for (int i = 0; i < 70; ++i)
+                QVERIFY(writeFile(level + "/f" + QByteArray::number(i), "x"));
+        }
         const auto sibling = [](const QByteArray &name) { return name == "level-a" ? "level-b" : "level-a"; };
         const QByteArray swapped = path(chain[0] + '/' + chain[1]);
-        qsizetype visits = 0;
-        qsizetype visitsBeforeSwap = -1;
+        // What stands in: the same folders below, each with a file the
+        // real tree does not have, so anything read through it shows.
+        const QByteArray decoy = m_root + "-decoy"; // outside the walked tree
+        QByteArray below = decoy;
+        QVERIFY(makeFolder(below) && writeFile(below + "/followed", "x"));
+        for (qsizetype i = 2; i < chain.size(); ++i) {
+            below += '/' + chain[i];
+            QVERIFY(makeFolder(below) && writeFile(below + "/followed", "x"));
+        }
+        Log expected;
+        plainWalk(m_root, 0, expected);
+
+        std::atomic<bool> swappedIn{false};
         DirWalker::testing::setUseOpenat2(openat2);
-        DirWalker::testing::setReopenHook([&](QByteArrayView) {
-            if (visitsBeforeSwap >= 0)
+        DirWalker::testing::setReopenHook([&](QByteArrayView reopened) {
+            if (swappedIn.load() || !(reopened == swapped || reopened.startsWith(swapped + '/')))
                 return;
-            visitsBeforeSwap = visits;
+            swappedIn.store(true);
             QCOMPARE(::rename(swapped.constData(), (swapped + "-real").constData()), 0);
-            QVERIFY(link ? makeLink(chain[1] + "-real", swapped) : makeFolder(swapped));
+            if (link)
+                QVERIFY(makeLink(decoy, swapped));
+            else
+                QCOMPARE(::rename(decoy.constData(), swapped.constData()), 0);
         });
-        rlimit saved{};
-        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit low = saved;
-        low.rlim_cur = 32;
-        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &low), 0);
         const int before = openDescriptors();
-        const Log log = walk(Call::walk, 0, [&](const DirEntry &) { ++visits; });
+        Log log;
+        {
+            DescriptorLimit limit(32);
+            QVERIFY(limit.ok());
+            log = walk(Call::walk);
+        }
         const int after = openDescriptors();
-        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
         DirWalker::testing::setReopenHook({});
         DirWalker::testing::setUseOpenat2(true);
 
         QCOMPARE(after, before);
-        QVERIFY(visitsBeforeSwap > 0);
-        // Nothing but visits was logged before the swap.
-        const Log sinceSwap = log.sliced(visitsBeforeSwap);
+        QVERIFY2(swappedIn.load(), "no folder at or below the swapped one was re-opened");
         // The kernel names a link met where a folder was either way; a
         // folder that is not the one first entered is stale.
         const auto expectedError = [link](const QByteArray &line) {
             const auto endsWith = [&line](int error) { return line.endsWith(' ' + QByteArray::number(error)); };
             return link ? endsWith(ELOOP) || endsWith(ENOTDIR) : endsWith(ESTALE);
         };
-        QCOMPARE(linesWith(sinceSwap, "failed " + swapped + ' '), 1);
-        for (const QByteArray &line : sinceSwap) {
-            if (line.startsWith("failed "))
+        qsizetype failures = 0;
+        for (const QByteArray &line : std::as_const(log)) {
+            if (line.startsWith("failed ")) {
+                ++failures;
                 QVERIFY2((line.startsWith("failed " + swapped + '/') || line.startsWith("failed " + swapped + ' '))
                              && expectedError(line),
                          line.constData());
-            else
-                QVERIFY2(!line.startsWith("visit " + swapped + '/'), line.constData());
+            } else {
+                QVERIFY2(expected.contains(line), line.constData());
+            }
         }
+        QVERIFY(failures >= 1);
+        QCOMPARE(QSet<QByteArray>(log.begin(), log.end()).size(), log.size());
         // Above it the walk goes on.
-        QCOMPARE(linesWith(sinceSwap, "visit " + path(chain[0] + '/' + sibling(chain[1])) + ' '), 1);
-        QCOMPARE(linesWith(sinceSwap, "visit " + path(sibling(chain[0])) + ' '), 1);
+        QCOMPARE(linesWith(log, "visit " + path(chain[0] + '/' + sibling(chain[1])) + ' '), 1);
+        QCOMPARE(linesWith(log, "visit " + path(sibling(chain[0])) + ' '), 1);
     }
 };
 
