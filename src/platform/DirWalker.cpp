@@ -8,7 +8,8 @@
 // and on a network share each one is a round trip. So folders are opened
 // and read, and attributes read in chunks of a folder's names, by a pool of
 // threads working ahead of the caller (see Walk below), as many as the file
-// system rewards: one beside the caller on a local disk, dozens on a share.
+// system rewards: at most one beside the caller on a local disk, dozens on
+// a share.
 // The order of the walk and every call of the visitors stay on the caller's
 // thread.
 
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -417,6 +419,19 @@ bool remoteFileSystem(int fd)
 // request is answered from memory in a microsecond and more threads only
 // cost, many where each one waits on a round trip.
 constexpr int kRemoteRequests = 64;
+
+// On a local disk a second thread shortens the walk only where a core is
+// idle; on a busy machine it takes the same time and costs a fifth more
+// processor time (the kernel's per-call costs of a shared descriptor
+// table, and each entry's attributes crossing between cores).
+bool aCoreIsFree()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores < 2)
+        return false;
+    double load = 0;
+    return ::getloadavg(&load, 1) != 1 || load + 1 <= double(cores);
+}
 // What the environment asks for, 0 when it says nothing valid.
 int requestsFromEnvironment()
 {
@@ -700,10 +715,13 @@ private:
         } else if (remote) {
             m_maxWorkers = kRemoteRequests - 1;
         } else {
-            m_maxWorkers = std::thread::hardware_concurrency() >= 2 ? 1 : 0;
+            m_maxWorkers = aCoreIsFree() ? 1 : 0;
             m_mayGrow.store(true, std::memory_order_relaxed);
         }
-        m_chunk = m_maxWorkers >= 4 || remote ? 8 : 32;
+        // Locally a chunk is worth a handover only when it is large; on a
+        // share, small ones keep many requests going in one folder.
+        m_chunk = m_maxWorkers >= 4 || remote ? 8 : 128;
+        m_callerHelps = m_maxWorkers < 4 && !remote;
         prepare(*root);
         const std::lock_guard lock(m_mutex);
         root->fd = fd;
@@ -861,9 +879,12 @@ private:
                 continue;
             }
             const Dir &folder = task->kind == Task::Kind::open ? *task->dir->parent : *task->dir;
-            const bool fits = !folder.reopening && descriptorsFor(*task) <= freeDescriptors()
-                              && (task->kind != Task::Kind::open
-                                  || m_readAhead.load(std::memory_order_relaxed) < kReadAheadEntries);
+            bool fits = !folder.reopening && descriptorsFor(*task) <= freeDescriptors();
+            if (fits && task->kind == Task::Kind::open
+                && m_readAhead.load(std::memory_order_relaxed) >= kReadAheadEntries) {
+                m_aheadFull.store(true, std::memory_order_relaxed);
+                fits = false;
+            }
             if (fits)
                 return task;
             ++skipped;
@@ -892,13 +913,16 @@ private:
     void run(Task *task, std::unique_lock<std::mutex> &lock, std::vector<char> &buffer)
     {
         task->claimed = true;
-        size_t reserved = descriptorsFor(*task);
-        m_reserved += reserved;
+        // Descriptors the task opens count as reserved while it runs, and
+        // as open once they are; the allowance ends with the task.
+        const size_t allowance = descriptorsFor(*task);
+        size_t reserved = allowance;
+        m_reserved += allowance;
         if (task->kind == Task::Kind::chunk)
             runChunk(task, lock, reserved);
         else
             runOpen(task, lock, reserved, buffer);
-        m_reserved -= reserved;
+        m_reserved -= allowance;
         if (reserved > 0)
             m_workCv.notify_one();
         if (m_callerWaiting || m_reopenWaiters > 0)
@@ -1247,6 +1271,14 @@ private:
         while (!ready()) {
             if (cancelled(m_cancel))
                 return false;
+            // Where the threads are few, what the caller needs is most often
+            // the task a thread is on: rather than wait, it takes the next.
+            if (m_callerHelps) {
+                if (Task *other = pick()) {
+                    run(other, lock, m_buffer);
+                    continue;
+                }
+            }
             m_callerWaiting = true;
             // Stop is a flag nobody signals: look at it now and then.
             m_doneCv.wait_for(lock, std::chrono::milliseconds(10));
@@ -1355,19 +1387,22 @@ private:
         m_frames.pop_back();
         const std::lock_guard lock(m_mutex);
         detachAll(rest, true);
-        if (m_readAhead.load(std::memory_order_relaxed) < kReadAheadEntries)
-            m_workCv.notify_one();
+        if (m_readAhead.load(std::memory_order_relaxed) < kReadAheadEntries / 2
+            && m_aheadFull.exchange(false, std::memory_order_relaxed))
+            m_workCv.notify_all();
     }
 
     // The caller has visited a chunk of `dir`: those entries no longer count
-    // as read ahead.
+    // as read ahead. Threads that stopped opening folders at the bound start
+    // again at half of it, not at every folder visited.
     void visited(Dir &dir, size_t count)
     {
         const size_t n = std::min(count, dir.readAhead);
         dir.readAhead -= n;
         const size_t before = m_readAhead.fetch_sub(n, std::memory_order_relaxed);
-        if (before >= kReadAheadEntries && before - n < kReadAheadEntries) {
+        if (before - n < kReadAheadEntries / 2 && m_aheadFull.load(std::memory_order_relaxed)) {
             const std::lock_guard lock(m_mutex);
+            m_aheadFull.store(false, std::memory_order_relaxed);
             m_workCv.notify_all();
         }
     }
@@ -1381,6 +1416,7 @@ private:
     const int m_requested;   // 0: the walk decides
     const size_t m_budget;
     size_t m_chunk = 32;
+    bool m_callerHelps = false;
     std::vector<char> m_buffer; // the caller's
     std::vector<Frame> m_frames;
     std::string m_path;
@@ -1400,6 +1436,7 @@ private:
     std::vector<Dir *> m_holders;
     std::uint64_t m_tick = 0;
     std::atomic<size_t> m_readAhead{0}; // entries read and not yet visited or skipped
+    std::atomic<bool> m_aheadFull{false}; // threads wait for the caller to catch up
     // Growth where requests turn out slow.
     std::atomic<bool> m_mayGrow{false};
     std::atomic<int> m_slowTasks{0};

@@ -59,8 +59,9 @@ struct Options
     // How many file-system requests may be waiting at once, the caller's
     // own included: 1 reads everything on the caller's thread. 0 leaves it
     // to the environment (QUARVO_REQUESTS_IN_FLIGHT) or else to the walk,
-    // which keeps 2 on a local disk and 64 on network and FUSE file
-    // systems or wherever requests turn out to take tens of microseconds.
+    // which keeps 2 on a local disk while a core is free (1 on a busy
+    // machine) and 64 on network and FUSE file systems or wherever
+    // requests turn out to take tens of microseconds.
     int requestsInFlight = 0;
 };
 

@@ -418,23 +418,28 @@ private slots:
     {
         QTest::addColumn<bool>("link"); // else another folder
         QTest::addColumn<bool>("openat2");
-        QTest::newRow("link, whole path at once") << true << true;
-        QTest::newRow("link, one name at a time") << true << false;
-        QTest::newRow("another folder") << false << true;
+        QTest::addColumn<int>("requests");
+        QTest::newRow("link, whole path at once") << true << true << 1;
+        QTest::newRow("link, one name at a time") << true << false << 1;
+        QTest::newRow("another folder") << false << true << 1;
+        QTest::newRow("link, threads ahead") << true << true << 2;
+        QTest::newRow("another folder, threads ahead") << false << true << 2;
     }
 
     void reopenRefusesWhatWasSwappedIn()
     {
         QFETCH(bool, link);
         QFETCH(bool, openat2);
+        QFETCH(int, requests);
         const QByteArrayList chain = makeDeepChain(m_root, 16).split('/');
         QCOMPARE(chain.size(), 16);
-        // Files on every level keep each folder's descriptor wanted while
-        // the walk is further down, so that some must be closed.
+        // Files on every level, more than one chunk of them, keep each
+        // folder's descriptor wanted while the walk is further down, so
+        // that some must be closed.
         QByteArray level = m_root;
         for (const QByteArray &name : chain) {
             level += '/' + name;
-            for (int i = 0; i < 70; ++i)
+            for (int i = 0; i < 300; ++i)
                 QVERIFY(writeFile(level + "/f" + QByteArray::number(i), "x"));
         }
         const auto sibling = [](const QByteArray &name) { return name == "level-a" ? "level-b" : "level-a"; };
@@ -468,7 +473,7 @@ private slots:
         {
             DescriptorLimit limit(32);
             QVERIFY(limit.ok());
-            log = walk(Call::walk);
+            log = walk(Call::walk, 0, {}, nullptr, {}, {requests, true});
         }
         const int after = openDescriptors();
         DirWalker::testing::setReopenHook({});
