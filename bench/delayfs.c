@@ -101,6 +101,7 @@ struct listing {
     size_t count;
     char **names;
     unsigned char *types;
+    ino_t *inodes; // a listing that says 0 is taken for a deleted entry
 };
 
 static void free_listing(struct listing *l)
@@ -109,6 +110,7 @@ static void free_listing(struct listing *l)
         free(l->names[i]);
     free(l->names);
     free(l->types);
+    free(l->inodes);
     free(l);
 }
 
@@ -130,11 +132,14 @@ static int df_opendir(const char *path, struct fuse_file_info *fi)
             capacity = capacity ? 2 * capacity : 64;
             char **names = realloc(l->names, capacity * sizeof *names);
             unsigned char *types = realloc(l->types, capacity);
+            ino_t *inodes = realloc(l->inodes, capacity * sizeof *inodes);
             if (names)
                 l->names = names;
             if (types)
                 l->types = types;
-            if (!names || !types) {
+            if (inodes)
+                l->inodes = inodes;
+            if (!names || !types || !inodes) {
                 free_listing(l);
                 l = NULL;
                 break;
@@ -142,6 +147,7 @@ static int df_opendir(const char *path, struct fuse_file_info *fi)
         }
         l->names[l->count] = strdup(d->d_name);
         l->types[l->count] = d->d_type;
+        l->inodes[l->count] = d->d_ino;
         ++l->count;
     }
     closedir(dir);
@@ -162,6 +168,7 @@ static int df_readdir(const char *path, void *buf, fuse_fill_dir_t filler, off_t
         struct stat st;
         memset(&st, 0, sizeof st);
         st.st_mode = (mode_t)l->types[i] << 12;
+        st.st_ino = l->inodes[i];
         if (filler(buf, l->names[i], &st, (off_t)(i + 1), 0) != 0)
             break; // the kernel's buffer is full: the next request goes on from here
     }
