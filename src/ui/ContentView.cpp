@@ -20,18 +20,98 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPointer>
+#include <QLayout>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QWindow>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Holds the options panel (and the exclusions editor inside it) at its full
+// height, and scrolls it when the window is too short or too narrow for it:
+// the listing keeps its lines and the export bar stays in sight.
+class OptionsScroller : public QScrollArea
+{
+public:
+    OptionsScroller(QWidget *panel, QWidget *parent) : QScrollArea(parent)
+    {
+        setObjectName(QStringLiteral("optionsScroller"));
+        setFrameShape(QFrame::NoFrame);
+        setFocusPolicy(Qt::NoFocus);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidgetResizable(false);
+        viewport()->setAutoFillBackground(false);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        setWidget(panel);
+        panel->installEventFilter(this);
+        // A control reached with Tab is scrolled into view.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now, 4, 4);
+        });
+    }
+
+    QSize sizeHint() const override
+    {
+        const int w = widget()->sizeHint().width();
+        return {w, naturalHeight(qMax(w, viewport()->width()))};
+    }
+
+    // The listing's eight lines and the export bar come first: in a window
+    // too short for all of it, the options get what is left.
+    QSize minimumSizeHint() const override
+    {
+        return {qMin(widget()->minimumSizeHint().width(), 240), 0};
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The panel grew or shrank (the editor opened, rules added).
+        if (watched == widget() && event->type() == QEvent::LayoutRequest) {
+            fit();
+            updateGeometry();
+        }
+        return QScrollArea::eventFilter(watched, event);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        fit();
+    }
+
+private:
+    int naturalHeight(int width) const
+    {
+        QWidget *panel = widget();
+        return panel->hasHeightForWidth() ? panel->heightForWidth(width) : panel->sizeHint().height();
+    }
+
+    void fit()
+    {
+        QWidget *panel = widget();
+        const int w = qMax(viewport()->width(), panel->minimumSizeHint().width());
+        const QSize wanted(w, naturalHeight(w));
+        if (panel->size() != wanted)
+            panel->resize(wanted);
+    }
+};
+
+} // namespace
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
     , m_state(new AppState(AppStateServices::system(modelessSaveDialog(this)), this))
 {
     setObjectName(QStringLiteral("contentView"));
-    setMinimumSize(820, 640);
+    setMinimumSize(designedMinimum);
     setAcceptDrops(true);
 
     m_layout = new QVBoxLayout(this);
@@ -88,6 +168,7 @@ void ContentView::build()
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("panels"));
     auto *column = new QVBoxLayout(m_content);
+    m_column = column;
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(14);
     m_dropZone = new DropZoneView(m_state, m_content);
@@ -95,7 +176,7 @@ void ContentView::build()
     m_preview = new PreviewAreaView(m_state, m_content);
     m_exportBar = new ExportBarView(m_state, m_content);
     column->addWidget(m_dropZone);
-    column->addWidget(m_options);
+    column->addWidget(new OptionsScroller(m_options, m_content));
     column->addWidget(m_preview, 1);
     column->addWidget(m_exportBar);
     connect(m_options, &OptionsPanelView::tabChainChanged, this, &ContentView::orderTabs);
@@ -182,6 +263,55 @@ void ContentView::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange && m_state->language() != uilanguage::installed())
         m_state->setLanguage(uilanguage::installed());
     QWidget::changeEvent(event);
+}
+
+void ContentView::fitToScreen()
+{
+    // Never a minimum the screen cannot show: below the designed one the
+    // options scroll instead.
+    const QScreen *screen = window()->screen();
+    if (!screen)
+        return;
+    QWidget *top = window();
+    QSize room = screen->availableGeometry().size();
+    const QSize frame = top->frameGeometry().size() - top->geometry().size();
+    // The window manager's frame is not known before the window is mapped.
+    room -= frame.isEmpty() ? QSize(16, 48) : frame;
+    if (top != this) {
+        // What the window holds besides this view: the menu bar.
+        if (QLayout *layout = top->layout())
+            layout->activate();
+        room.rheight() -= qMax(0, top->height() - height());
+    }
+    const QSize fitting = designedMinimum.boundedTo(room).expandedTo(QSize(320, 240));
+    if (minimumSize() == fitting)
+        return;
+    setMinimumSize(fitting);
+    // The window's own minimum follows now, so that it can be made this small.
+    if (top != this && top->layout())
+        top->layout()->activate();
+}
+
+void ContentView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A window shorter than designed (a small or magnified screen) spends
+    // less on margins and gaps, for the listing's lines.
+    const bool compact = height() < designedMinimum.height();
+    const int margin = compact ? 8 : 16;
+    if (m_column && m_column->contentsMargins().top() != margin) {
+        m_column->setContentsMargins(margin, margin, margin, margin);
+        m_column->setSpacing(compact ? 8 : 14);
+    }
+}
+
+void ContentView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    fitToScreen();
+    if (QWindow *handle = window()->windowHandle()) {
+        connect(handle, &QWindow::screenChanged, this, &ContentView::fitToScreen, Qt::UniqueConnection);
+    }
 }
 
 void ContentView::paintEvent(QPaintEvent *)

@@ -30,6 +30,11 @@ public:
 
     AppState *state() const { return m_state; }
 
+    // The smallest the window is made to be; a smaller screen gets a window
+    // as small as the screen, whose options scroll.
+    static constexpr QSize designedMinimum{820, 640};
+    void fitToScreen();
+
     // The panels' container.
     QWidget *content() const { return m_content; }
 
@@ -37,6 +42,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -53,6 +60,7 @@ private:
     AppState *m_state;
     QVBoxLayout *m_layout;
     QWidget *m_content = nullptr;
+    QVBoxLayout *m_column = nullptr;
     DropZoneView *m_dropZone = nullptr;
     OptionsPanelView *m_options = nullptr;
     PreviewAreaView *m_preview = nullptr;

@@ -110,9 +110,18 @@ public:
 
     bool hasHeightForWidth() const override { return true; }
 
+    // A grid taller than the limit shows whole rows only, so that no chip
+    // is seen cut in half above the scrolling.
     int heightForWidth(int width) const override
     {
-        return std::min(ExclusionsView::maximumGridHeight, m_flow->heightForWidth(width));
+        const int full = m_flow->heightForWidth(width);
+        if (full <= ExclusionsView::maximumGridHeight || m_flow->count() == 0)
+            return full;
+        const QMargins m = m_flow->contentsMargins();
+        const int row = m_flow->itemAt(0)->sizeHint().height();
+        const int gap = m_flow->verticalGap();
+        const int rows = std::max(1, (ExclusionsView::maximumGridHeight - m.top() - m.bottom() + gap) / (row + gap));
+        return rows * row + (rows - 1) * gap + m.top() + m.bottom();
     }
 
     QSize sizeHint() const override

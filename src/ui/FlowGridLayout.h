@@ -18,6 +18,7 @@ public:
     void setMinimumColumnWidth(int width);
     int minimumColumnWidth() const { return m_minColumnWidth; }
     void setGaps(int horizontal, int vertical);
+    int verticalGap() const { return m_vGap; }
 
     // Number of columns for a content width (margins excluded).
     int columnsForWidth(int contentWidth) const;

@@ -284,6 +284,8 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_contentLayout = new QVBoxLayout(content);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     m_contentLayout->setSpacing(0);
+    // However short the window, eight lines of the listing stay in sight.
+    content->setMinimumHeight(8 * QFontMetrics(style::monospace(12)).lineSpacing() + 2 * SelectableTextView::inset);
     column->addWidget(content, 1);
 
     m_overlay = new FrameOverlay(panelRadius, this);

@@ -66,6 +66,7 @@ QMainWindow *QuarvoApp::openWindow()
 
     m_windows.removeAll(nullptr);
     m_windows.append(window);
+    contentOf(window)->fitToScreen();
     window->resize(initialSize(window));
     window->show();
     return window;
@@ -83,15 +84,16 @@ void QuarvoApp::openGlobalFolderDialog()
 QSize QuarvoApp::initialSize(QWidget *window)
 {
     // Room for about fifteen lines of the listing even with the exclusions
-    // editor open, where the smallest window leaves three; never more than
-    // the screen offers, never less than the smallest window.
-    const QSize smallest = window->minimumSizeHint().expandedTo(QSize(820, 640));
+    // editor open; never more than the screen offers, and never less than
+    // the smallest window unless the screen is smaller still.
+    QSize smallest = window->minimumSizeHint().expandedTo(ContentView::designedMinimum);
     const int line = QFontMetrics(style::monospace(12)).lineSpacing();
     QSize wanted(1000, smallest.height() + 13 * line);
     if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
         // The frame the window manager adds is not known yet; leave it room.
         const QSize available = screen->availableGeometry().size() - QSize(16, 48);
         wanted = wanted.boundedTo(available);
+        smallest = smallest.boundedTo(available);
     }
     return wanted.expandedTo(smallest);
 }

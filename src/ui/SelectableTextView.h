@@ -95,6 +95,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
 
+public:
+    // Space around the text, on every side.
+    static constexpr int inset = 10;
+
 private:
     enum class Unit { Character, Word, Line };
 
@@ -141,5 +145,4 @@ private:
     int m_ascent = 12;
     qreal m_charWidth = 7;
     qreal m_contentWidth = 0;
-    static constexpr int inset = 10;
 };

@@ -5,7 +5,9 @@
 // progress, the stopped listing, the unreadable-folder notice and its list,
 // a failed scan, a long error under a folder with underscores, the table,
 // the folder tree (opened one level, and opened by a search), and the
-// keyboard focus on a few controls. Saves go to a temporary HOME.
+// keyboard focus on a few controls; then, in both languages, the window a
+// start opens on the screen it runs on (only these with `--initial`). Under a
+// real X server it grabs the screen. Saves go to a temporary HOME.
 
 #include "AppState.h"
 #include "ContentView.h"
@@ -18,6 +20,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -99,7 +102,9 @@ int main(int argc, char *argv[])
             f.write(QByteArray(bytes, 'x'));
     }
 
-    for (const QSize size : {QSize(820, 640), QSize(1000, 820)}) {
+    // `--initial`: only the windows a start opens on this screen.
+    const QList<QSize> sizes = args.contains(u"--initial"_s) ? QList<QSize>() : QList<QSize>{{820, 640}, {1000, 820}};
+    for (const QSize size : sizes) {
         for (const AppLanguage lang : {AppLanguage::en, AppLanguage::ru}) {
             const QString tag = u"%1-%2x%3"_s.arg(rawValue(lang).toLower()).arg(size.width()).arg(size.height());
             QMainWindow window;
@@ -171,7 +176,8 @@ int main(int argc, char *argv[])
             });
             state.scanCurrentDirectory();
             settle(state);
-            state.setFolderPathInput(folder + u"/"_s + QString(250, u'n') + u".txt"_s);
+            state.setFolderPathInput(folder + u"/this_is_a_missing_folder_with_an_extremely_long_name_"_s
+                                     + QString(u"gjpqy_"_s).repeated(30) + u".txt"_s);
             state.applyPathInput();
             state.setPreviewMode(PreviewMode::table);
             settle(state);
@@ -216,14 +222,28 @@ int main(int argc, char *argv[])
         }
     }
 
-    // The size a new window opens at, with the exclusions editor open.
-    QuarvoApp appShell;
-    QMainWindow *fresh = appShell.openWindow();
-    AppState &state = *QuarvoApp::contentOf(fresh)->state();
-    state.setExclusionsExpanded(true);
-    state.selectFolder(QUrl::fromLocalFile(u"/usr/share/doc"_s));
-    settle(state);
-    qInfo("initial size %dx%d", fresh->width(), fresh->height());
-    shoot(*fresh, out + u"/initial-size.png"_s);
+    // The size a new window opens at on this screen, as it is first seen,
+    // then with the exclusions editor open and an error banner: the options
+    // scroll when the screen is small, the listing and the export bar stay.
+    for (const AppLanguage lang : {AppLanguage::en, AppLanguage::ru}) {
+        const QString tag = rawValue(lang).toLower();
+        QuarvoApp appShell;
+        QMainWindow *fresh = appShell.openWindow();
+        (void)QTest::qWaitForWindowExposed(fresh);
+        AppState &state = *QuarvoApp::contentOf(fresh)->state();
+        state.setLanguage(lang);
+        state.selectFolder(QUrl::fromLocalFile(project));
+        settle(state);
+        qInfo("initial size %dx%d on a screen of %dx%d", fresh->width(), fresh->height(),
+              fresh->screen()->availableGeometry().width(), fresh->screen()->availableGeometry().height());
+        shoot(*fresh, out + u"/initial-"_s + tag + u".png"_s);
+        state.setExclusionsExpanded(true);
+        state.setFolderPathInput(project + u"/this_is_a_missing_folder_with_an_extremely_long_name_"_s
+                                 + QString(60, u'g') + u"_and_more_underscores"_s);
+        state.applyPathInput();
+        QTest::qWait(500);
+        shoot(*fresh, out + u"/initial-editor-error-"_s + tag + u".png"_s);
+        fresh->close();
+    }
     return 0;
 }

@@ -5,11 +5,15 @@
 #include "AppState.h"
 #include "ContentView.h"
 #include "QuarvoApp.h"
+#include "Style.h"
 
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QAbstractScrollArea>
 #include <QMainWindow>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +32,7 @@ private slots:
     void folderArgument();
     void rawArgumentKeepsItsBytes();
     void windowHasTheBundledIcon();
+    void windowFitsASmallScreen();
     void cleanupTestCase()
     {
         // QTemporaryDir removes through QDir, which cannot see this name.
@@ -107,6 +112,47 @@ void TestAppShell::windowHasTheBundledIcon()
     // Drawn, not blank: the tile's blue fills the middle of the left edge.
     const QColor edge = image.pixelColor(6, 24);
     QVERIFY2(edge.alpha() == 255 && edge.blue() > edge.red() + 80, qPrintable(edge.name(QColor::HexArgb)));
+}
+
+// The offscreen screen (800 x 600) is smaller than the window was designed
+// for: the window fits it all the same, the listing keeps eight rows and the
+// export bar stays in sight, and the options scroll, with the exclusions
+// editor open and a banner shown too.
+void TestAppShell::windowFitsASmallScreen()
+{
+    QuarvoApp shell;
+    QMainWindow *window = shell.openWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QRect available = window->screen()->availableGeometry();
+    QVERIFY2(available.width() < ContentView::designedMinimum.width()
+                 || available.height() < ContentView::designedMinimum.height(),
+             "the test needs a screen smaller than the designed minimum");
+    QVERIFY(window->frameGeometry().width() <= available.width());
+    QVERIFY(window->frameGeometry().height() <= available.height());
+    QVERIFY(window->minimumSizeHint().boundedTo(available.size()) == window->minimumSizeHint());
+    QVERIFY(window->minimumSize().width() <= available.width());
+
+    AppState *state = QuarvoApp::contentOf(window)->state();
+    state->setExclusionsExpanded(true);
+    state->setErrorMessage(u"A long error that needs a banner of its own"_s);
+    QTest::qWait(2 * 200); // the editor's reveal
+    ContentView *view = QuarvoApp::contentOf(window);
+    auto *content = view->findChild<QWidget *>(u"previewContent"_s);
+    QVERIFY(content);
+    const int row = QFontMetrics(style::monospace(12)).lineSpacing(); // the listing's lines
+    QVERIFY2(content->height() >= 8 * row, qPrintable(QString::number(content->height())));
+    auto *bar = view->findChild<QWidget *>(u"exportBar"_s);
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->mapTo(view, QPoint(0, bar->height())).y() <= view->height());
+    QVERIFY(view->findChild<QWidget *>(u"errorBanner"_s)->isVisible());
+
+    // The options scroll: Tab to the editor's Add field brings it into view.
+    auto *scroller = view->findChild<QAbstractScrollArea *>(u"optionsScroller"_s);
+    QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
+    auto *field = view->findChild<QWidget *>(u"addPatternField"_s);
+    field->setFocus(Qt::TabFocusReason);
+    const QRect shown(field->mapTo(scroller->viewport(), QPoint()), field->size());
+    QVERIFY(scroller->viewport()->rect().contains(shown));
 }
 
 QTEST_MAIN(TestAppShell)

@@ -223,7 +223,9 @@ void TestWindow::startsWithNoFolder()
     QVERIFY(find(w.view, u"pathClearButton"_s)->isHidden());
     QVERIFY(!find(w.view, u"goButton"_s)->isEnabled());
     QVERIFY(find(w.view, u"searchClearButton"_s)->isHidden());
-    QCOMPARE(w.view.minimumSize(), QSize(820, 640));
+    // The designed minimum, or as much of it as the screen shows.
+    QVERIFY(w.view.minimumSize().width() <= ContentView::designedMinimum.width());
+    QVERIFY(w.view.minimumSize().height() <= ContentView::designedMinimum.height());
 }
 
 void TestWindow::dropSelectsFirstLocation_data()
