@@ -123,6 +123,28 @@ void registerAll()
         });
     }
 
+    // The listing's sort stage alone, as the window and quarvo-list run it:
+    // every record's position, in scan order, put in the chosen order by the
+    // scan's name ranks, which the first sort of a scan makes (nameRanks).
+    registerSized("sort/nameRanks", [](benchmark::State &state) {
+        const auto &items = bench::syntheticRecords(state.range(0));
+        for (auto _ : state) {
+            const std::vector<std::uint32_t> ranks = listing::nameRanks(items);
+            benchmark::DoNotOptimize(ranks.data());
+        }
+    });
+    for (SortOrder order : allCases<SortOrder>()) {
+        registerSized("sort/" + rawValue(order).toStdString(), [order](benchmark::State &state) {
+            const auto &items = bench::syntheticRecords(state.range(0));
+            const QList<quint32> all = listing::filterIndices(items, ItemTypeFilter::all, VisibilityFilter::all, {});
+            const std::vector<std::uint32_t> ranks = listing::nameRanks(items);
+            for (auto _ : state) {
+                const QList<quint32> out = listing::sortIndices(items, all, order, &ranks);
+                benchmark::DoNotOptimize(out.constData());
+            }
+        });
+    }
+
     // One keystroke: the query grows by one character over the sorted list.
     // "e" keeps most records (the cost of copying them), "repo" few.
     for (const char *query : {"e", "repo", "отч"}) {
@@ -231,8 +253,9 @@ int main(int argc, char **argv)
 
     bench::GrowthReporter reporter({
         {"filterSort/15rules+foldersFirst", 0.7},
-        {"filterSort/noRules+size", 0.25},
-        {"filterSort/noRules+date", 0.25},
+        {"sort/nameRanks", 0.7},
+        {"sort/size", 0.2},
+        {"sort/date", 0.2},
         {"search/keystroke 'e'", 0.1},
         {"search/keystroke 'repo'", 0.1},
         {"search/keystroke 'отч'", 0.1},

@@ -14,10 +14,8 @@
 
 #if defined(__GNUC__) || defined(__clang__)
 #define QUARVO_PREFETCH(address) __builtin_prefetch(address)
-#define QUARVO_PREFETCH_WRITE(address) __builtin_prefetch(address, 1)
 #else
 #define QUARVO_PREFETCH(address) ((void)(address))
-#define QUARVO_PREFETCH_WRITE(address) ((void)(address))
 #endif
 
 namespace {
@@ -33,7 +31,7 @@ struct NameEntry
     std::uint32_t keyOffset;
     std::uint32_t keyLength;
     std::uint32_t group;     // smaller first (folders first when asked)
-    std::uint32_t index;     // position before sorting: the last tie-break
+    std::uint32_t index;     // the record's position, in scan order: the last tie-break
 };
 
 constexpr std::size_t prefixBytes = 16;
@@ -161,130 +159,252 @@ private:
 struct ValueEntry
 {
     std::uint64_t key;      // ascending: the size or the date's seconds, larger first
-    std::uint32_t minor;    // ascending, below key: the date's nanoseconds, later first
-    std::uint32_t group;    // 0 or 1, smaller first
-    std::uint32_t index;    // scan order
+    std::uint32_t minor;    // ascending, below key: a size's name rank, a date's nanoseconds (later first)
+    std::uint32_t position; // the record's, in scan order
 };
 
-// Stable least-significant-digit radix sort by (group, key, minor): linear,
-// and ties keep scan order without a comparison. Bytes that are the same in
-// every entry (the high bytes of most sizes, all of minor for sizes) cost no
-// pass.
-void radixSort(std::vector<ValueEntry> &entries)
+// Byte `d` of an entry's value, least significant first: 0 to 3 are minor's
+// bytes, 4 to 11 key's.
+constexpr int kValueDigits = 12;
+inline std::size_t valueDigit(const ValueEntry &e, int d)
 {
-    const std::size_t n = entries.size();
-    // Digits 0 to 3 are minor's bytes, 4 to 11 key's, least significant first.
-    std::vector<std::array<std::uint32_t, 256>> counts(12);
-    std::array<std::uint32_t, 2> groupCounts{};
-    const auto digit = [](const ValueEntry &e, int d) {
-        return std::size_t(d < 4 ? (e.minor >> (8 * d)) & 0xFF : (e.key >> (8 * (d - 4))) & 0xFF);
-    };
-    for (const ValueEntry &e : entries) {
-        for (int d = 0; d < 12; ++d)
-            ++counts[std::size_t(d)][digit(e, d)];
-        ++groupCounts[e.group];
-    }
-    std::vector<ValueEntry> scratch(n);
-    auto scatter = [&](auto digitOf, std::uint32_t *bucketStart, std::size_t buckets) {
-        std::uint32_t sum = 0;
-        for (std::size_t d = 0; d < buckets; ++d) {
-            const std::uint32_t c = bucketStart[d];
-            bucketStart[d] = sum;
-            sum += c;
-        }
-        for (const ValueEntry &e : entries)
-            scratch[bucketStart[digitOf(e)]++] = e;
-        entries.swap(scratch);
-    };
-    for (int d = 0; d < 12; ++d) {
-        auto &c = counts[std::size_t(d)];
-        if (n == 0 || c[digit(entries[0], d)] == n)
-            continue;
-        scatter([d, &digit](const ValueEntry &e) { return digit(e, d); }, c.data(), 256);
-    }
-    if (groupCounts[0] != 0 && groupCounts[1] != 0)
-        scatter([](const ValueEntry &e) { return std::size_t(e.group); }, groupCounts.data(), 2);
+    return std::size_t(d < 4 ? (e.minor >> (8 * d)) & 0xFF : (e.key >> (8 * (d - 4))) & 0xFF);
 }
 
-// The kept records in display order.
-std::vector<const ScannedItem *> sorted(const std::vector<const ScannedItem *> &kept, SortOrder sortOrder)
+// Ranges up to this size are sorted where they lie in the cache: an entry is
+// 16 bytes, so this many with their scratch space fill half a megabyte.
+constexpr std::size_t kInCache = std::size_t(1) << 14;
+
+// Stable radix sort by (key, minor). A million entries are far larger than
+// the cache, and a pass of a least-significant-digit sort over them goes to
+// memory and back for every byte that varies: it is the byte that varies
+// most significantly that is sorted first, splitting the range into parts
+// that each fit in the cache, where the other bytes are then sorted least
+// significant first. Only the bytes in `digits` (least significant first)
+// can differ within the range; those that are the same throughout it (the
+// high bytes of most sizes, all of minor for sizes) cost no pass.
+void sortByValue(ValueEntry *first, ValueEntry *last, ValueEntry *scratch, const int *digits, int digitCount)
 {
-    std::vector<const ScannedItem *> out(kept.size());
-    if (sortOrder == SortOrder::alphabetical || sortOrder == SortOrder::foldersFirst) {
-        NaturalKeys keys(kept.size());
-        const bool foldersFirst = sortOrder == SortOrder::foldersFirst;
-        std::vector<NameEntry> entries(kept.size());
-        for (std::size_t i = 0; i < kept.size(); ++i)
-            entries[i] = keys.add(*kept[i], foldersFirst && !kept[i]->isDirectory() ? 1 : 0, std::uint32_t(i));
-        keys.sort(entries.data(), entries.data() + entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i)
-            out[i] = kept[entries[i].index];
-        return out;
+    const std::size_t n = std::size_t(last - first);
+    if (n < 2 || digitCount == 0)
+        return;
+    std::array<std::array<std::uint32_t, 256>, kValueDigits> counts;
+    for (int v = 0; v < digitCount; ++v)
+        counts[std::size_t(digits[v])].fill(0);
+    for (const ValueEntry *e = first; e != last; ++e) {
+        for (int v = 0; v < digitCount; ++v)
+            ++counts[std::size_t(digits[v])][valueDigit(*e, digits[v])];
+    }
+    std::array<int, kValueDigits> varying{};
+    int varyingCount = 0;
+    for (int v = 0; v < digitCount; ++v) {
+        const int d = digits[v];
+        if (counts[std::size_t(d)][valueDigit(*first, d)] != n)
+            varying[std::size_t(varyingCount++)] = d;
+    }
+    if (varyingCount == 0)
+        return; // all equal: scan order stays
+    auto scatter = [](const ValueEntry *from, const ValueEntry *fromEnd, ValueEntry *to, int d,
+                      std::array<std::uint32_t, 256> bucket) {
+        std::uint32_t sum = 0;
+        for (std::uint32_t &c : bucket) {
+            const std::uint32_t size = c;
+            c = sum;
+            sum += size;
+        }
+        for (const ValueEntry *e = from; e != fromEnd; ++e)
+            to[bucket[valueDigit(*e, d)]++] = *e;
+    };
+
+    if (n <= kInCache) {
+        ValueEntry *in = first;
+        ValueEntry *out = scratch;
+        for (int v = 0; v < varyingCount; ++v) {
+            const int d = varying[std::size_t(v)];
+            scatter(in, in + n, out, d, counts[std::size_t(d)]);
+            std::swap(in, out);
+        }
+        if (in != first)
+            std::copy(in, in + n, first);
+        return;
     }
 
-    std::vector<ValueEntry> entries(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        const ScannedItem &item = *kept[i];
+    const int top = varying[std::size_t(varyingCount - 1)];
+    scatter(first, last, scratch, top, counts[std::size_t(top)]);
+    std::copy(scratch, scratch + n, first);
+    std::size_t start = 0;
+    for (const std::uint32_t size : counts[std::size_t(top)]) {
+        if (size > 1)
+            sortByValue(first + start, first + start + size, scratch + start, varying.data(), varyingCount - 1);
+        start += size;
+    }
+}
+
+// The same over a whole range, looking only at the bytes that differ
+// somewhere in it.
+void sortByValue(ValueEntry *first, ValueEntry *last, ValueEntry *scratch)
+{
+    if (last - first < 2)
+        return;
+    std::uint64_t keyBits = 0;
+    std::uint32_t minorBits = 0;
+    for (const ValueEntry *e = first; e != last; ++e) {
+        keyBits |= e->key ^ first->key;
+        minorBits |= e->minor ^ first->minor;
+    }
+    std::array<int, kValueDigits> digits{};
+    int digitCount = 0;
+    for (int d = 0; d < kValueDigits; ++d) {
+        const bool differs = d < 4 ? ((minorBits >> (8 * d)) & 0xFF) != 0 : ((keyBits >> (8 * (d - 4))) & 0xFF) != 0;
+        if (differs)
+            digits[std::size_t(digitCount++)] = d;
+    }
+    sortByValue(first, last, scratch, digits.data(), digitCount);
+}
+
+// A few records ahead, so that the wait for each record is spread over the
+// ones before it.
+constexpr std::size_t kAhead = 16;
+
+// Positions into `records` (in scan order) in the natural order of their
+// names, ties in scan order.
+std::vector<std::uint32_t> byName(const ScannedItem *records, const quint32 *kept, std::size_t n, bool foldersFirst)
+{
+    NaturalKeys keys(n);
+    std::vector<NameEntry> entries(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            QUARVO_PREFETCH(records + kept[i + kAhead]);
+        const ScannedItem &item = records[kept[i]];
+        entries[i] = keys.add(item, foldersFirst && !item.isDirectory() ? 1 : 0, kept[i]);
+    }
+    keys.sort(entries.data(), entries.data() + entries.size());
+    std::vector<std::uint32_t> out(n);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = entries[i].index;
+    return out;
+}
+
+constexpr std::uint32_t kNoRank = ~std::uint32_t(0);
+
+// The kept records in name order, placed by their ranks: one pass over the
+// kept records and one over the ranks, no comparison at all.
+std::vector<std::uint32_t> byRank(const ScannedItem *records, std::size_t recordCount, const quint32 *kept,
+                                  std::size_t n, const std::uint32_t *ranks, bool foldersFirst)
+{
+    constexpr std::uint32_t fileBit = std::uint32_t(1) << 31;
+    std::vector<std::uint32_t> placed(recordCount, kNoRank);
+    std::size_t folders = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t position = kept[i];
+        const bool file = foldersFirst && !records[position].isDirectory();
+        folders += file ? 0 : 1;
+        placed[ranks[position]] = position | (file ? fileBit : 0);
+    }
+    std::vector<std::uint32_t> out(n);
+    std::size_t nextFolder = 0;
+    std::size_t nextFile = folders;
+    for (const std::uint32_t at : placed) {
+        if (at == kNoRank)
+            continue;
+        if (at & fileBit)
+            out[nextFile++] = at & ~fileBit;
+        else
+            out[nextFolder++] = at;
+    }
+    return out;
+}
+
+// Positions into `records` (in scan order) in display order. `ranks`: each
+// record's place in the natural order of all names (nameRanks()); without
+// them the kept records' own are made here.
+std::vector<std::uint32_t> sortedPositions(const ScannedItem *records, std::size_t recordCount, const quint32 *kept,
+                                           std::size_t n, SortOrder sortOrder, const std::uint32_t *ranks)
+{
+    const bool byNames = sortOrder == SortOrder::alphabetical || sortOrder == SortOrder::foldersFirst;
+    if (byNames) {
+        const bool foldersFirst = sortOrder == SortOrder::foldersFirst;
+        return ranks ? byRank(records, recordCount, kept, n, ranks, foldersFirst)
+                     : byName(records, kept, n, foldersFirst);
+    }
+
+    // Names decide between equal values, by their ranks: the kept records'
+    // own when none were given.
+    std::vector<std::uint32_t> ownRanks;
+    auto rankOf = [&](std::uint32_t position) {
+        if (!ranks) {
+            ownRanks.assign(recordCount, kNoRank);
+            const std::vector<std::uint32_t> named = byName(records, kept, n, false);
+            for (std::size_t i = 0; i < n; ++i)
+                ownRanks[named[i]] = std::uint32_t(i);
+            ranks = ownRanks.data();
+        }
+        return ranks[position];
+    };
+
+    // The two groups (folders before files for size, dated before undated
+    // for date) apart from the start: the first from the front, the second
+    // from the back, then turned round so that each keeps scan order. A size
+    // takes its record's name rank below it, so that the radix sort alone
+    // puts equal sizes in name order; a date has its nanoseconds there.
+    std::vector<ValueEntry> entries(n);
+    std::size_t front = 0;
+    std::size_t back = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            QUARVO_PREFETCH(records + kept[i + kAhead]);
+        const ScannedItem &item = records[kept[i]];
         std::int64_t value;
-        std::uint32_t minor = 0;
-        std::uint32_t group;
+        std::uint32_t minor;
+        bool firstGroup;
         if (sortOrder == SortOrder::size) {
-            group = item.isDirectory() ? 0 : 1;
+            firstGroup = item.isDirectory();
             value = item.size();
+            minor = rankOf(kept[i]);
         } else {
             // An undated record counts as the earliest date there is.
-            group = item.hasModificationDate() ? 0 : 1;
+            firstGroup = item.hasModificationDate();
             const FileTime time = item.modificationTime();
             value = time.seconds;
             minor = ~std::uint32_t(time.nanoseconds);
         }
         // Signed order to unsigned order, then reversed: larger first.
         const std::uint64_t key = ~(std::uint64_t(value) ^ (std::uint64_t(1) << 63));
-        entries[i] = {key, minor, group, std::uint32_t(i)};
+        entries[firstGroup ? front++ : --back] = {key, minor, kept[i]};
     }
-    radixSort(entries);
+    std::reverse(entries.begin() + std::ptrdiff_t(back), entries.end());
+    {
+        std::vector<ValueEntry> scratch(n);
+        sortByValue(entries.data(), entries.data() + front, scratch.data());
+        sortByValue(entries.data() + front, entries.data() + n, scratch.data() + front);
+    }
+    std::vector<std::uint32_t> out(n);
+    if (sortOrder == SortOrder::size) {
+        for (std::size_t k = 0; k < n; ++k)
+            out[k] = entries[k].position;
+        return out;
+    }
 
-    // Names only decide within runs of equal size or date, so natural keys
-    // are built for those records alone, in scan order (the order their
-    // names lie in memory); ties keep the run's order, which is scan order.
-    auto runEnd = [&entries](std::size_t start) {
+    // Dates to the nanosecond are equal seldom: the names of those that are
+    // decide by rank, run by run.
+    auto runEnd = [&entries, front, n](std::size_t start) {
         std::size_t end = start + 1;
-        while (end < entries.size() && entries[end].group == entries[start].group
-               && entries[end].key == entries[start].key && entries[end].minor == entries[start].minor)
+        while (end < n && end != front && entries[end].key == entries[start].key
+               && entries[end].minor == entries[start].minor)
             ++end;
         return end;
     };
-    constexpr std::uint32_t untied = ~std::uint32_t(0);
-    std::vector<std::uint32_t> slot(kept.size(), untied);
-    for (std::size_t start = 0, end; start < entries.size(); start = end) {
+    for (std::size_t start = 0, end; start < n; start = end) {
         end = runEnd(start);
         if (end - start > 1) {
+            // The rank is the run's key now: `minor` is not needed any more.
             for (std::size_t k = start; k < end; ++k)
-                slot[entries[k].index] = 0;
+                entries[k].minor = rankOf(entries[k].position);
+            std::sort(entries.begin() + std::ptrdiff_t(start), entries.begin() + std::ptrdiff_t(end),
+                      [](const ValueEntry &a, const ValueEntry &b) { return a.minor < b.minor; });
         }
-    }
-    NaturalKeys keys(0);
-    std::vector<NameEntry> tiedEntries;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (slot[i] != untied) {
-            slot[i] = std::uint32_t(tiedEntries.size());
-            tiedEntries.push_back(keys.add(*kept[i], 0, std::uint32_t(i)));
-        }
-    }
-
-    std::vector<NameEntry> run;
-    for (std::size_t start = 0, end; start < entries.size(); start = end) {
-        end = runEnd(start);
-        if (end - start == 1) {
-            out[start] = kept[entries[start].index];
-            continue;
-        }
-        run.clear();
         for (std::size_t k = start; k < end; ++k)
-            run.push_back(tiedEntries[slot[entries[k].index]]);
-        keys.sort(run.data(), run.data() + run.size());
-        for (std::size_t k = start; k < end; ++k)
-            out[k] = kept[run[k - start].index];
+            out[k] = entries[k].position;
     }
     return out;
 }
@@ -396,22 +516,25 @@ QList<ScannedItem> listing::filterAndSort(const QList<ScannedItem> &items, ItemT
                                           VisibilityFilter visibility, const QList<ExclusionItem> &exclusions,
                                           SortOrder sortOrder, const std::vector<bool> &leftOut)
 {
-    const std::vector<const ScannedItem *> kept =
-        engine_detail::keptRecords(items, itemType, visibility, ListingOptions::enabledPatterns(exclusions), leftOut);
-    const std::vector<const ScannedItem *> order = sorted(kept, sortOrder);
+    const QList<quint32> kept =
+        filterIndices(items, itemType, visibility, ListingOptions::enabledPatterns(exclusions), leftOut);
+    const std::vector<std::uint32_t> order = sortedPositions(items.constData(), std::size_t(items.size()),
+                                                             kept.constData(), std::size_t(kept.size()), sortOrder,
+                                                             nullptr);
     QList<ScannedItem> out;
     out.reserve(qsizetype(order.size()));
     // Copying a record touches the record, scattered over the heap once
     // sorted: fetching it well ahead hides most of that wait.
     constexpr std::size_t ahead = 16;
+    const ScannedItem *records = items.constData();
     const std::size_t n = order.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + ahead < n) {
-            const char *record = reinterpret_cast<const char *>(order[i + ahead]);
+            const char *record = reinterpret_cast<const char *>(records + order[i + ahead]);
             QUARVO_PREFETCH(record);
             QUARVO_PREFETCH(record + sizeof(ScannedItem) - 1);
         }
-        out.append(*order[i]);
+        out.append(records[order[i]]);
     }
     return out;
 }
@@ -435,19 +558,27 @@ QList<quint32> listing::filterIndices(const QList<ScannedItem> &items, ItemTypeF
     return out;
 }
 
-QList<quint32> listing::sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
-                                    SortOrder sortOrder)
+QList<quint32> listing::sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept, SortOrder sortOrder,
+                                    const std::vector<std::uint32_t> *nameRanks)
 {
-    const ScannedItem *first = items.constData();
-    std::vector<const ScannedItem *> records(std::size_t(kept.size()));
-    for (qsizetype i = 0; i < kept.size(); ++i)
-        records[std::size_t(i)] = first + kept[i];
-    const std::vector<const ScannedItem *> order = sorted(records, sortOrder);
-    QList<quint32> out(qsizetype(order.size()));
-    quint32 *at = out.data();
-    for (const ScannedItem *item : order)
-        *at++ = quint32(item - first);
-    return out;
+    Q_ASSERT(!nameRanks || nameRanks->size() == std::size_t(items.size()));
+    const std::vector<std::uint32_t> order =
+        sortedPositions(items.constData(), std::size_t(items.size()), kept.constData(), std::size_t(kept.size()),
+                        sortOrder, nameRanks ? nameRanks->data() : nullptr);
+    return QList<quint32>(order.begin(), order.end());
+}
+
+std::vector<std::uint32_t> listing::nameRanks(const QList<ScannedItem> &items)
+{
+    const std::size_t n = std::size_t(items.size());
+    std::vector<std::uint32_t> all(n);
+    for (std::size_t i = 0; i < n; ++i)
+        all[i] = std::uint32_t(i);
+    const std::vector<std::uint32_t> named = byName(items.constData(), all.data(), n, false);
+    std::vector<std::uint32_t> ranks(n);
+    for (std::size_t i = 0; i < n; ++i)
+        ranks[named[i]] = std::uint32_t(i);
+    return ranks;
 }
 
 QList<ScannedItem> ListingView::toList() const

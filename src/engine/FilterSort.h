@@ -12,6 +12,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <cstdint>
 #include <vector>
 
 namespace listing {
@@ -24,9 +25,15 @@ namespace listing {
 QList<quint32> filterIndices(const QList<ScannedItem> &items, ItemTypeFilter itemType,
                              VisibilityFilter visibility, const QStringList &patterns,
                              const std::vector<bool> &leftOut = {}, qsizetype *folders = nullptr);
-// Such positions (in scan order) in the chosen order.
-QList<quint32> sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept,
-                           SortOrder sortOrder);
+// Such positions (in scan order) in the chosen order. `nameRanks`, when
+// given, are those of `items` (nameRanks()): a scan makes them once, and
+// every sort then places its records by them instead of comparing names.
+QList<quint32> sortIndices(const QList<ScannedItem> &items, const QList<quint32> &kept, SortOrder sortOrder,
+                           const std::vector<std::uint32_t> *nameRanks = nullptr);
+// Each record's place in the natural order of all the names (case ignored,
+// digit runs by value; equal names in scan order): the order every sort
+// falls back to, whatever else it sorts by.
+std::vector<std::uint32_t> nameRanks(const QList<ScannedItem> &items);
 
 // Both steps as a list of records of its own, for tests and tools that
 // compare whole records.

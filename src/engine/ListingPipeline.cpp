@@ -210,7 +210,8 @@ ListingSnapshot ListingPipeline::snapshot(const ListingOptions &options)
         auto sorted = std::make_shared<Sorted>();
         sorted->from = m_filtered;
         sorted->sortOrder = options.sortOrder;
-        sorted->view = ListingView(records, listing::sortIndices(records, m_filtered->kept, options.sortOrder));
+        sorted->view =
+            ListingView(records, listing::sortIndices(records, m_filtered->kept, options.sortOrder, &scan.nameRanks()));
         m_sorted = std::move(sorted);
     }
 

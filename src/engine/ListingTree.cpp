@@ -81,7 +81,7 @@ ListingTree ListingTree::build(const ListingView &listed, const Scan &scan, Sort
             if (gains(up[p]) && (leading[p] || listedThere[p]))
                 regrouped.append(quint32(p));
         }
-        const QList<quint32> drawnOrder = listing::sortIndices(scanned, regrouped, sortOrder);
+        const QList<quint32> drawnOrder = listing::sortIndices(scanned, regrouped, sortOrder, &scan.nameRanks());
         tree.drawn.reserve(drawnOrder.size());
         for (const quint32 p : drawnOrder) {
             tree.drawn.append(scanned[p]);

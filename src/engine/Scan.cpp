@@ -1,5 +1,7 @@
 #include "Scan.h"
 
+#include "FilterSort.h"
+
 Scan::Scan(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked, std::optional<Ignores> ignores)
     : m_folder(std::move(folder))
     , m_depth(depth)
@@ -55,4 +57,10 @@ const std::vector<gitignore::Warning> &Scan::ignoreWarnings() const
 {
     static const std::vector<gitignore::Warning> nothing;
     return m_ignores ? m_ignores->warnings : nothing;
+}
+
+const std::vector<std::uint32_t> &Scan::nameRanks() const
+{
+    std::call_once(m_ranksOnce, [this] { m_ranks = listing::nameRanks(m_records); });
+    return m_ranks;
 }

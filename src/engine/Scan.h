@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -81,6 +82,11 @@ public:
     // Asked to stop, it ended early: the records are what was found until then.
     bool stopped() const { return m_stopped; }
 
+    // Each record's place in the natural order of all the names (the order
+    // every sort falls back to): made by the first sort that asks, on its
+    // thread, and kept for every later one.
+    const std::vector<std::uint32_t> &nameRanks() const;
+
     // The .gitignore decisions, when the scan made them.
     bool hasIgnoreDecisions() const { return m_ignores.has_value(); }
     const std::vector<bool> &ignored() const;
@@ -97,4 +103,6 @@ private:
     QList<UnreadableEntry> m_unreadable;
     bool m_stopped = false;
     std::optional<Ignores> m_ignores;
+    mutable std::once_flag m_ranksOnce;
+    mutable std::vector<std::uint32_t> m_ranks;
 };

@@ -165,7 +165,7 @@ void ItemTreeModel::order(std::int32_t slot) const
         std::sort(first, last);
         QList<quint32> rows(last - first);
         std::copy(first, last, rows.begin());
-        const QList<quint32> sorted = listing::sortIndices(records(), rows, m_listing.options().sortOrder);
+        const QList<quint32> sorted = listing::sortIndices(records(), rows, m_listing.options().sortOrder, &m_listing.scan().nameRanks());
         if (sorted.size() == rows.size())
             std::copy(sorted.begin(), sorted.end(), first);
     }

@@ -170,6 +170,65 @@ private slots:
                  relPaths(expected));
     }
 
+    // Many records with few distinct sizes, dates and names, more than one
+    // part of the sort holds in the cache: every order, placed by the name
+    // ranks a scan keeps or without them, is the order's rule applied by a
+    // plain stable sort.
+    void manyTiesInEveryOrder()
+    {
+        const QStringList names = {u"a"_s, u"B"_s, u"b"_s, u"file2"_s, u"File10"_s, u"é"_s, u"ж"_s, u"z.txt"_s};
+        QList<Entry> entries;
+        std::uint32_t seed = 7;
+        auto next = [&seed](std::uint32_t range) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % range;
+        };
+        for (int i = 0; i < 40000; ++i) {
+            const bool dir = next(10) == 0;
+            const qint64 size = dir ? 0 : qint64(next(4)) << (8 * next(5));
+            std::optional<QDateTime> date;
+            if (next(20) != 0)
+                date = today.addSecs(qint64(next(50)) * 86400 * 7 - qint64(next(3)) * (qint64(1) << 31));
+            entries.append(Entry(u"d%1/"_s.arg(i) + names[next(std::uint32_t(names.size()))], dir, size, date));
+        }
+        const QList<ScannedItem> items = makeItems(entries);
+        std::vector<std::string> keys(std::size_t(items.size()));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            text::appendNaturalKeyBytes(items[i].nameBytes(), keys[std::size_t(i)]);
+        QList<quint32> all(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            all[i] = quint32(i);
+        const std::vector<std::uint32_t> ranks = listing::nameRanks(items);
+        for (const SortOrder order : allCases<SortOrder>()) {
+            QList<quint32> expected = all;
+            std::stable_sort(expected.begin(), expected.end(), [&](quint32 a, quint32 b) {
+                const ScannedItem &x = items[a];
+                const ScannedItem &y = items[b];
+                const bool byName = keys[a] < keys[b];
+                switch (order) {
+                case SortOrder::foldersFirst:
+                    return x.isDirectory() != y.isDirectory() ? x.isDirectory() : byName;
+                case SortOrder::alphabetical:
+                    return byName;
+                case SortOrder::size:
+                    if (x.isDirectory() != y.isDirectory())
+                        return x.isDirectory();
+                    return x.size() != y.size() ? x.size() > y.size() : byName;
+                case SortOrder::date: {
+                    const FileTime tx = x.hasModificationDate() ? x.modificationTime() : FileTime{INT64_MIN, 0};
+                    const FileTime ty = y.hasModificationDate() ? y.modificationTime() : FileTime{INT64_MIN, 0};
+                    if (tx.seconds != ty.seconds)
+                        return tx.seconds > ty.seconds;
+                    return tx.nanoseconds != ty.nanoseconds ? tx.nanoseconds > ty.nanoseconds : byName;
+                }
+                }
+                return false;
+            });
+            QVERIFY2(listing::sortIndices(items, all, order, &ranks) == expected, qPrintable(rawValue(order)));
+            QVERIFY2(listing::sortIndices(items, all, order) == expected, qPrintable(rawValue(order)));
+        }
+    }
+
     void typeAndVisibility()
     {
         const QList<ScannedItem> items = makeItems({{u"dir"_s, true},
