@@ -22,31 +22,46 @@ bool ringsInside(const QWidget *w)
     return qobject_cast<const QAbstractScrollArea *>(w) != nullptr;
 }
 
+// QStyleOption's destructor is not virtual: a copy must be deleted as the
+// kind it was made as.
+using OptionCopy = std::unique_ptr<QStyleOption, void (*)(QStyleOption *)>;
+
+template <typename Option>
+void deleteAs(QStyleOption *option)
+{
+    delete static_cast<Option *>(option);
+}
+
+OptionCopy noCopy()
+{
+    return OptionCopy(nullptr, &deleteAs<QStyleOption>);
+}
+
 // Options with the focus state taken out, for the style beneath.
 template <typename Option>
-std::unique_ptr<QStyleOption> withoutFocus(const QStyleOption *option)
+OptionCopy withoutFocus(const QStyleOption *option)
 {
     if (auto *typed = qstyleoption_cast<const Option *>(option)) {
-        auto copy = std::make_unique<Option>(*typed);
+        OptionCopy copy(new Option(*typed), &deleteAs<Option>);
         copy->state &= ~QStyle::State_HasFocus;
         return copy;
     }
-    return nullptr;
+    return noCopy();
 }
 
 // The first of `Options` that `option` is, copied without the focus.
 template <typename... Options>
-std::unique_ptr<QStyleOption> firstWithoutFocus(const QStyleOption *option)
+OptionCopy firstWithoutFocus(const QStyleOption *option)
 {
-    std::unique_ptr<QStyleOption> copy;
+    OptionCopy copy = noCopy();
     ((copy = copy ? std::move(copy) : withoutFocus<Options>(option)), ...);
     return copy;
 }
 
-std::unique_ptr<QStyleOption> unfocused(const QStyleOption *option)
+OptionCopy unfocused(const QStyleOption *option)
 {
     if (!option || !(option->state & QStyle::State_HasFocus))
-        return nullptr;
+        return noCopy();
     if (auto copy = firstWithoutFocus<QStyleOptionButton, QStyleOptionFrame, QStyleOptionComboBox,
                                       QStyleOptionToolButton, QStyleOptionViewItem, QStyleOptionSlider,
                                       QStyleOptionSpinBox, QStyleOptionHeader>(option))
@@ -54,8 +69,8 @@ std::unique_ptr<QStyleOption> unfocused(const QStyleOption *option)
     // A kind not named above is passed on as it is, focus and all: copied
     // as its base class it would lose what the style needs of it.
     if (option->type != QStyleOption::SO_Default)
-        return nullptr;
-    auto copy = std::make_unique<QStyleOption>(*option);
+        return noCopy();
+    OptionCopy copy(new QStyleOption(*option), &deleteAs<QStyleOption>);
     copy->state &= ~QStyle::State_HasFocus;
     return copy;
 }
