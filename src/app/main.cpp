@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -193,6 +195,16 @@ int main(int argc, char *argv[])
         return *status;
     if (helpAll)
         showHelpAll(argv[0]);
+
+    // Nothing is kept from one run to the next. Qt's own file dialogs would
+    // keep their last folder, history and sidebar in the user's
+    // QtProject.conf; Qt's user settings go to a folder that goes with the
+    // process instead.
+    const QTemporaryDir qtSettings;
+    if (qtSettings.isValid()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, qtSettings.path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, qtSettings.path());
+    }
 
     QApplication app(argc, argv);
     setIdentity();
