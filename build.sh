@@ -8,39 +8,66 @@
 #   ./build.sh sanitize       the sanitized build and its tests only (arguments go to ctest)
 #   ./build.sh fuzz [SECONDS] build the fuzz targets with clang and run each (default 30 s)
 #   ./build.sh build          install what is missing and build only
-#   ./build.sh package        install what is missing, build, make the .deb; prints its path last
+#   ./build.sh package        install what building needs, build the programs only, make the
+#                             two .deb packages (quarvo-list, quarvo); prints their paths last
 # Idempotent: packages already present are not touched, and an existing build
 # directory is reused, so a second call only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
 BUILD_DIR=${QUARVO_BUILD_DIR:-build}
-# libqt6svg6 is not linked: it brings the plugins that draw the bundled SVG
-# window icon at run time.
-PACKAGES=(
+PACKAGE_BUILD_DIR=${QUARVO_PACKAGE_BUILD_DIR:-build-package}
+# What building the two programs and making their packages needs: compilers,
+# Qt's development files and tools (lrelease for the translations), the
+# icon drawing, and dpkg-shlibdeps and file for cpack.
+BUILD_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6svg6 libgl-dev
-    fonts-dejavu-core dbus
-    librsvg2-bin dpkg-dev file appstream desktop-file-utils lintian man-db zsh fish bash-completion
-    qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
+    qt6-base-dev qt6-base-dev-tools qt6-l10n-tools qt6-tools-dev libgl-dev
+    librsvg2-bin dpkg-dev file
+)
+# What running the window from the build folder and the tests need besides.
+# libqt6svg6 is not linked: it brings the plugins that draw the bundled SVG
+# window icon at run time. pcmanfm is the file manager whose hold on folders
+# the package test checks installing Quarvo leaves alone.
+TEST_PACKAGES=(
+    libqt6svg6 fonts-dejavu-core dbus qt6-translations-l10n
+    appstream desktop-file-utils lintian man-db zsh fish bash-completion
+    pcmanfm xdg-utils libglib2.0-bin
     git
     tree jq chromium python3
     cmark-gfm
     clang libclang-rt-14-dev
 )
 
+# Installs the packages given that are not installed yet. Waits for another
+# install that holds the package manager's lock rather than failing.
 install_missing() {
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # apt-get install waits for the lock itself; update does not, so it is
+    # tried again while another one holds the package lists.
+    local tries=0
+    until "${sudo[@]}" apt-get update -qq 2>"${TMPDIR:-/tmp}/quarvo-apt-update.$$"; do
+        if ! grep -q 'Could not get lock' "${TMPDIR:-/tmp}/quarvo-apt-update.$$" || [ $((tries += 1)) -ge 180 ]; then
+            cat "${TMPDIR:-/tmp}/quarvo-apt-update.$$" >&2
+            rm -f "${TMPDIR:-/tmp}/quarvo-apt-update.$$"
+            return 1
+        fi
+        [ $tries -eq 1 ] && echo "Waiting for another package manager to finish..." >&2
+        sleep 5
+    done
+    rm -f "${TMPDIR:-/tmp}/quarvo-apt-update.$$"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        --no-install-recommends "${missing[@]}"
 }
+
+install_all() { install_missing "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"; }
 
 configure_and_build() {
     local werror=OFF
@@ -118,32 +145,32 @@ cmd=${1:-run}
 [ $# -gt 0 ] && shift
 case "$cmd" in
     build)
-        install_missing
+        install_all
         configure_and_build
         ;;
     test)
-        install_missing
+        install_all
         configure_and_build
         (cd "$BUILD_DIR" && ctest --output-on-failure --timeout 600 "$@")
         sanitized_tests "$@"
         fuzz_targets
         ;;
     quick-test)
-        install_missing
+        install_all
         configure_and_build
         cd "$BUILD_DIR"
         ctest --output-on-failure --timeout 600 "$@"
         ;;
     sanitize)
-        install_missing
+        install_all
         sanitized_tests "$@"
         ;;
     fuzz)
-        install_missing
+        install_all
         fuzz_targets "$@"
         ;;
     run)
-        install_missing
+        install_all
         configure_and_build
         if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "$(uname)" = Linux ]; then
             echo "No display found (DISPLAY/WAYLAND_DISPLAY unset). Start Quarvo inside a desktop session," >&2
@@ -153,15 +180,20 @@ case "$cmd" in
         exec "$BUILD_DIR/src/app/quarvo" "$@"
         ;;
     package)
-        install_missing
-        configure_and_build
-        out="$BUILD_DIR/package"
+        # Only what the packages hold: no tests, benchmarks or fuzz targets,
+        # in a build folder of its own.
+        install_missing "${BUILD_PACKAGES[@]}"
+        if [ ! -f "$PACKAGE_BUILD_DIR/CMakeCache.txt" ]; then
+            cmake -S . -B "$PACKAGE_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+                -DQUARVO_BUILD_TESTS=OFF -DQUARVO_BUILD_BENCH=OFF
+        fi
+        cmake --build "$PACKAGE_BUILD_DIR" --parallel "$(nproc)"
+        out="$PACKAGE_BUILD_DIR/package"
         rm -f "$out"/*.deb
-        # cpack talks on standard output; the package's path must be the last line.
-        cpack --config "$BUILD_DIR/CPackConfig.cmake" -B "$out" >&2
+        # cpack talks on standard output; the packages' paths must be the last lines.
+        cpack --config "$PACKAGE_BUILD_DIR/CPackConfig.cmake" -B "$out" >&2
         rm -rf "$out/_CPack_Packages"
-        deb=$(ls "$out"/*.deb)
-        realpath "$deb"
+        realpath "$out"/quarvo-list_*.deb "$out"/quarvo_*.deb
         ;;
     *)
         echo "usage: $0 run [FOLDER] | test | quick-test | sanitize | fuzz [SECONDS] | build | package" >&2

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the .deb from this build folder into a temporary folder and checks
-# it the way a distribution and a desktop would: its file list, its control
-# fields, the launcher entry and metainfo through their validators, lintian,
-# and the programs and manual pages run from the unpacked package.
+# Builds the two .deb packages from this build folder into a temporary folder
+# and checks them the way a distribution and a desktop would: their file
+# lists and control fields, quarvo-list's dependencies against what it
+# links, the launcher entry, metainfo and file-manager actions through their
+# validators, lintian, the programs and manual pages run from the unpacked
+# packages, and that installing them leaves what opens folders as it was.
 #
 #   check_package.sh BUILD_DIR VERSION APP_ID
 # Exits 77 (skipped) when a tool is missing outside CI; in CI a missing tool
@@ -13,7 +15,8 @@ build=$1
 version=$2
 app_id=$3
 
-tools=(cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian man)
+tools=(cpack dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli lintian man objdump
+    update-desktop-database xdg-mime gio)
 for tool in "${tools[@]}"; do
     if ! command -v "$tool" >/dev/null; then
         echo "$tool is not installed (./build.sh installs it)" >&2
@@ -21,6 +24,17 @@ for tool in "${tools[@]}"; do
         exit 77
     fi
 done
+# A real file manager, whose launcher entry opens folders before Quarvo is
+# installed and must still open them after.
+file_manager=
+for candidate in pcmanfm.desktop thunar.desktop; do
+    [[ -f /usr/share/applications/$candidate ]] && file_manager=$candidate && break
+done
+if [[ -z $file_manager ]]; then
+    echo "no file manager (pcmanfm or thunar) is installed (./build.sh installs pcmanfm)" >&2
+    [[ ${CI:-} == true ]] && exit 1
+    exit 77
+fi
 
 failures=0
 fail() {
@@ -33,19 +47,31 @@ trap 'rm -rf "$work"' EXIT
 
 if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2
-    echo "FAIL: cpack could not build the package" >&2
+    echo "FAIL: cpack could not build the packages" >&2
     exit 1
 fi
-debs=("$work"/out/*.deb)
-[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "FAIL: cpack made no single .deb: ${debs[*]}" >&2; exit 1; }
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+list_deb=$work/out/quarvo-list_${version}_$(dpkg --print-architecture).deb
+app_deb=$work/out/quarvo_${version}_$(dpkg --print-architecture).deb
+for deb in "$list_deb" "$app_deb"; do
+    [[ -f $deb ]] || { echo "FAIL: cpack made no $(basename "$deb"): $(ls "$work/out")" >&2; exit 1; }
+    echo "package: $(basename "$deb")"
+done
 
-# The file list.
-files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|')
-expected=(
-    /usr/bin/quarvo
+# The file lists: each program with what belongs to it, nothing in both.
+files_of() { dpkg-deb --fsys-tarfile "$1" | tar -t | sed 's|^\./|/|' | grep -v '/$'; }
+list_files=$(files_of "$list_deb")
+app_files=$(files_of "$app_deb")
+list_expected=(
     /usr/bin/quarvo-list
+    /usr/share/man/man1/quarvo-list.1.gz
+    /usr/share/bash-completion/completions/quarvo-list
+    /usr/share/zsh/vendor-completions/_quarvo-list
+    /usr/share/fish/vendor_completions.d/quarvo-list.fish
+    /usr/share/doc/quarvo-list/copyright
+    /usr/share/doc/quarvo-list/changelog.gz
+)
+app_expected=(
+    /usr/bin/quarvo
     "/usr/share/applications/$app_id.desktop"
     "/usr/share/metainfo/$app_id.metainfo.xml"
     "/usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -53,38 +79,71 @@ expected=(
     "/usr/share/icons/hicolor/128x128/apps/$app_id.png"
     "/usr/share/icons/hicolor/256x256/apps/$app_id.png"
     /usr/share/man/man1/quarvo.1.gz
-    /usr/share/man/man1/quarvo-list.1.gz
-    /usr/share/bash-completion/completions/quarvo-list
-    /usr/share/zsh/vendor-completions/_quarvo-list
-    /usr/share/fish/vendor_completions.d/quarvo-list.fish
+    "/usr/share/kio/servicemenus/$app_id.desktop"
+    "/usr/share/nemo/actions/$app_id.nemo_action"
     /usr/share/doc/quarvo/copyright
     /usr/share/doc/quarvo/changelog.gz
 )
-for path in "${expected[@]}"; do
-    grep -qxF -- "$path" <<<"$files" || fail "the package lacks $path"
+for path in "${list_expected[@]}"; do
+    grep -qxF -- "$path" <<<"$list_files" || fail "quarvo-list lacks $path"
 done
-grep -q '^/usr/local' <<<"$files" && fail "the package installs under /usr/local"
+for path in "${app_expected[@]}"; do
+    grep -qxF -- "$path" <<<"$app_files" || fail "quarvo lacks $path"
+done
+both=$(comm -12 <(sort <<<"$list_files") <(sort <<<"$app_files"))
+[[ -z $both ]] && true || fail "files in both packages: $both"
+extra=$(comm -23 <(sort <<<"$list_files") <(printf '%s\n' "${list_expected[@]}" | sort))
+[[ -z $extra ]] || fail "quarvo-list holds more than the command needs: $extra"
+grep -q '^/usr/local' <<<"$list_files$app_files" && fail "a package installs under /usr/local"
 
 # Control fields: real library dependencies, not a hand-made list.
-control=$(dpkg-deb -f "$deb")
-for field in Package Version Maintainer Section Description Depends; do
-    grep -q "^$field: ." <<<"$control" || fail "the control file has no $field"
+for deb in "$list_deb" "$app_deb"; do
+    control=$(dpkg-deb -f "$deb")
+    for field in Package Version Maintainer Section Description Depends; do
+        grep -q "^$field: ." <<<"$control" || fail "$(basename "$deb"): the control file has no $field"
+    done
+    grep -qx "Version: $version" <<<"$control" ||
+        fail "$(basename "$deb"): the version is not $version: $(grep ^Version <<<"$control")"
 done
-grep -qx "Version: $version" <<<"$control" || fail "the package version is not $version: $(grep ^Version <<<"$control")"
-for dep in libqt6core6 libqt6gui6 libqt6widgets6 libc6; do
-    grep -q "^Depends:.*\b$dep\b" <<<"$control" || fail "Depends does not name $dep: $(grep ^Depends <<<"$control")"
+depends_of() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | sed '/^$/d'; }
+app_depends=$(dpkg-deb -f "$app_deb" Depends)
+grep -qE "(^|, )quarvo-list \(= $version\)(,|$)" <<<"$app_depends" ||
+    fail "quarvo does not depend on quarvo-list (= $version): $app_depends"
+for dep in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-qpa-plugins libqt6svg6; do
+    depends_of "$app_deb" | grep -qx "$dep" || fail "quarvo's Depends does not name $dep: $app_depends"
 done
 
-# Unpacked, as the package manager would lay it out.
+# quarvo-list depends on exactly the packages of the libraries it links
+# (today Qt Core and the C and C++ runtimes), so a server without a display
+# installs no window system for it.
+dpkg -x "$list_deb" "$work/list-only"
+needed=$(objdump -p "$work/list-only/usr/bin/quarvo-list" | awk '$1 == "NEEDED" { print $2 }')
+linked_packages=$(for soname in $needed; do
+    dpkg -S "*/$soname" 2>/dev/null | sed -n '1s/:.*//p' | sed 's/,.*//'
+done | sort -u)
+list_depends=$(depends_of "$list_deb" | sort -u)
+[[ -n $linked_packages ]] || fail "no package found for the libraries quarvo-list links: $needed"
+[[ $list_depends == "$linked_packages" ]] ||
+    fail "quarvo-list's Depends ($(tr '\n' ' ' <<<"$list_depends")) are not the packages of what it links ($(tr '\n' ' ' <<<"$linked_packages"))"
+
+# Unpacked together, as the package manager would lay them out.
 root=$work/root
-dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+dpkg -x "$list_deb" "$root" || fail "dpkg -x quarvo-list failed"
+dpkg -x "$app_deb" "$root" || fail "dpkg -x quarvo failed"
 
-out=$(desktop-file-validate "$root/usr/share/applications/$app_id.desktop" 2>&1)
-[[ -z $out ]] || fail "desktop-file-validate: $out"
 desktop=$root/usr/share/applications/$app_id.desktop
-for line in "Icon=$app_id" 'Exec=quarvo %f' 'MimeType=inode/directory;' 'Categories=Utility;FileTools;Qt;'; do
+out=$(desktop-file-validate "$desktop" 2>&1)
+[[ -z $out ]] || fail "desktop-file-validate: $out"
+for line in "Icon=$app_id" 'Exec=quarvo %f' 'Categories=Utility;FileTools;Qt;'; do
     grep -qxF -- "$line" "$desktop" || fail "the launcher entry lacks '$line'"
 done
+# Offered in every file manager's Open With chooser, which lists the
+# applications that take a file or folder and are not hidden...
+grep -qE '^(NoDisplay|Hidden)=true' "$desktop" && fail "the launcher entry is hidden from Open With"
+# ...but never the first application that takes folders, which is what
+# opens them wherever no default is set.
+grep -q '^MimeType=.*inode/directory' "$desktop" &&
+    fail "the launcher entry takes inode/directory: where no default is set, it would open every folder"
 
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
 if ! out=$(appstreamcli validate --no-net "$metainfo" 2>&1); then
@@ -97,18 +156,81 @@ grep -qF "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metain
 grep -qF "<release version=\"$version\"" "$metainfo" ||
     fail "the metainfo has no release entry for $version: add one to data/quarvo.metainfo.xml.in"
 
-# lintian: errors fail; warnings must be the ones the README explains.
-lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges')
-if grep -q '^E:' <<<"$lintian_out"; then
-    fail "lintian reports errors: $lintian_out"
-fi
-if grep -q '^W:' <<<"$lintian_out"; then
-    fail "lintian reports warnings (fix them, or list them with the reason in the README's Install section and allow them here): $lintian_out"
-fi
+# Dolphin's service menu: a desktop entry of KDE's type Service. The
+# validator knows the type but not the two keys KDE's format gives it, and
+# says so; anything else it says is a fault. KIO reads MimeType and Actions.
+menu=$root/usr/share/kio/servicemenus/$app_id.desktop
+out=$(desktop-file-validate "$menu" 2>&1 |
+    grep -vE 'key "(MimeType|Actions)" is present in group "Desktop Entry", but the type is "Service"')
+[[ -z $out ]] || fail "desktop-file-validate on the service menu: $out"
+grep -qx 'Type=Service' "$menu" || fail "the service menu is not Type=Service"
+grep -qE '^MimeType=(.*;)?inode/directory;' "$menu" || fail "the service menu is not offered on folders"
+for action in $(sed -n 's/^Actions=//p' "$menu" | tr ';' ' '); do
+    group=$(sed -n "/^\[Desktop Action $action\]/,/^\[/p" "$menu")
+    [[ -n $group ]] || fail "the service menu names action $action but has no [Desktop Action $action]"
+    grep -qx 'Name=Open in Quarvo' <<<"$group" || fail "service menu action $action is not named 'Open in Quarvo'"
+    grep -qE '^Exec=quarvo %[fFuU]$' <<<"$group" || fail "service menu action $action does not run quarvo on the folder"
+done
 
-# The programs and manual pages from the package itself.
-got=$("$root/usr/bin/quarvo-list" --version 2>&1)
-[[ $got == "quarvo-list $version" ]] || fail "quarvo-list --version from the package prints '$got'"
+# Nemo's action: the keys its format requires, and values it takes.
+nemo=$root/usr/share/nemo/actions/$app_id.nemo_action
+[[ $(head -n 1 "$nemo") == '[Nemo Action]' ]] || fail "the Nemo action does not start with [Nemo Action]"
+for key in Name Exec Selection; do
+    grep -qE "^$key=." "$nemo" || fail "the Nemo action lacks $key"
+done
+grep -qE '^(Extensions|Mimetypes)=.' "$nemo" || fail "the Nemo action has neither Extensions nor Mimetypes"
+grep -qx 'Name=Open in Quarvo' "$nemo" || fail "the Nemo action is not named 'Open in Quarvo'"
+grep -qxE 'Selection=([sS]|[mM]|any|none|notnone|[0-9]+)' "$nemo" || fail "the Nemo action's Selection is not one Nemo knows"
+grep -qE '^Extensions=(.*;)?dir;' "$nemo" || fail "the Nemo action is not offered on folders"
+grep -qE '^Exec=quarvo %[FU]$' "$nemo" || fail "the Nemo action does not run quarvo on the folder"
+# Unquoted, a folder with a space in its name would reach quarvo as two.
+grep -qx 'Quote=double' "$nemo" || fail "the Nemo action does not quote the folder it passes"
+grep -vE '^(\[Nemo Action\]|#.*|$|[A-Za-z-]+(\[[A-Za-z_@]+\])?=.*)$' "$nemo" &&
+    fail "the Nemo action holds lines that are no key file entries"
+
+# Installing never changes what opens folders. A scratch copy of this
+# machine's applications folder (the file manager's entry among them) with
+# no mimeapps.list anywhere, asked before and after the packages' files are
+# laid into it and its cache rebuilt, as dpkg's trigger does. Asked as the
+# desktop-neutral xdg-open does (xdg-mime) and as GLib's file managers do
+# (gio), with the programs on PATH, since GLib passes over an entry whose
+# program it cannot find.
+xdg=$work/xdg
+mkdir -p "$xdg/home" "$xdg/config" "$xdg/share"
+cp -r /usr/share/applications "$xdg/share/"
+rm -f "$xdg/share/applications/"*mimeapps.list "$xdg/share/applications/defaults.list"
+in_scratch() {
+    env -i PATH="$root/usr/bin:/usr/bin:/bin" HOME="$xdg/home" XDG_CONFIG_HOME="$xdg/home/.config" \
+        XDG_CONFIG_DIRS="$xdg/config" XDG_DATA_HOME="$xdg/home/.local/share" XDG_DATA_DIRS="$xdg/share" \
+        LC_ALL=C.UTF-8 "$@"
+}
+what_opens_folders() {
+    update-desktop-database "$xdg/share/applications"
+    echo "xdg-mime: $(in_scratch xdg-mime query default inode/directory)"
+    echo "gio: $(in_scratch gio mime inode/directory | sed -n '1s/.*: *//p' | tr -d "'\342\200\230\231")"
+}
+before=$(what_opens_folders)
+cp -r "$root/usr/share/." "$xdg/share/"
+after=$(what_opens_folders)
+echo "folders open with $file_manager: $(tr '\n' ' ' <<<"$before")"
+grep -q "xdg-mime: $file_manager" <<<"$before" || fail "before installing, $file_manager does not open folders: $before"
+[[ $before == "$after" ]] || fail "installing changes what opens folders: before '$before', after '$after'"
+
+# lintian: errors fail; warnings must be the ones the README explains.
+for deb in "$list_deb" "$app_deb"; do
+    lintian_out=$(lintian --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges')
+    if grep -q '^E:' <<<"$lintian_out"; then
+        fail "lintian reports errors: $lintian_out"
+    fi
+    if grep -q '^W:' <<<"$lintian_out"; then
+        fail "lintian reports warnings (fix them, or list them with the reason in the README's Install section and allow them here): $lintian_out"
+    fi
+done
+
+# The programs and manual pages from the packages themselves; quarvo-list
+# from its own package alone, as a server without the window installs it.
+got=$("$work/list-only/usr/bin/quarvo-list" --version 2>&1)
+[[ $got == "quarvo-list $version" ]] || fail "quarvo-list --version from its package prints '$got'"
 got=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/quarvo" --version 2>&1)
 [[ $got == "quarvo $version" ]] || fail "quarvo --version from the package prints '$got'"
 
@@ -123,7 +245,7 @@ for page in quarvo quarvo-list; do
 done
 
 if ((failures > 0)); then
-    echo "$failures problem(s) with the package" >&2
+    echo "$failures problem(s) with the packages" >&2
     exit 1
 fi
 echo "package checks passed"
