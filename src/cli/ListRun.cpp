@@ -198,7 +198,7 @@ int list(ListRequest request)
     // Colours for people at a terminal who have not asked for none, or for
     // whoever asks for them by name (`| less -R`); painted over the escaped
     // text, so a name can still not recolour anything itself.
-    const bool painted = request.format == ExportFormat::txt
+    const bool painted = (request.format == ExportFormat::txt || request.format == ExportFormat::tree)
         && (request.color == ListRequest::Color::always
             || (request.color == ListRequest::Color::automatic && onTerminal
                 && qEnvironmentVariableIsEmpty("NO_COLOR") && qgetenv("TERM") != "dumb"));

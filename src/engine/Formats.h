@@ -33,17 +33,19 @@ using NameFilter = std::function<QByteArray(QByteArrayView)>;
 
 // What quarvo-list asks of the plain text beyond the window's: the byte
 // between entries (a NUL, for xargs -0), and each line as `paint` makes it
-// from its record and its shown text (a terminal's colours). The defaults
-// are the window's text.
+// from its record and its shown text (a terminal's colours; the tree's
+// names are painted too). The defaults are the window's text.
 struct TextLines
 {
+    using Paint = std::function<QByteArray(const ScannedItem &, QByteArrayView shown)>;
     char separator = '\n';
-    std::function<QByteArray(const ScannedItem &, QByteArrayView line)> paint;
+    Paint paint;
 };
 
 // Writes `listing` in `format` to `sink` in pieces, as its options say
 // (path and extension mode, language, folder totals, Markdown tree). Stops
-// and returns false as soon as `sink` does. `lines` concerns txt only.
+// and returns false as soon as `sink` does. `lines` concerns txt, and its
+// paint the tree too.
 bool write(ExportFormat format, const ListingSnapshot &listing, const ByteSink &sink,
            const NameFilter &names = {}, const TextLines &lines = {});
 // The same bytes, whole.

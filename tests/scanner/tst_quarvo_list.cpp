@@ -451,6 +451,7 @@ private slots:
         qunsetenv("NO_COLOR");
         const QByteArray onTerminal = runOnTerminal(args);
         const QByteArray never = runOnTerminal(QStringList{u"--color=never"_s} + args);
+        const QByteArray tree = runOnTerminal(QStringList{u"--format=tree"_s} + args);
         const Run piped = runList(args);
         const Run always = runList(QStringList{u"--color"_s, u"always"_s} + args);
         const QString file = m_dir.filePath(u"coloured.txt"_s);
@@ -461,6 +462,9 @@ private slots:
 
         QCOMPARE(onTerminal, painted);
         QCOMPARE(never, plain);
+        // The tree as tree -C paints it: the names, not the lines.
+        QVERIFY2(tree.contains("\n\xe2\x94\x9c\xe2\x94\x80\xe2\x94\x80 \x1b[01;34mfolder\x1b[0m\n"), tree.constData());
+        QVERIFY2(tree.contains("\x1b[35mx\\x1b[31mred\x1b[0m\n"), tree.constData());
         QCOMPARE(noColor, plain);
         QCOMPARE(piped.out, QByteArray(plain).replace("x\\x1b", "x\x1b"));
         QVERIFY2(always.out.contains("\x1b[01;34mfolder\x1b[0m\n"), always.out.constData());

@@ -84,8 +84,10 @@ inline QByteArrayView shownName(const ScannedItem &item, ExtensionMode mode)
 }
 
 // The drawn tree's lines (the scanned folder's path, then one line per
-// node), without a line end after the last.
-void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out &out);
+// node), without a line end after the last; each node's name through
+// `paint` when one is given.
+void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out &out,
+                    const TextLines::Paint &paint = {});
 
 // A JSON string of UTF-8 text. Control characters (C0, DEL and C1) are
 // escaped so that the document is safe on a terminal; with `forScript` "<",
@@ -102,7 +104,8 @@ QString foldersText(qint64 n, AppLanguage lang);
 QString folderName(const QByteArray &folder);
 
 // The formats beside txt and csv, each in its own file.
-bool writeTree(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names);
+bool writeTree(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names,
+               const TextLines::Paint &paint);
 bool writeJson(const ListingSnapshot &listing, const ByteSink &sink);
 // The plain text as the listing's options and `lines` say.
 bool writeText(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names, const TextLines &lines);

@@ -133,7 +133,7 @@ bool write(ExportFormat format, const ListingSnapshot &listing, const ByteSink &
     case ExportFormat::csv:
         return writeCsv(listing.view(), options.extensionMode, options.language, sink, names);
     case ExportFormat::tree:
-        return detail::writeTree(listing, sink, names);
+        return detail::writeTree(listing, sink, names, lines.paint);
     case ExportFormat::json:
         return detail::writeJson(listing, sink);
     case ExportFormat::markdown:

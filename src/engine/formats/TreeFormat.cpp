@@ -29,12 +29,13 @@ void appendTreeText(QByteArray &out, QByteArrayView bytes, const NameFilter &nam
 
 } // namespace
 
-void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out &out)
+void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out &out, const TextLines::Paint &paint)
 {
     const ListingOptions &options = listing.options();
     const ListingTree &tree = listing.tree();
     const ScanTotals *totals = options.folderTotals ? &listing.totals() : nullptr;
     QByteArray line;
+    QByteArray name;
     appendTreeText(line, listing.scan().folder(), names);
     out << line;
     std::vector<bool> lastAtLevel;
@@ -49,7 +50,13 @@ void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out
         for (std::size_t level = 0; level + 1 < depth; ++level)
             line += lastAtLevel[level] ? "    " : "\xE2\x94\x82   "; // "│   "
         line += tree.last[i] ? "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 " : "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 "; // "└── ", "├── "
-        appendTreeText(line, shownName(item, options.extensionMode), names);
+        if (paint) {
+            name.clear();
+            appendTreeText(name, shownName(item, options.extensionMode), names);
+            line += paint(item, name);
+        } else {
+            appendTreeText(line, shownName(item, options.extensionMode), names);
+        }
         if (totals && item.isDirectory()) {
             if (const FolderTotals *folder = totals->of(item))
                 line += "  " + totalsText(*folder, options.language).toUtf8();
@@ -58,10 +65,11 @@ void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out
     }
 }
 
-bool writeTree(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names)
+bool writeTree(const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names,
+               const TextLines::Paint &paint)
 {
     Out out(sink);
-    writeTreeLines(listing, names, out);
+    writeTreeLines(listing, names, out, paint);
     out << "\n\n";
     const ListingTree &tree = listing.tree();
     out.text(countsText(tree.folders, tree.files, listing.options().language)) << '\n';
