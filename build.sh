@@ -28,11 +28,13 @@ BUILD_PACKAGES=(
 # What running the window from the build folder and the tests need besides.
 # libqt6svg6 is not linked: it brings the plugins that draw the bundled SVG
 # window icon at run time. pcmanfm is the file manager whose hold on folders
-# the package test checks installing Quarvo leaves alone.
+# the package test checks installing Quarvo leaves alone. Xvfb, at-spi2-core
+# and python3-pyatspi run the window for a screen reader's view of it.
 TEST_PACKAGES=(
     libqt6svg6 fonts-dejavu-core dbus qt6-translations-l10n
     appstream desktop-file-utils lintian man-db zsh fish bash-completion
     pcmanfm xdg-utils libglib2.0-bin
+    xvfb at-spi2-core python3-pyatspi
     git
     tree jq chromium python3
     cmark-gfm

@@ -1,5 +1,6 @@
 #include "ContentView.h"
 
+#include "Accessibility.h"
 #include "AppState.h"
 #include "AppStateServices.h"
 #include "DropZoneView.h"
@@ -119,6 +120,7 @@ ContentView::ContentView(QWidget *parent)
     m_layout->setSpacing(0);
 
     FocusRingStyle::install();
+    accessibility::install();
     FolderNotification::subscribe(*m_state);
     // A window opened after a language switch starts in that language.
     m_state->setLanguage(uilanguage::installed());

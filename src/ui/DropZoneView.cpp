@@ -154,7 +154,9 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     bar->addWidget(m_go);
     column->addLayout(bar);
 
-    connect(m_path, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setFolderPathInput(text); });
+    // Every change counts, typed or set by assistive technology; the state's
+    // own text coming back changes nothing.
+    connect(m_path, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setFolderPathInput(text); });
     connect(m_path, &QLineEdit::returnPressed, this, [this] { m_state->applyPathInput(); });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_state->setFolderPathInput(QString()); });
     connect(m_go, &QPushButton::clicked, this, [this] { m_state->applyPathInput(); });

@@ -332,7 +332,7 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
 
     connect(enableAll, &QToolButton::clicked, this, [this] { m_state->setAllExclusions(true); });
     connect(disableAll, &QToolButton::clicked, this, [this] { m_state->setAllExclusions(false); });
-    connect(m_input, &QLineEdit::textEdited, this,
+    connect(m_input, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_state->setCustomExclusionInput(text); });
     connect(m_input, &QLineEdit::returnPressed, this, [this] { m_state->addCustomExclusion(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { m_state->addCustomExclusion(); });

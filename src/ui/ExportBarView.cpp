@@ -1,5 +1,6 @@
 #include "ExportBarView.h"
 
+#include "Accessibility.h"
 #include "AppState.h"
 #include "AppStateServices.h"
 #include "ElidedLabel.h"
@@ -46,6 +47,7 @@ RoundedPanel *banner(const QString &objectName, const QColor &role, QWidget *par
     row->setContentsMargins(12, 6, 12, 6);
     row->setSpacing(8);
     panel->hide();
+    accessibility::markAlert(panel);
     return panel;
 }
 
@@ -298,6 +300,11 @@ void ExportBarView::refresh()
         m_unreadableText->setText(m_state->unreadableNotice());
     if (!m_incompleteBanner->isHidden())
         m_incompleteText->setText(messages::scanStopped(m_state->language()));
+    // A screen reader says each notice as it appears.
+    accessibility::announce(m_exportBanner, m_exportText->text());
+    accessibility::announce(m_errorBanner, m_errorText->text());
+    accessibility::announce(m_incompleteBanner, m_incompleteText->text());
+    accessibility::announce(m_unreadableBanner, m_unreadableText->text());
 
     const auto copied = m_state->copyFeedback();
     updateCopyLook(copied.has_value());

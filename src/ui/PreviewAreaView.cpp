@@ -293,7 +293,7 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     m_overlay->raise();
 
     m_search->installEventFilter(this);
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setSearchQuery(text); });
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { m_state->setSearchQuery(text); });
     connect(m_searchClear, &QToolButton::clicked, this, &PreviewAreaView::clearSearch);
     connect(m_mode, &SegmentedControl::activated, this, [this](int index) {
         const QList<PreviewMode> cases = allCases<PreviewMode>();

@@ -2,6 +2,7 @@
 
 #include "Style.h"
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QKeyEvent>
@@ -169,6 +170,11 @@ void SegmentedControl::choose(int index)
         return;
     m_buttons.at(index)->setChecked(true);
     update();
+    if (hasFocus() && QAccessible::isActive()) {
+        // A screen reader follows the chosen segment, which has the focus.
+        QAccessibleEvent focus(m_buttons.at(index), QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
     Q_EMIT activated(index);
 }
 

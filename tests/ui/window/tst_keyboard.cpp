@@ -6,6 +6,7 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "SmallWindow.h"
 #include "FileScanner.h"
 #include "FocusRing.h"
 
@@ -24,26 +25,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct Window
-{
-    QTemporaryDir dir;
-    ContentView view;
-    AppState *state = view.state();
-
-    Window()
-    {
-        for (const QString &name : {u"alpha/inner.txt"_s, u"beta.txt"_s, u"gamma.md"_s}) {
-            QDir(dir.path()).mkpath(QFileInfo(dir.path() + u'/' + name).path());
-            QFile f(dir.path() + u'/' + name);
-            if (f.open(QIODevice::WriteOnly))
-                f.write("x");
-        }
-        view.resize(1100, 900);
-        view.show();
-        view.activateWindow();
-    }
-};
 
 QString nameOf(QWidget *w)
 {
@@ -105,7 +86,7 @@ void TestKeyboard::tabFollowsWhatIsSeen()
 {
     QFETCH(PreviewMode, mode);
     QFETCH(QString, content);
-    Window w;
+    SmallWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.view));
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());
@@ -157,7 +138,7 @@ void TestKeyboard::tabFollowsWhatIsSeen()
 
 void TestKeyboard::oneRingOnTheFocusedControl()
 {
-    Window w;
+    SmallWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.view));
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());
@@ -190,7 +171,7 @@ void TestKeyboard::oneRingOnTheFocusedControl()
 
 void TestKeyboard::keysReturnAfterStopAndRescan()
 {
-    Window w;
+    SmallWindow w;
     QVERIFY(QTest::qWaitForWindowActive(&w.view));
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());

@@ -1,0 +1,158 @@
+#include "Accessibility.h"
+
+#include "SegmentedControl.h"
+#include "SelectableTextView.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr const char *alertProperty = "quarvoAlert";
+
+// One segment: a tab of its control, selected when chosen, pressed to choose.
+class AccessibleSegment : public QAccessibleWidget
+{
+public:
+    explicit AccessibleSegment(QAbstractButton *button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+
+    QAbstractButton *button() const { return static_cast<QAbstractButton *>(widget()); }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.selectable = true;
+        s.selected = button()->isChecked();
+        s.checkable = true;
+        s.checked = button()->isChecked();
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return button()->text();
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && button()->isEnabled())
+            button()->click();
+    }
+};
+
+// The control: a list of tabs whose focus is on the chosen one.
+class AccessibleSegments : public QAccessibleWidget
+{
+public:
+    explicit AccessibleSegments(SegmentedControl *control) : QAccessibleWidget(control, QAccessible::PageTabList) {}
+
+    SegmentedControl *control() const { return static_cast<SegmentedControl *>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        // The chosen segment is the control's value.
+        if (t == QAccessible::Value || t == QAccessible::Description) {
+            if (QAbstractButton *chosen = control()->segmentButton(control()->currentIndex()))
+                return chosen->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QAccessibleInterface *focusChild() const override
+    {
+        if (!control()->hasFocus())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(control()->segmentButton(control()->currentIndex()));
+    }
+};
+
+// The text preview: text to read and select, not to edit.
+class AccessibleTextPreview : public QAccessibleWidget
+{
+public:
+    explicit AccessibleTextPreview(SelectableTextView *view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+};
+
+// A banner: an alert whose name is its message.
+class AccessibleAlert : public QAccessibleWidget
+{
+public:
+    explicit AccessibleAlert(QWidget *banner) : QAccessibleWidget(banner, QAccessible::AlertMessage) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return widget()->property(alertProperty).toString();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface *describe(const QString &, QObject *object)
+{
+    auto *widget = qobject_cast<QWidget *>(object);
+    if (!widget)
+        return nullptr;
+    if (auto *control = qobject_cast<SegmentedControl *>(widget))
+        return new AccessibleSegments(control);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget);
+        button && qobject_cast<SegmentedControl *>(button->parentWidget()))
+        return new AccessibleSegment(button);
+    if (auto *view = qobject_cast<SelectableTextView *>(widget))
+        return new AccessibleTextPreview(view);
+    if (widget->property(alertProperty).isValid())
+        return new AccessibleAlert(widget);
+    return nullptr;
+}
+
+} // namespace
+
+namespace accessibility {
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(describe);
+        return true;
+    }();
+    (void)installed;
+}
+
+void markAlert(QWidget *banner)
+{
+    banner->setProperty(alertProperty, QString());
+    banner->setProperty("quarvoAlertShown", false);
+}
+
+void announce(QWidget *banner, const QString &text)
+{
+    const bool shown = banner->isVisibleTo(banner->parentWidget());
+    const bool renamed = banner->property(alertProperty).toString() != text;
+    const bool appeared = shown && !banner->property("quarvoAlertShown").toBool();
+    banner->setProperty(alertProperty, text);
+    banner->setProperty("quarvoAlertShown", shown);
+    if (renamed) {
+        QAccessibleEvent event(banner, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+    if (shown && (renamed || appeared)) {
+        QAccessibleEvent alert(banner, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
+}
+
+} // namespace accessibility
