@@ -12,7 +12,7 @@
 
 QString AppState::exportFileName(ExportFormat format) const
 {
-    return listingfiles::exportName(d->currentFolder, fileExtension(format));
+    return listingfiles::exportName(d->currentFolder, format);
 }
 
 void AppState::copyToClipboard()

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace listingfiles {
 
-QString exportName(const std::optional<FolderPath> &folder, const QString &extension, const QDateTime &now)
+QString exportName(const std::optional<FolderPath> &folder, ExportFormat format, const QDateTime &now)
 {
     QString base;
     if (folder)
@@ -17,7 +17,9 @@ QString exportName(const std::optional<FolderPath> &folder, const QString &exten
     // The root has no name that can be part of a file name.
     if (base.isEmpty() || base == u"/"_s)
         base = u"Folder"_s;
-    return base + u"_list_"_s + formatting::exportStamp(now) + extension;
+    // The tree is a .txt too; its name tells it from the plain list.
+    const QString kind = format == ExportFormat::tree ? u"_tree_"_s : u"_list_"_s;
+    return base + kind + formatting::exportStamp(now) + fileExtension(format);
 }
 
 DialogKind dialogKind(ExportFormat format, AppLanguage lang)

@@ -13,9 +13,9 @@
 
 namespace listingfiles {
 
-// "<folder>_list_<yyyyMMdd_HHmmss><extension>", the time stamp taken from
-// `now`; "Folder" without a folder or for the root.
-QString exportName(const std::optional<FolderPath> &folder, const QString &extension,
+// "<folder>_list_<yyyyMMdd_HHmmss><extension>" ("_tree_" for the tree), the
+// time stamp taken from `now`; "Folder" without a folder or for the root.
+QString exportName(const std::optional<FolderPath> &folder, ExportFormat format,
                    const QDateTime &now = QDateTime::currentDateTime());
 
 // The save dialog's name filter (in `lang`) and default suffix (no dot).

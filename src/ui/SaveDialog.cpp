@@ -3,11 +3,32 @@
 #include "FolderDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
 #include <memory>
 #include <utility>
+
+namespace {
+
+// Where the last Save As of this run went: the next one starts there. Kept
+// in memory only, like everything else.
+QString &lastSaveFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString saveDialogStartFolder(QWidget *parent)
+{
+    const QString last = lastSaveFolder();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return dialogStartFolder(parent);
+}
 
 SaveDialogFunction modelessSaveDialog(QWidget *parent)
 {
@@ -20,7 +41,7 @@ SaveDialogFunction modelessSaveDialog(QWidget *parent)
         dialog->setFileMode(QFileDialog::AnyFile);
         dialog->setNameFilter(filter);
         dialog->setDefaultSuffix(suffix);
-        dialog->setDirectory(dialogStartFolder(owner.data()));
+        dialog->setDirectory(saveDialogStartFolder(owner.data()));
         dialog->selectFile(proposedName);
         // QDialog::open() would make it window-modal and freeze the window;
         // the window stays usable while the dialog is up.
@@ -32,9 +53,10 @@ SaveDialogFunction modelessSaveDialog(QWidget *parent)
                 return;
             const auto reply = std::exchange(*answer, nullptr);
             const QStringList chosen = dialog->selectedFiles();
-            if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.first().isEmpty())
+            if (result == QDialog::Accepted && !chosen.isEmpty() && !chosen.first().isEmpty()) {
+                lastSaveFolder() = QFileInfo(chosen.first()).absolutePath();
                 reply(chosen.first());
-            else
+            } else
                 reply(std::nullopt);
         });
         dialog->show();

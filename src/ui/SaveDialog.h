@@ -18,3 +18,7 @@ using SaveDialogFunction = std::function<void(const QString &proposedName, const
 // A dialog function whose dialogs are children of `parent` (window-modal
 // sheets would block; these do not).
 SaveDialogFunction modelessSaveDialog(QWidget *parent);
+
+// Where such a dialog opens: the folder the last one of this run saved into,
+// else the folder being listed.
+QString saveDialogStartFolder(QWidget *parent);

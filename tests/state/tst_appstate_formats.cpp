@@ -97,6 +97,10 @@ private Q_SLOTS:
         QVERIFY(services->pendingSave->proposedName.endsWith(u".json"_s));
         QCOMPARE(services->pendingSave->suffix, u"json"_s);
         QCOMPARE(services->pendingSave->filter, u"JSON files (*.json)"_s);
+        // The tree, a .txt as well, is named apart from the plain list.
+        QVERIFY(state.exportFileName(ExportFormat::tree).startsWith(u"Project_tree_"_s));
+        QVERIFY(state.exportFileName(ExportFormat::tree).endsWith(u".txt"_s));
+        QVERIFY(state.exportFileName(ExportFormat::txt).startsWith(u"Project_list_"_s));
         services->answerSave(target);
         QCOMPARE(readTestFile(target), state.listingBytes(ExportFormat::json));
         QCOMPARE(state.exportFeedback()->message, u"Saved: chosen.json"_s);

@@ -352,7 +352,9 @@ void ExportBarTest::saveAsThroughDialog()
     QCOMPARE(services->saveRequests.size(), 1);
     const auto request = services->saveRequests.first();
     QVERIFY(request.proposedName.endsWith(u'.' + suffix));
-    QVERIFY(request.proposedName.startsWith(QFileInfo(m_root).fileName() + u"_list_"_s));
+    // The tree, a .txt too, is named apart from the plain list.
+    const QString kind = format == u"tree"_s ? u"_tree_"_s : u"_list_"_s;
+    QVERIFY(request.proposedName.startsWith(QFileInfo(m_root).fileName() + kind));
     QVERIFY(request.filter.contains(u"*."_s + suffix));
     QCOMPARE(request.suffix, suffix);
 
@@ -438,6 +440,10 @@ void ExportBarTest::saveDialogIsModelessAndAnswersOnce()
         QVERIFY(!dialog->testOption(QFileDialog::ReadOnly)); // folders can be made
         QCOMPARE(QFileInfo(dialog->selectedFiles().value(0)).fileName(), u"Projects_list_20250305_140709.csv"_s);
         QVERIFY(answers.isEmpty());
+        // After a save, the next dialog of the run starts where it saved.
+        if (!accept)
+            QCOMPARE(QFileInfo(dialog->directory().absolutePath()).canonicalFilePath(),
+                     QFileInfo(target.path()).canonicalFilePath());
 
         if (accept) {
             dialog->setDirectory(target.path());
