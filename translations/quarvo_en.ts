@@ -386,6 +386,14 @@
         <source>Items</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>not read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ItemTypeFilter</name>
@@ -570,6 +578,14 @@
     </message>
     <message>
         <source>Exclusions (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>+ .gitignore files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Respecting .gitignore files</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -388,6 +388,14 @@
         <source>Items</source>
         <translation>Элементы</translation>
     </message>
+    <message>
+        <source>not read</source>
+        <translation>не прочитано</translation>
+    </message>
+    <message>
+        <source>Could not be read: %1</source>
+        <translation>Не удалось прочитать: %1</translation>
+    </message>
 </context>
 <context>
     <name>ItemTypeFilter</name>
@@ -575,6 +583,14 @@
     <message>
         <source>Exclusions (%1)</source>
         <translation>Исключения (%1)</translation>
+    </message>
+    <message>
+        <source>+ .gitignore files</source>
+        <translation>+ файлы .gitignore</translation>
+    </message>
+    <message>
+        <source>Respecting .gitignore files</source>
+        <translation>С учётом файлов .gitignore</translation>
     </message>
 </context>
 <context>

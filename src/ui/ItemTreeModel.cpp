@@ -3,6 +3,8 @@
 #include "FilterSort.h"
 #include "Formatting.h"
 #include "Icons.h"
+#include "Messages.h"
+#include "UiLanguage.h"
 #include "ItemTableModel.h"
 #include "Paths.h"
 #include "Style.h"
@@ -17,6 +19,7 @@ using namespace Qt::StringLiterals;
 ItemTreeModel::ItemTreeModel(QObject *parent)
     : QAbstractItemModel(parent)
     , m_folderIcon(icons::symbol(u"folder.fill"_s, style::blue()))
+    , m_unreadableIcon(icons::symbol(u"exclamationmark.triangle.fill"_s, style::orange()))
     , m_fileIcon(icons::symbol(u"doc.fill"_s, style::secondaryText()))
     , m_nameFont(style::monospace(12))
     , m_secondary(style::secondaryText())
@@ -59,6 +62,9 @@ void ItemTreeModel::buildStructure()
     const QByteArray folder = paths::withoutTrailingSlashes(m_listing.scan().folder());
     const QByteArrayView last = QByteArrayView(folder).sliced(folder.lastIndexOf('/') + 1);
     m_rootName = last.isEmpty() ? QFile::decodeName(folder) : QFile::decodeName(last.toByteArray());
+    m_unreadable.clear();
+    for (const UnreadableEntry &entry : m_listing.scan().unreadable())
+        m_unreadable.insert(paths::withoutTrailingSlashes(entry.path), entry.error);
 
     m_flags.assign(n + 1, 0);
     m_touched.clear();
@@ -304,6 +310,13 @@ const FolderTotals *ItemTreeModel::totalsOf(std::int32_t slot) const
     return slot == rootSlot() ? &totals.grand() : totals.atRecord(slot);
 }
 
+int ItemTreeModel::readError(const ScannedItem *item) const
+{
+    if (!item || m_unreadable.isEmpty())
+        return 0;
+    return m_unreadable.value(item->rawPath(), 0);
+}
+
 QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
@@ -312,6 +325,18 @@ QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
     const ScannedItem *item = record(index);
     const bool folder = !item || item->isDirectory();
     const int column = index.column();
+    // A folder that could not be read holds nothing the scan could see: it
+    // says so rather than look empty.
+    const int error = role == Qt::DisplayRole || role == Qt::DecorationRole || role == Qt::ToolTipRole
+                          ? readError(item)
+                          : 0;
+    if (error && role == Qt::DisplayRole && (column == SizeColumn || column == ItemsColumn))
+        return column == ItemsColumn ? tr("not read") : formatting::missingMark();
+    if (error && role == Qt::DecorationRole && column == NameColumn)
+        return m_unreadableIcon;
+    if (error && role == Qt::ToolTipRole && column == NameColumn)
+        return item->fullPath() + u'\n'
+               + tr("Could not be read: %1").arg(messages::readFailureReason(uilanguage::installed(), error));
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {

@@ -19,6 +19,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QIcon>
+#include <QHash>
 #include <QList>
 
 #include <cstdint>
@@ -96,6 +97,8 @@ private:
         return (m_flags[std::size_t(slot)] & HasRows) ? m_rowCount[std::size_t(slot)] : 0;
     }
     QModelIndex indexOfSlot(std::int32_t slot) const;
+    // Why the record could not be read (errno), or 0.
+    int readError(const ScannedItem *item) const;
     const FolderTotals *totalsOf(std::int32_t slot) const;
 
     ListingSnapshot m_listing;
@@ -114,6 +117,8 @@ private:
 
     QString m_rootName;
     QIcon m_folderIcon;
+    QIcon m_unreadableIcon;
+    QHash<QByteArray, int> m_unreadable; // what the scan could not read, by path: why (errno)
     QIcon m_fileIcon;
     QFont m_nameFont;
     QBrush m_secondary;

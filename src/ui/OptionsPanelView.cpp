@@ -228,9 +228,12 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     auto *exclusionsLayout = new QVBoxLayout(exclusionsColumn);
     exclusionsLayout->setContentsMargins(0, 0, 0, 0);
     exclusionsLayout->setSpacing(4);
-    auto *placeholder = new QLabel(u" "_s, exclusionsColumn);
-    placeholder->setFont(style::caption());
-    exclusionsLayout->addWidget(placeholder, 0, Qt::AlignRight);
+    // It also says, with the editor closed, that .gitignore files are obeyed.
+    m_gitignoreNote = new QLabel(u" "_s, exclusionsColumn);
+    m_gitignoreNote->setObjectName(u"gitignoreNote"_s);
+    m_gitignoreNote->setFont(style::caption());
+    style::setTextColor(m_gitignoreNote, style::secondaryText());
+    exclusionsLayout->addWidget(m_gitignoreNote, 0, Qt::AlignRight);
     m_exclusionsButton = new QPushButton(exclusionsColumn);
     m_exclusionsButton->setObjectName(u"exclusionsButton"_s);
     m_exclusionsButton->setAutoDefault(false);
@@ -324,6 +327,12 @@ void OptionsPanelView::refresh()
     const QString label = tr("Exclusions (%1)").arg(enabled);
     if (m_exclusionsButton->text() != label)
         m_exclusionsButton->setText(label);
+    const QString note = m_state->respectsGitignore() ? tr("+ .gitignore files") : u" "_s;
+    if (m_gitignoreNote->text() != note) {
+        m_gitignoreNote->setText(note);
+        m_exclusionsButton->setAccessibleDescription(m_state->respectsGitignore() ? tr("Respecting .gitignore files")
+                                                                                   : QString());
+    }
 
     const bool expanded = m_state->isExclusionsExpanded();
     if (m_shownExpanded != int(expanded)) {

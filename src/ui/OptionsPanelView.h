@@ -50,6 +50,7 @@ private:
     QComboBox *m_sortOrder = nullptr;
     QPushButton *m_exclusionsButton = nullptr;
     QLabel *m_captions[6] = {};
+    QLabel *m_gitignoreNote = nullptr;
     RevealBox *m_reveal = nullptr;
     ExclusionsView *m_editor = nullptr;
     QParallelAnimationGroup *m_animation = nullptr;

@@ -709,8 +709,10 @@ QWidget *PreviewAreaView::makeTree()
     m_tree->setAnimated(false);
     m_tree->setExpandsOnDoubleClick(true);
 
-    const std::array<QString, ItemTreeModel::ColumnCount> widest{QString(), widestSize(), u"9999999"_s,
-                                                                 widestDate()};
+    // The Items column also says when a folder could not be read.
+    const QString notRead = ItemTreeModel::tr("not read");
+    const std::array<QString, ItemTreeModel::ColumnCount> widest{
+        QString(), widestSize(), notRead.size() > 7 ? notRead : u"9999999"_s, widestDate()};
     sizeColumns(m_tree, m_tree->header(), treeColumnWidths, widest);
 
     connect(m_tree, &QTreeView::expanded, m_tree, [this](const QModelIndex &index) {

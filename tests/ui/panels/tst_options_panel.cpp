@@ -426,8 +426,14 @@ void OptionsPanelTest::gitignoreBoxIsNotARule()
     QVERIFY(state.respectsGitignore());
     QCOMPARE(panel.findChild<QPushButton *>(u"exclusionsButton"_s)->text(), exclusions);
     QCOMPARE(enabledCount(state), 0);
+    // Above the button, seen with the editor closed too.
+    auto *note = panel.findChild<QLabel *>(u"gitignoreNote"_s);
+    QCOMPARE(note->text(), language == AppLanguage::en ? u"+ .gitignore files"_s : u"+ файлы .gitignore"_s);
+    state.setExclusionsExpanded(false);
+    QTRY_VERIFY(!panel.findChild<ExclusionsView *>());
+    QVERIFY(note->isVisible());
     state.setRespectsGitignore(false);
-    QVERIFY(!box->isChecked());
+    QCOMPARE(note->text(), u" "_s);
 }
 
 void OptionsPanelTest::addPatterns_data()

@@ -143,7 +143,7 @@ int main(int argc, char *argv[])
             state.setScanFunction([folder](const FolderPath &url, ScanDepth depth, ScanControl &control) {
                 ScanResult result = FileScanner::scan(url, depth, control);
                 const QByteArray base = QFile::encodeName(folder);
-                result.unreadable = {{base + "/sub_dir/private", EACCES},
+                result.unreadable = {{base + "/sub_dir", EACCES},
                                      {base + "/sub_dir/.cache", EACCES},
                                      {base + "/broken_disk", EIO}};
                 return result;
@@ -151,6 +151,14 @@ int main(int argc, char *argv[])
             state.scanCurrentDirectory();
             settle(state);
             shoot(window, out + u"/unreadable-"_s + tag + u".png"_s);
+            // The same in the tree, with .gitignore files obeyed.
+            state.setPreviewMode(PreviewMode::tree);
+            state.setRespectsGitignore(true);
+            settle(state);
+            shoot(window, out + u"/unreadable-tree-"_s + tag + u".png"_s);
+            state.setRespectsGitignore(false);
+            state.setPreviewMode(PreviewMode::text);
+            settle(state);
             if (auto *show = window.findChild<QPushButton *>(u"showUnreadableButton"_s)) {
                 show->click();
                 QTest::qWait(300);

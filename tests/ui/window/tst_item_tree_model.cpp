@@ -10,7 +10,10 @@
 #include "../../common/Listings.h"
 
 #include <QAbstractItemModelTester>
+#include <QIcon>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::StringLiterals;
 
@@ -320,6 +323,35 @@ private Q_SLOTS:
         withRule.rules = {u"*.md"_s};
         QVERIFY(!model.setListing(listingFor(all, withRule)));
         QCOMPARE(model.folderIndex().siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"12"_s);
+    }
+
+    // A folder the scan could not read is marked, not shown as empty.
+    void unreadableFolderIsMarked()
+    {
+        ScanResult walked;
+        walked.items = scanned()->records();
+        walked.unreadable = {{"/p/empty", EACCES}};
+        ItemTreeModel model;
+        QVERIFY(model.setListing(listingFor(Scan::make("/p", ScanDepth::recursive, 0, walked, false), {})));
+        QModelIndex empty, docs;
+        for (int row = 0; row < model.rowCount(model.folderIndex()); ++row) {
+            const QModelIndex index = model.index(row, 0, model.folderIndex());
+            if (index.data().toString() == u"empty"_s)
+                empty = index;
+            if (index.data().toString() == u"docs"_s)
+                docs = index;
+        }
+        QVERIFY(empty.isValid() && docs.isValid());
+        QCOMPARE(empty.siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"not read"_s);
+        QCOMPARE(empty.siblingAtColumn(ItemTreeModel::SizeColumn).data().toString(), formatting::missingMark());
+        QVERIFY(empty.data(Qt::ToolTipRole).toString().endsWith(u"Could not be read: Permission denied"_s));
+        QVERIFY(empty.data(Qt::DecorationRole).value<QIcon>().cacheKey()
+                != docs.data(Qt::DecorationRole).value<QIcon>().cacheKey());
+        QCOMPARE(docs.siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"2"_s);
+        uilanguage::install(AppLanguage::ru);
+        QCOMPARE(empty.siblingAtColumn(ItemTreeModel::ItemsColumn).data().toString(), u"не прочитано"_s);
+        QVERIFY(empty.data(Qt::ToolTipRole).toString().endsWith(u"Не удалось прочитать: Отказано в доступе"_s));
+        uilanguage::install(AppLanguage::en);
     }
 };
 
