@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QItemSelectionModel>
 #include <QStyledItemDelegate>
@@ -57,7 +58,8 @@ QLabel *iconLabel(const QString &symbol, const QColor &tint, int size, QWidget *
 class ListingDelegate : public QStyledItemDelegate
 {
 public:
-    explicit ListingDelegate(QAbstractItemView *view) : QStyledItemDelegate(view), m_view(view)
+    explicit ListingDelegate(QAbstractItemView *view)
+        : QStyledItemDelegate(view), m_view(view), m_viewport(view->viewport())
     {
         view->installEventFilter(this);
     }
@@ -67,8 +69,10 @@ public:
         // The view itself, never an editor (there are none): the delegate's
         // own filter would take its Tab and focus events for an editor's.
         if (watched == m_view) {
-            if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-                m_view->viewport()->update();
+            // Through its own pointer: a view that loses the focus as it is
+            // destroyed is no longer a scroll area then.
+            if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) && m_viewport)
+                m_viewport->update();
             return false;
         }
         return QStyledItemDelegate::eventFilter(watched, event);
@@ -94,6 +98,7 @@ protected:
 
 private:
     QAbstractItemView *m_view;
+    QPointer<QWidget> m_viewport;
 };
 
 struct ColumnWidth

@@ -40,7 +40,21 @@ def start_display():
     raise SystemExit("check_accessibility: Xvfb did not start")
 
 
-def find_application(name, timeout=20.0):
+def wait_for_bus(timeout=30.0):
+    """Waits until the accessibility bus answers: a window started before would not find it."""
+    end = time.time() + timeout
+    while time.time() < end:
+        asked = subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus", "--print-reply",
+                                "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if asked.returncode == 0 and b"unix:" in asked.stdout:
+            return True
+        time.sleep(0.2)
+    return False
+
+
+# Generous: a sanitizer build on a loaded machine starts slowly.
+def find_application(name, timeout=90.0):
     end = time.time() + timeout
     while time.time() < end:
         desktop = pyatspi.Registry.getDesktop(0)
@@ -71,7 +85,7 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
-def settle(app, needed, timeout=20.0):
+def settle(app, needed, timeout=60.0):
     """Waits until a control named `needed` is on show: the window is built and the folder listed."""
     end = time.time() + timeout
     while time.time() < end:
@@ -226,7 +240,10 @@ def main():
         if os.path.exists(launcher):
             bus = subprocess.Popen([launcher, "--launch-immediately"], stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
-            time.sleep(1.0)
+        if not wait_for_bus():
+            print("check_accessibility: the accessibility bus did not start", file=sys.stderr)
+            print("0 passed, 1 failed")
+            return 1
         rows = len([n for n in os.listdir(folder) if not n.startswith(".")])
         faults = []
         faults += check(quarvo, folder, display, "en", {
