@@ -18,6 +18,9 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "Memory.h"
+#include "OptionsPanelView.h"
+#include "PreviewAreaView.h"
 #include "StateBenchSupport.h"
 
 #include <QAbstractItemView>
@@ -141,6 +144,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // As the window program does.
+    memory::shareHeapsBetweenThreads();
     QApplication app(argc, argv);
 
     QString tree;
@@ -288,11 +293,11 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         qint64 s = clock.nsecsElapsed();
         double c = threadCpuMs();
-        state->setPreviewMode(PreviewMode::table);
+        view.preview()->setPreviewMode(PreviewMode::table);
         settleAndRepaint(view, clock, s, c, toTable);
         s = clock.nsecsElapsed();
         c = threadCpuMs();
-        state->setPreviewMode(PreviewMode::text);
+        view.preview()->setPreviewMode(PreviewMode::text);
         settleAndRepaint(view, clock, s, c, toText);
     }
 
@@ -301,7 +306,7 @@ int main(int argc, char **argv)
     for (int r = 0; r < runs; ++r) {
         qint64 s = clock.nsecsElapsed();
         double c = threadCpuMs();
-        state->setPreviewMode(PreviewMode::tree);
+        view.preview()->setPreviewMode(PreviewMode::tree);
         settleAndRepaint(view, clock, s, c, toTree);
         for (const QString &query : {u"r"_s, u"re"_s, u"rep"_s, u"re"_s, u"r"_s, QString()}) {
             s = clock.nsecsElapsed();
@@ -309,7 +314,7 @@ int main(int argc, char **argv)
             state->setSearchQuery(query);
             settleAndRepaint(view, clock, s, c, treeSearch);
         }
-        state->setPreviewMode(PreviewMode::text);
+        view.preview()->setPreviewMode(PreviewMode::text);
         QCoreApplication::processEvents();
         // The window's event loop deletes the tree it let go; this loop
         // runs no exec(), so do it here, or each run's tree would stay and
@@ -334,7 +339,7 @@ int main(int argc, char **argv)
     qsizetype flatRows = 0;
     if (!flat.isEmpty()) {
         state->setScanDepth(ScanDepth::shallow);
-        state->setPreviewMode(PreviewMode::tree);
+        view.preview()->setPreviewMode(PreviewMode::tree);
         state->selectFolder(QUrl::fromLocalFile(flat));
         while (state->isScanning())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);

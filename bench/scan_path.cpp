@@ -72,7 +72,6 @@ int main(int argc, char **argv)
     state.setScanDepth(ScanDepth::recursive);
     state.setVisibilityFilter(VisibilityFilter::all);
     state.setPathMode(pathMode);
-    state.setPreviewMode(mode);
 
     // Waits in the event loop, woken by the state's own signal: a polling
     // loop would take CPU from the scan it measures.

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "Memory.h"
 #include "QuarvoApp.h"
 
 #include <QApplication>
@@ -196,6 +197,7 @@ int main(int argc, char *argv[])
     if (helpAll)
         showHelpAll(argv[0]);
 
+    memory::shareHeapsBetweenThreads();
     // Nothing is kept from one run to the next. Qt's own file dialogs would
     // keep their last folder, history and sidebar in the user's
     // QtProject.conf; Qt's user settings go to a folder that goes with the

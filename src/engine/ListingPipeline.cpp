@@ -8,6 +8,12 @@
 #include <mutex>
 #include <optional>
 
+#if defined(__GNUC__) || defined(__clang__)
+#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define QUARVO_PREFETCH(address) ((void)(address))
+#endif
+
 namespace {
 
 // A part of a stage that is made by whoever first asks for it, on any
@@ -72,10 +78,17 @@ struct Sorted
 struct Searched
 {
     std::shared_ptr<const Sorted> from;
-    QString query; // trimmed
+    QString query;    // trimmed
+    QString composed; // as searched for: trimmed and composed
+    // The search whose rows this one searched again, because its query is
+    // part of this one (a keystroke that narrows): back along these the
+    // keystrokes that widen find their rows made.
+    std::shared_ptr<const Searched> narrowed;
     ListingView view;
     qsizetype folders = 0;
     Lazy<ListingTree> tree;
+    Lazy<qsizetype> longestName;
+    Lazy<qsizetype> longestPath;
 };
 
 } // namespace listing_stages
@@ -127,6 +140,34 @@ const ScanTotals &ListingSnapshot::totals() const
 }
 
 bool ListingSnapshot::hasTree() const { return m_searched->tree.isReady(); }
+
+qsizetype ListingSnapshot::longestRow(PathMode pathMode) const
+{
+    const Lazy<qsizetype> &longest = pathMode == PathMode::nameOnly ? m_searched->longestName : m_searched->longestPath;
+    return longest.get([this, pathMode] {
+        // By the bytes of the path, put together in one reused buffer:
+        // reading each line's text would cost far more.
+        const ListingView &rows = view();
+        const QList<quint32> &order = rows.order();
+        const ScannedItem *records = rows.records().constData();
+        constexpr qsizetype ahead = 16;
+        qsizetype longestAt = -1;
+        qsizetype longestSize = -1;
+        ScannedItem::PathBuilder paths;
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            if (i + ahead < order.size())
+                QUARVO_PREFETCH(records + order[i + ahead]);
+            const ScannedItem &item = records[order[i]];
+            const qsizetype size =
+                pathMode == PathMode::nameOnly ? item.nameBytes().size() : paths.fullPath(item).size();
+            if (size > longestSize) {
+                longestSize = size;
+                longestAt = i;
+            }
+        }
+        return longestAt;
+    });
+}
 
 bool ListingSnapshot::hasTotals() const { return m_admitted->totals.isReady(); }
 
@@ -217,17 +258,43 @@ ListingSnapshot ListingPipeline::snapshot(const ListingOptions &options)
 
     QString query = text::trimmed(options.query);
     if (!m_searched || m_searched->from != m_sorted || m_searched->query != query) {
-        auto searched = std::make_shared<Searched>();
-        searched->from = m_sorted;
-        if (query.isEmpty()) {
-            // Every sorted record stays, and the filter counted the folders.
-            searched->view = m_sorted->view;
-            searched->folders = m_filtered->folders;
-        } else {
-            searched->view = listing::applySearch(m_sorted->view, query, &searched->folders);
+        // A search that was made for the same rows before (a keystroke
+        // that widens again) is taken back as it is.
+        std::shared_ptr<const Searched> earlier;
+        if (m_searched && m_searched->from == m_sorted) {
+            for (earlier = m_searched->narrowed; earlier && earlier->query != query; earlier = earlier->narrowed) {
+            }
         }
-        searched->query = std::move(query);
-        m_searched = std::move(searched);
+        if (earlier) {
+            m_searched = std::move(earlier);
+        } else {
+            auto searched = std::make_shared<Searched>();
+            searched->from = m_sorted;
+            searched->composed = text::composed(query);
+            if (query.isEmpty()) {
+                // Every sorted record stays, and the filter counted the folders.
+                searched->view = m_sorted->view;
+                searched->folders = m_filtered->folders;
+            } else {
+                // What contains the new query contains every part of it: a
+                // keystroke that narrows searches the rows of the last
+                // search whose query is part of the new one, not all rows.
+                std::shared_ptr<const Searched> within;
+                if (m_searched && m_searched->from == m_sorted) {
+                    for (within = m_searched;
+                         within
+                         && (within->composed.isEmpty()
+                             || !searched->composed.contains(within->composed, Qt::CaseInsensitive));
+                         within = within->narrowed) {
+                    }
+                }
+                searched->narrowed = within;
+                searched->view =
+                    listing::applySearch(within ? within->view : m_sorted->view, query, &searched->folders);
+            }
+            searched->query = std::move(query);
+            m_searched = std::move(searched);
+        }
     }
 
     m_made = options;

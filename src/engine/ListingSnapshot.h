@@ -55,6 +55,12 @@ public:
     bool hasTree() const;
     bool hasTotals() const;
 
+    // The row whose text is the longest in bytes, written in `pathMode` (the
+    // extension kept): a first guess at the widest line for a view to
+    // measure, without measuring them all. -1 without rows. Made on first
+    // use and kept.
+    qsizetype longestRow(PathMode pathMode) const;
+
     // The same scan and the same rows in the same order (a view showing
     // both needs no new rows; how each row is written may differ).
     bool hasSameRowsAs(const ListingSnapshot &other) const;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -308,6 +309,36 @@ public:
         return contains(QByteArrayView(m_line));
     }
 
+    // Whether the record's full path is stored composed, so that a query
+    // that is not ASCII can be looked for in its bytes: its name and each
+    // folder's part are, the folders' answers found once each (composition
+    // never reaches across a "/").
+    bool fullPathComposed(const ScannedItem &item)
+    {
+        if (!item.table())
+            return text::isComposedUtf8(fullPath(item));
+        if (!text::isComposedUtf8(item.nameBytes()))
+            return false;
+        useTable(item.table());
+        const std::uint32_t folder = item.folder();
+        if (m_prefixComposed[folder] >= 0)
+            return m_prefixComposed[folder] > 0;
+        m_way.clear();
+        for (std::uint32_t f = folder;; f = m_table->parentOf(f)) {
+            if (m_prefixComposed[f] >= 0)
+                break;
+            m_way.push_back(f);
+            if (f == ItemTable::rootFolder)
+                break;
+        }
+        for (auto it = m_way.rbegin(); it != m_way.rend(); ++it) {
+            const std::uint32_t f = *it;
+            const bool own = text::isComposedUtf8(m_table->folderNameOf(f));
+            m_prefixComposed[f] = own && (f == ItemTable::rootFolder || m_prefixComposed[m_table->parentOf(f)] > 0);
+        }
+        return m_prefixComposed[folder] > 0;
+    }
+
 private:
     static constexpr qsizetype kKeptBytes = qsizetype(16) << 20;
     static constexpr std::uint32_t kUnknown = ~std::uint32_t(0);
@@ -321,6 +352,7 @@ private:
         m_start.assign(table ? table->folderCount() : 0, kUnknown);
         m_end.assign(m_start.size(), 0);
         m_prefixHolds.assign(m_start.size(), -1);
+        m_prefixComposed.assign(m_start.size(), -1);
     }
 
     QByteArrayView folderPart(const ScannedItem &item)
@@ -392,6 +424,7 @@ private:
     std::vector<std::uint32_t> m_start;
     std::vector<std::uint32_t> m_end;
     std::vector<std::int8_t> m_prefixHolds; // -1 not yet tested
+    std::vector<std::int8_t> m_prefixComposed; // -1 not yet tested
     std::vector<std::uint32_t> m_way;
     QByteArray m_part; // a folder's part beyond the budget
     QByteArray m_line;
@@ -430,7 +463,7 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
         if (item.isValidUtf8()) {
             // The name is the tail of the full path, so one test covers both
             // (composition never reaches across a "/").
-            if (asciiQuery) {
+            if (asciiQuery || paths.fullPathComposed(item)) {
                 keep = paths.fullPathContains(
                     item, [&search](QByteArrayView hay) { return search.containedIn(hay); }, longestMatch);
             } else {
@@ -455,6 +488,51 @@ std::vector<std::uint32_t> searched(qsizetype n, const At &at, const Record &rec
     return kept;
 }
 
+// searched() over records 0 to n - 1, in parts on several threads when
+// there are many: the test of one record waits on memory far more than it
+// computes, and each part keeps its own paths. The positions come out in
+// order whatever the parts.
+template <typename At, typename Record>
+std::vector<std::uint32_t> searchedInParts(qsizetype n, const At &at, const Record &record, const QString &q,
+                                           qsizetype *folders)
+{
+    constexpr qsizetype kPartMin = qsizetype(1) << 17;
+    const qsizetype cores = qsizetype(std::max(1u, std::thread::hardware_concurrency()));
+    const qsizetype parts = std::clamp<qsizetype>(n / kPartMin, 1, std::min<qsizetype>(cores, 4));
+    if (parts == 1)
+        return searched(n, at, record, q, folders);
+    struct Part
+    {
+        std::vector<std::uint32_t> kept;
+        qsizetype folders = 0;
+    };
+    std::vector<Part> done(static_cast<std::size_t>(parts));
+    auto run = [&](qsizetype p) {
+        const qsizetype begin = n * p / parts;
+        const qsizetype end = n * (p + 1) / parts;
+        done[std::size_t(p)].kept = searched(
+            end - begin, [&at, begin](qsizetype i) -> decltype(auto) { return at(begin + i); },
+            [&record, begin](qsizetype i) { return record(begin + i); }, q, &done[std::size_t(p)].folders);
+        for (std::uint32_t &i : done[std::size_t(p)].kept)
+            i += std::uint32_t(begin);
+    };
+    std::vector<std::thread> helpers;
+    for (qsizetype p = 1; p < parts; ++p)
+        helpers.emplace_back(run, p);
+    run(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    std::vector<std::uint32_t> kept;
+    qsizetype folderCount = 0;
+    for (const Part &part : done) {
+        kept.insert(kept.end(), part.kept.begin(), part.kept.end());
+        folderCount += part.folders;
+    }
+    if (folders)
+        *folders = folderCount;
+    return kept;
+}
+
 } // namespace
 
 QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &query)
@@ -467,8 +545,8 @@ QList<ScannedItem> applySearch(const QList<ScannedItem> &items, const QString &q
         return items;
     const ScannedItem *data = items.constData();
     const std::vector<std::uint32_t> kept =
-        searched(items.size(), [data](qsizetype i) -> const ScannedItem & { return data[i]; },
-                 [](qsizetype) { return nullptr; }, q, nullptr);
+        searchedInParts(items.size(), [data](qsizetype i) -> const ScannedItem & { return data[i]; },
+                        [](qsizetype) { return nullptr; }, q, nullptr);
 
     // A query that every record contains (the scanned folder's path, a
     // common letter) keeps the list as it is: sharing it costs nothing,
@@ -494,8 +572,8 @@ ListingView applySearch(const ListingView &view, const QString &query, qsizetype
         return view;
     }
     const std::vector<std::uint32_t> kept =
-        searched(view.size(), [&view](qsizetype i) -> const ScannedItem & { return view.at(i); },
-                 [&view](qsizetype i) { return &view.at(i); }, q, folders);
+        searchedInParts(view.size(), [&view](qsizetype i) -> const ScannedItem & { return view.at(i); },
+                        [&view](qsizetype i) { return &view.at(i); }, q, folders);
     if (qsizetype(kept.size()) == view.size())
         return view;
     QList<quint32> order(qsizetype(kept.size()));

@@ -25,34 +25,45 @@ AppState::AppState(std::shared_ptr<AppStateServices> services, QObject *parent)
 {
     d->services = services ? std::move(services) : AppStateServices::system();
     d->feedback = new FeedbackMessages(*d->services, this);
-    connect(d->feedback, &FeedbackMessages::changed, this, [this] { touched(); });
+    connect(d->feedback, &FeedbackMessages::changed, this, [this] { touched(FeedbackChange); });
     d->scans = new ScanRun(this);
     connect(d->scans, &ScanRun::progressChanged, this, &AppState::scanProgressChanged);
     d->derivation = new ListingDerivation(this);
     connect(d->derivation, &ListingDerivation::published, this, &AppState::listingChanged);
 }
 
-void AppState::touched(bool listing)
+void AppState::touched(unsigned changes)
 {
-    d->propertiesChanged = true;
-    d->listingOptionsChanged |= listing;
+    d->changes |= changes;
     if (d->batchDepth == 0)
         flush();
 }
 
 void AppState::flush()
 {
-    // Derived before either signal, so that both find the listing current
-    // when it could be made at once; the listing told first, so that a view
-    // that repaints it on listingChanged() has nothing left to do on
-    // changed() (at the end of a scan, both come).
+    // Derived before any signal, so that all find the listing current when
+    // it could be made at once; the listing told first, so that a view that
+    // repaints it on listingChanged() has nothing left to do on the others
+    // (at the end of a scan, several come).
+    const unsigned changes = std::exchange(d->changes, 0);
     bool listingNew = std::exchange(d->listingReplaced, false);
-    if (std::exchange(d->listingOptionsChanged, false))
+    if (changes & OptionsChange)
         listingNew |= d->derivation->request(d->options);
-    const bool propertiesNew = std::exchange(d->propertiesChanged, false);
     if (listingNew)
         Q_EMIT listingChanged();
-    if (propertiesNew)
+    if (changes & LanguageChange)
+        Q_EMIT languageChanged();
+    if (changes & FolderChange)
+        Q_EMIT folderChanged();
+    if (changes & ScanChange)
+        Q_EMIT scanChanged();
+    if (changes & OptionsChange)
+        Q_EMIT optionsChanged();
+    if (changes & ExclusionInputChange)
+        Q_EMIT exclusionInputChanged();
+    if (changes & FeedbackChange)
+        Q_EMIT feedbackChanged();
+    if (changes)
         Q_EMIT changed();
 }
 
@@ -73,7 +84,7 @@ void AppState::setLanguage(AppLanguage v)
 {
     // The table's words are the language's: same rows, other texts.
     if (assign(d->options.language, v))
-        touched(true);
+        touched(LanguageChange | OptionsChange);
 }
 
 std::optional<FolderPath> AppState::currentFolder() const { return d->currentFolder; }
@@ -89,7 +100,7 @@ QString AppState::folderPathInput() const { return d->folderPathInput; }
 void AppState::setFolderPathInput(const QString &v)
 {
     if (assign(d->folderPathInput, v))
-        touched();
+        touched(FolderChange);
 }
 
 bool AppState::isScanning() const { return d->isScanning; }
@@ -98,7 +109,7 @@ std::optional<QString> AppState::errorMessage() const { return d->errorMessage; 
 void AppState::setErrorMessage(const std::optional<QString> &v)
 {
     if (assign(d->errorMessage, v))
-        touched();
+        touched(FeedbackChange);
 }
 
 const QList<ScannedItem> &AppState::allScannedItems() const { return d->scan().records(); }
@@ -107,28 +118,28 @@ ItemTypeFilter AppState::itemTypeFilter() const { return d->options.itemType; }
 void AppState::setItemTypeFilter(ItemTypeFilter v)
 {
     if (assign(d->options.itemType, v))
-        touched(true);
+        touched(OptionsChange);
 }
 
 PathMode AppState::pathMode() const { return d->options.pathMode; }
 void AppState::setPathMode(PathMode v)
 {
     if (assign(d->options.pathMode, v))
-        touched(true);
+        touched(OptionsChange);
 }
 
 ExtensionMode AppState::extensionMode() const { return d->options.extensionMode; }
 void AppState::setExtensionMode(ExtensionMode v)
 {
     if (assign(d->options.extensionMode, v))
-        touched(true);
+        touched(OptionsChange);
 }
 
 VisibilityFilter AppState::visibilityFilter() const { return d->options.visibility; }
 void AppState::setVisibilityFilter(VisibilityFilter v)
 {
     if (assign(d->options.visibility, v))
-        touched(true);
+        touched(OptionsChange);
 }
 
 ScanDepth AppState::scanDepth() const { return d->scanDepth; }
@@ -137,7 +148,7 @@ void AppState::setScanDepth(ScanDepth v)
     if (!assign(d->scanDepth, v))
         return;
     Batch batch(*this);
-    touched();
+    touched(OptionsChange);
     scanCurrentDirectory();
 }
 
@@ -145,7 +156,7 @@ SortOrder AppState::sortOrder() const { return d->options.sortOrder; }
 void AppState::setSortOrder(SortOrder v)
 {
     if (assign(d->options.sortOrder, v))
-        touched(true);
+        touched(OptionsChange);
 }
 
 const QList<ExclusionItem> &AppState::exclusions() const { return d->exclusions; }
@@ -154,39 +165,20 @@ QString AppState::customExclusionInput() const { return d->customExclusionInput;
 void AppState::setCustomExclusionInput(const QString &v)
 {
     if (assign(d->customExclusionInput, v))
-        touched();
-}
-
-PreviewMode AppState::previewMode() const { return d->previewMode; }
-void AppState::setPreviewMode(PreviewMode v)
-{
-    if (assign(d->previewMode, v))
-        touched();
+        touched(ExclusionInputChange);
 }
 
 QString AppState::searchQuery() const { return d->options.query; }
 void AppState::setSearchQuery(const QString &v)
 {
     if (assign(d->options.query, v))
-        touched(true);
+        touched(OptionsChange);
 }
+
+const ListingOptions &AppState::listingOptions() const { return d->options; }
 
 std::optional<QString> AppState::copyFeedback() const { return d->feedback->copyMessage(); }
 std::optional<ExportFeedback> AppState::exportFeedback() const { return d->feedback->exportMessage(); }
-
-bool AppState::isDropTargeted() const { return d->isDropTargeted; }
-void AppState::setDropTargeted(bool v)
-{
-    if (assign(d->isDropTargeted, v))
-        touched();
-}
-
-bool AppState::isExclusionsExpanded() const { return d->isExclusionsExpanded; }
-void AppState::setExclusionsExpanded(bool v)
-{
-    if (assign(d->isExclusionsExpanded, v))
-        touched();
-}
 
 // ---- derived values ----
 
@@ -232,7 +224,7 @@ void AppState::selectFolder(const FolderPath &folder)
     Batch batch(*this);
     const FolderPath resolved = FolderPath::fromBytes(check.resolvedPathBytes);
     if (assign(d->currentFolder, std::optional<FolderPath>(resolved)))
-        touched();
+        touched(FolderChange);
     setFolderPathInput(resolved.displayText());
     setErrorMessage(std::nullopt);
     scanCurrentDirectory();
@@ -256,7 +248,7 @@ void AppState::scanCurrentDirectory()
     // What was said about the last scan goes with the change to scanning.
     d->report = {};
     d->isScanning = true;
-    touched();
+    touched(ScanChange);
     setErrorMessage(std::nullopt);
     d->scans->start(*d->currentFolder, d->scanDepth, d->options,
                     [this](ScanRun::Outcome outcome) { applyScan(std::move(outcome)); });
@@ -272,7 +264,7 @@ void AppState::applyScan(ScanRun::Outcome outcome)
         d->report = ScanReport::of(*outcome.scan, d->options.language);
         d->listingReplaced |= d->derivation->reset(std::move(outcome.pipeline), d->options);
         d->isScanning = false;
-        touched();
+        touched(ScanChange);
     }
     for (const std::function<void()> &work : std::exchange(d->afterScan, {}))
         work();
@@ -286,7 +278,7 @@ void AppState::applyScan(ScanRun::Outcome outcome)
 void AppState::rulesEdited()
 {
     d->options.patterns = ListingOptions::enabledPatterns(d->exclusions);
-    touched(true);
+    touched(OptionsChange);
 }
 
 void AppState::toggleExclusion(const QString &id)
@@ -325,7 +317,7 @@ void AppState::setRespectsGitignore(bool v)
     if (!assign(d->options.gitignore, v))
         return;
     Batch batch(*this);
-    touched(true);
+    touched(OptionsChange);
     // The decisions come from the ignore files, which only a scan reads.
     if (v && !d->scan().hasIgnoreDecisions() && d->currentFolder && !d->isScanning)
         scanCurrentDirectory();
@@ -371,7 +363,7 @@ bool AppState::isUnreadableNoticeShown() const { return d->report.noticeShown; }
 void AppState::dismissUnreadableNotice()
 {
     if (assign(d->report.noticeShown, false))
-        touched();
+        touched(ScanChange);
 }
 
 QString AppState::unreadableReport() const { return d->report.unreadableLines(d->options.language); }

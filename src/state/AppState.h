@@ -1,19 +1,22 @@
 #pragma once
 
-// The whole behaviour of one Quarvo window, without a widget: stored
-// properties, the derived list and everything computed from it, and the
-// actions. Views read it on its signals and call its actions; they keep no
-// state of their own.
+// The whole behaviour of one Quarvo window, without a widget: its listing
+// session (the folder, its scan, the options and the listing shown), the
+// window's own inputs and messages, and the actions. Views read it on its
+// signals and call its actions.
 //
-// A property that takes a new value emits changed(); an equal one emits
-// nothing. An action that changes several properties (Enable all, selecting
-// a folder) emits once, at its end. The shown listing has its own signal,
-// listingChanged(), sent only when what it shows changes.
+// A property that takes a new value emits changed() and the signal of its
+// kind (folderChanged(), scanChanged(), optionsChanged(), ...); an equal one
+// emits nothing. An action that changes several properties (Enable all,
+// selecting a folder) emits each kind once, at its end. The shown listing has
+// its own signal, listingChanged(), sent only when what it shows changes.
+// Each view listens to the kinds it shows; reading never emits.
 
 #include "Enums.h"
 #include "ExclusionItem.h"
 #include "FeedbackMessages.h"
 #include "FileScanner.h"
+#include "ListingOptions.h"
 #include "ListingSnapshot.h"
 #include "ListingView.h"
 #include "ScanRun.h"
@@ -87,20 +90,15 @@ public:
     QString customExclusionInput() const;
     void setCustomExclusionInput(const QString &v);
 
-    PreviewMode previewMode() const;
-    void setPreviewMode(PreviewMode v);
-
     QString searchQuery() const;
     void setSearchQuery(const QString &v);
 
+    // Everything above that shapes the listing, as the one value the listing
+    // pipeline takes (the enabled rules as their patterns).
+    const ListingOptions &listingOptions() const;
+
     std::optional<QString> copyFeedback() const;
     std::optional<ExportFeedback> exportFeedback() const;
-
-    bool isDropTargeted() const;
-    void setDropTargeted(bool v);
-
-    bool isExclusionsExpanded() const;
-    void setExclusionsExpanded(bool v);
 
     // ---- derived values ----
     // The shown listing, with the options it was made with. Up to a few ten
@@ -200,18 +198,41 @@ public:
     void setScanFunction(ScanFunction scan);
 
 Q_SIGNALS:
-    // Stored properties took new values (once per setter or action).
+    // Stored properties took new values (once per setter or action), of
+    // whatever kind; the kinds' own signals come first.
     void changed();
+    // The folder listed or the path field's text.
+    void folderChanged();
+    // A scan started or ended, or what is said about the last one changed
+    // (stopped early, unreadable entries and their notice, failure).
+    void scanChanged();
+    // The running scan's progress moved on; only scanProgress() changed.
+    void scanProgressChanged();
+    // What shapes the listing or how it is scanned: item type, visibility,
+    // the rules, .gitignore, order, search, path and extension mode, depth.
+    void optionsChanged();
+    // The interface language (also the listing's words).
+    void languageChanged();
+    // The new-pattern field's text.
+    void exclusionInputChanged();
+    // The error line or a feedback message.
+    void feedbackChanged();
     // The shown listing (its records, their order or how each is written)
     // is another than before; counts and texts follow it.
     void listingChanged();
-    // The running scan's progress moved on; only scanProgress() changed.
-    void scanProgressChanged();
 
 private:
     class Batch;
-    // A property changed; `listing`: one that shapes the listing.
-    void touched(bool listing = false);
+    enum Change : unsigned {
+        FolderChange = 1,
+        ScanChange = 2,
+        OptionsChange = 4, // also shapes the listing: it is derived again
+        LanguageChange = 8,
+        ExclusionInputChange = 16,
+        FeedbackChange = 32,
+    };
+    // Properties of these kinds changed.
+    void touched(unsigned changes);
     void flush();
     // The listing for the current options, made now if a worker still has it.
     void settleListing();

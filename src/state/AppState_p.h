@@ -37,9 +37,6 @@ struct AppState::Private
     ScanDepth scanDepth = ScanDepth::shallow;
     QList<ExclusionItem> exclusions = exclusions::defaultExclusions();
     QString customExclusionInput;
-    PreviewMode previewMode = PreviewMode::text;
-    bool isDropTargeted = false;
-    bool isExclusionsExpanded = false;
 
     // The last scan and the listing derived from it. The .gitignore
     // decisions made by a scan with the option on are kept when it is
@@ -49,8 +46,7 @@ struct AppState::Private
 
     // Changes not yet told: an action's changes are told once, at its end.
     int batchDepth = 0;
-    bool propertiesChanged = false;
-    bool listingOptionsChanged = false;
+    unsigned changes = 0; // AppState::Change flags
     bool listingReplaced = false;
 
     FeedbackMessages *feedback = nullptr;

@@ -134,8 +134,11 @@ void ScanRun::start(const FolderPath &folder, ScanDepth depth, const ListingOpti
         // window's thread at hand-over; a stopped walk's too, or the window
         // would have nothing of these records to show until a derivation on
         // another worker ended.
-        if (!out.scan->failed())
-            out.pipeline.snapshot(options);
+        if (!out.scan->failed()) {
+            const ListingSnapshot first = out.pipeline.snapshot(options);
+            (void)first.totals();
+            (void)first.longestRow(options.pathMode);
+        }
         promise.addResult(std::move(out));
         promise.finish();
     }).detach();

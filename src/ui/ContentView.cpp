@@ -125,7 +125,8 @@ ContentView::ContentView(QWidget *parent)
     // A window opened after a language switch starts in that language.
     m_state->setLanguage(uilanguage::installed());
     uilanguage::install(m_state->language());
-    connect(m_state, &AppState::changed, this, &ContentView::refresh);
+    connect(m_state, &AppState::scanChanged, this, &ContentView::refresh);
+    connect(m_state, &AppState::languageChanged, this, &ContentView::refresh);
     addShortcuts();
     build();
     m_focusRing = new FocusRing(this);
@@ -324,20 +325,20 @@ void ContentView::paintEvent(QPaintEvent *)
 
 void ContentView::dragEnterEvent(QDragEnterEvent *event)
 {
-    urldrop::enter(m_state, event);
+    urldrop::enter(m_dropZone, event);
 }
 
 void ContentView::dragMoveEvent(QDragMoveEvent *event)
 {
-    urldrop::enter(m_state, event);
+    urldrop::enter(m_dropZone, event);
 }
 
 void ContentView::dragLeaveEvent(QDragLeaveEvent *)
 {
-    urldrop::leave(m_state);
+    urldrop::leave(m_dropZone);
 }
 
 void ContentView::dropEvent(QDropEvent *event)
 {
-    urldrop::drop(m_state, event, this);
+    urldrop::drop(m_state, m_dropZone, event, this);
 }

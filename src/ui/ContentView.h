@@ -35,8 +35,13 @@ public:
     static constexpr QSize designedMinimum{820, 640};
     void fitToScreen();
 
-    // The panels' container.
+    // The panels' container, and the panels that keep something of their
+    // own (the drop highlight, the exclusions editor's expander, the preview
+    // mode).
     QWidget *content() const { return m_content; }
+    DropZoneView *dropZone() const { return m_dropZone; }
+    OptionsPanelView *options() const { return m_options; }
+    PreviewAreaView *preview() const { return m_preview; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

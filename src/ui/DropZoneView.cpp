@@ -31,21 +31,23 @@ constexpr int boxIconSize = 32;
 class DropBox : public RoundedPanel
 {
 public:
-    DropBox(AppState *state, QWidget *parent)
+    DropBox(AppState *state, DropZoneView *zone, QWidget *parent)
         : RoundedPanel(parent)
         , m_state(state)
+        , m_zone(zone)
     {
         setAcceptDrops(true);
     }
 
 protected:
-    void dragEnterEvent(QDragEnterEvent *event) override { urldrop::enter(m_state, event); }
-    void dragMoveEvent(QDragMoveEvent *event) override { urldrop::enter(m_state, event); }
-    void dragLeaveEvent(QDragLeaveEvent *) override { urldrop::leave(m_state); }
-    void dropEvent(QDropEvent *event) override { urldrop::drop(m_state, event, this); }
+    void dragEnterEvent(QDragEnterEvent *event) override { urldrop::enter(m_zone, event); }
+    void dragMoveEvent(QDragMoveEvent *event) override { urldrop::enter(m_zone, event); }
+    void dragLeaveEvent(QDragLeaveEvent *) override { urldrop::leave(m_zone); }
+    void dropEvent(QDropEvent *event) override { urldrop::drop(m_state, m_zone, event, this); }
 
 private:
     AppState *m_state;
+    DropZoneView *m_zone;
 };
 
 } // namespace
@@ -61,7 +63,7 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     column->setSpacing(12);
 
     // ---- drop box ----
-    m_box = new DropBox(state, this);
+    m_box = new DropBox(state, this, this);
     m_box->setObjectName(u"dropBox"_s);
     m_box->setRadius(12);
     m_box->setFixedHeight(72);
@@ -161,7 +163,9 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     connect(m_clear, &QToolButton::clicked, this, [this] { m_state->setFolderPathInput(QString()); });
     connect(m_go, &QPushButton::clicked, this, [this] { m_state->applyPathInput(); });
 
-    connect(state, &AppState::changed, this, &DropZoneView::refresh);
+    connect(state, &AppState::folderChanged, this, &DropZoneView::refresh);
+    connect(state, &AppState::scanChanged, this, &DropZoneView::refresh);
+    connect(state, &AppState::languageChanged, this, &DropZoneView::refresh);
     retranslate();
 }
 
@@ -216,9 +220,15 @@ void DropZoneView::applyTargeted(bool targeted)
     m_icon->setProperty("symbol", targeted ? u"arrow.down.doc.fill"_s : u"folder.badge.gearshape"_s);
 }
 
+void DropZoneView::setDropTargeted(bool targeted)
+{
+    m_targeted = targeted;
+    applyTargeted(targeted);
+}
+
 void DropZoneView::refresh()
 {
-    applyTargeted(m_state->isDropTargeted());
+    applyTargeted(m_targeted);
 
     const std::optional<FolderPath> folder = m_state->currentFolder();
     if (folder) {

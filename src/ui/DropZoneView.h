@@ -1,8 +1,10 @@
 #pragma once
 
 // The top panel: the drop box (current folder, Browse..., Rescan, the
-// language switch) and the path bar below it. Everything it shows comes
-// from the window's AppState; everything it does is an AppState action.
+// language switch) and the path bar below it. What it shows comes from the
+// window's AppState, except the drop box's highlight while a folder is
+// dragged over the window, which is its own; everything it does is an
+// AppState action.
 
 #include <QWidget>
 
@@ -31,6 +33,10 @@ public:
     // Its controls in the order Tab visits them.
     QList<QWidget *> tabChain() const;
 
+    // A file location is dragged over the window or the drop box.
+    bool isDropTargeted() const { return m_targeted; }
+    void setDropTargeted(bool targeted);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -53,6 +59,7 @@ private:
     QToolButton *m_clear;
     QPushButton *m_go;
 
+    bool m_targeted = false;
     // What the widgets show now, so a refresh touches only what changed.
     std::optional<bool> m_shownTargeted;
 };

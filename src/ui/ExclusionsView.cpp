@@ -337,7 +337,8 @@ ExclusionsView::ExclusionsView(AppState *state, QWidget *parent)
     connect(m_input, &QLineEdit::returnPressed, this, [this] { m_state->addCustomExclusion(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { m_state->addCustomExclusion(); });
     connect(m_gitignore, &QCheckBox::clicked, this, [this](bool on) { m_state->setRespectsGitignore(on); });
-    connect(m_state, &AppState::changed, this, &ExclusionsView::refresh);
+    connect(m_state, &AppState::optionsChanged, this, &ExclusionsView::refresh);
+    connect(m_state, &AppState::exclusionInputChanged, this, &ExclusionsView::refresh);
 
     m_shown = m_state->exclusions();
     rebuildCells();

@@ -233,7 +233,9 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     connect(m_saveAsTxt, &QAction::triggered, this, [this] { m_state->saveAs(ExportFormat::txt); });
     connect(m_saveAsCsv, &QAction::triggered, this, [this] { m_state->saveAs(ExportFormat::csv); });
     connect(openDownloads, &QAction::triggered, this, &ExportBarView::openDownloadsFolder);
-    connect(m_state, &AppState::changed, this, &ExportBarView::refresh);
+    connect(m_state, &AppState::feedbackChanged, this, &ExportBarView::refresh);
+    connect(m_state, &AppState::scanChanged, this, &ExportBarView::refresh);
+    connect(m_state, &AppState::languageChanged, this, &ExportBarView::refresh);
     connect(m_state, &AppState::listingChanged, this, &ExportBarView::refreshEnabled);
 
     retranslate();

@@ -265,14 +265,21 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     connect(m_sortOrder, &QComboBox::activated, this, [this](int i) {
         m_state->setSortOrder(allCases<SortOrder>().value(i));
     });
-    connect(m_exclusionsButton, &QPushButton::clicked, this,
-            [this] { m_state->setExclusionsExpanded(!m_state->isExclusionsExpanded()); });
-    connect(m_state, &AppState::changed, this, &OptionsPanelView::refresh);
+    connect(m_exclusionsButton, &QPushButton::clicked, this, [this] { setExclusionsExpanded(!m_expanded); });
+    connect(m_state, &AppState::optionsChanged, this, &OptionsPanelView::refresh);
 
     retranslate();
 }
 
 OptionsPanelView::~OptionsPanelView() = default;
+
+void OptionsPanelView::setExclusionsExpanded(bool expanded)
+{
+    if (m_expanded == expanded)
+        return;
+    m_expanded = expanded;
+    refresh();
+}
 
 QList<QWidget *> OptionsPanelView::tabChain() const
 {
@@ -334,14 +341,14 @@ void OptionsPanelView::refresh()
                                                                                    : QString());
     }
 
-    const bool expanded = m_state->isExclusionsExpanded();
+    const bool expanded = m_expanded;
     if (m_shownExpanded != int(expanded)) {
         const bool first = m_shownExpanded < 0;
         m_shownExpanded = int(expanded);
         m_exclusionsButton->setIcon(icons::symbol(expanded ? u"chevron.down"_s : u"chevron.right"_s));
-        // A panel built with the editor open (after a language switch) shows
-        // it at once; only a change while the panel exists animates.
-        showEditor(expanded, !first);
+        // A panel not shown yet shows the editor at once; only a change
+        // that can be seen animates.
+        showEditor(expanded, !first && isVisible());
     }
 }
 

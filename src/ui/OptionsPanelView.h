@@ -30,6 +30,10 @@ public:
     // Open and close run this long (ease-in-out).
     static constexpr int revealDurationMs = 200;
 
+    // Whether the exclusions editor is shown; closed at first.
+    bool isExclusionsExpanded() const { return m_expanded; }
+    void setExclusionsExpanded(bool expanded);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -54,5 +58,6 @@ private:
     RevealBox *m_reveal = nullptr;
     ExclusionsView *m_editor = nullptr;
     QParallelAnimationGroup *m_animation = nullptr;
+    bool m_expanded = false;
     int m_shownExpanded = -1; // the chevron and editor shown: -1 none yet, 0 closed, 1 open
 };

@@ -303,10 +303,14 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     connect(m_mode, &SegmentedControl::activated, this, [this](int index) {
         const QList<PreviewMode> cases = allCases<PreviewMode>();
         if (index >= 0 && index < cases.size())
-            m_state->setPreviewMode(cases.at(index));
+            setPreviewMode(cases.at(index));
     });
 
-    connect(state, &AppState::changed, this, &PreviewAreaView::refresh);
+    // The search text and the content follow the options, the scan and the
+    // folder; the rows follow the shown listing.
+    connect(state, &AppState::optionsChanged, this, &PreviewAreaView::refresh);
+    connect(state, &AppState::scanChanged, this, &PreviewAreaView::refresh);
+    connect(state, &AppState::folderChanged, this, &PreviewAreaView::refresh);
     connect(state, &AppState::listingChanged, this, &PreviewAreaView::refreshListing);
     m_search->setText(state->searchQuery());
     connect(state, &AppState::scanProgressChanged, this, &PreviewAreaView::refreshProgress);
@@ -443,12 +447,20 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
         return Content::scanFailed;
     if (m_state->listing().isEmpty())
         return Content::noMatch;
-    switch (m_state->previewMode()) {
+    switch (m_previewMode) {
     case PreviewMode::text: return Content::text;
     case PreviewMode::table: return Content::table;
     case PreviewMode::tree: return Content::tree;
     }
     return Content::text;
+}
+
+void PreviewAreaView::setPreviewMode(PreviewMode mode)
+{
+    if (m_previewMode == mode)
+        return;
+    m_previewMode = mode;
+    refresh();
 }
 
 void PreviewAreaView::clearSearch()
@@ -466,7 +478,7 @@ void PreviewAreaView::refresh()
         m_search->setText(query);
     style::setShown(m_searchClear, !query.isEmpty());
 
-    const int modeIndex = int(allCases<PreviewMode>().indexOf(m_state->previewMode()));
+    const int modeIndex = int(allCases<PreviewMode>().indexOf(m_previewMode));
     if (m_mode->currentIndex() != modeIndex)
         m_mode->setCurrentIndex(modeIndex);
 
@@ -495,11 +507,14 @@ void PreviewAreaView::refreshListing()
 
     // Both read the shown listing itself; neither has its text made.
     showContent(wantedContent());
+    // How the rows are written is the shown listing's, which a large one
+    // keeps until the listing for newer options is ready.
+    const ListingSnapshot &shown = m_state->snapshot();
+    const ListingOptions &options = shown.options();
     if (m_content == Content::text) {
-        m_textView->setLines(std::make_shared<ListingTextLines>(m_state->listing(), m_state->pathMode(),
-                                                                m_state->extensionMode()));
+        m_textView->setLines(std::make_shared<ListingTextLines>(shown));
     } else if (m_content == Content::table) {
-        m_model->setContents(m_state->listing(), m_state->pathMode(), m_state->extensionMode());
+        m_model->setContents(shown.view(), options.pathMode, options.extensionMode);
     } else if (m_content == Content::tree) {
         refreshTree();
     }

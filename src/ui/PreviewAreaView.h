@@ -3,8 +3,10 @@
 // The listing panel: counts, search and the Text/Table/Tree switch in a
 // header, and below it a state message (scanning, no folder, nothing
 // matches), the text preview, the item table or the folder tree. It reads
-// everything from the window's AppState and writes only the search text and
-// the preview mode.
+// the listing from the window's AppState and writes only the search text
+// there; which of Text, Table and Tree it shows is its own.
+
+#include "Enums.h"
 
 #include <QWidget>
 
@@ -28,6 +30,10 @@ class PreviewAreaView : public QWidget
 
 public:
     explicit PreviewAreaView(AppState *state, QWidget *parent = nullptr);
+
+    // Text, Table or Tree: the switch in the header; text at first.
+    PreviewMode previewMode() const { return m_previewMode; }
+    void setPreviewMode(PreviewMode mode);
 
     // What the content area shows, in the order the conditions are tested.
     enum class Content { none, scanning, noFolder, scanFailed, noMatch, text, table, tree };
@@ -65,6 +71,7 @@ private:
     void refreshTree();
 
     AppState *m_state;
+    PreviewMode m_previewMode = PreviewMode::text;
 
     QWidget *m_header;
     QLabel *m_folderCount;

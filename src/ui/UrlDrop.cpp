@@ -1,6 +1,7 @@
 #include "UrlDrop.h"
 
 #include "AppState.h"
+#include "DropZoneView.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -18,26 +19,24 @@ bool carriesFileLocation(const QMimeData *mime)
     return !urls.isEmpty() && FolderPath::fromUrl(urls.first());
 }
 
-void enter(AppState *state, QDragMoveEvent *event)
+void enter(DropZoneView *dropZone, QDragMoveEvent *event)
 {
     if (!carriesFileLocation(event->mimeData())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    if (!state->isDropTargeted())
-        state->setDropTargeted(true);
+    dropZone->setDropTargeted(true);
 }
 
-void leave(AppState *state)
+void leave(DropZoneView *dropZone)
 {
-    if (state->isDropTargeted())
-        state->setDropTargeted(false);
+    dropZone->setDropTargeted(false);
 }
 
-void drop(AppState *state, QDropEvent *event, QObject *context)
+void drop(AppState *state, DropZoneView *dropZone, QDropEvent *event, QObject *context)
 {
-    leave(state);
+    leave(dropZone);
     const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
     event->acceptProposedAction();
     // A file manager drops a name that is not UTF-8 as %XX in the URL.

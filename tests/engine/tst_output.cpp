@@ -155,8 +155,15 @@ private slots:
                                             file("/data/z/in.txt", 2),   file("/data/.hidden", 4)};
         const std::vector<bool> ignored{false, false, false, true, false, false, false, false};
         const std::shared_ptr<const Scan> scan = scanOf(records, "/data", ignored);
+        // The search steps narrow, widen again along the way they came, and
+        // change case.
         const std::function<void(ListingOptions &)> steps[] = {
+            [](ListingOptions &o) { o.query = u"i"_s; },
             [](ListingOptions &o) { o.query = u"in"_s; },
+            [](ListingOptions &o) { o.query = u"in."_s; },
+            [](ListingOptions &o) { o.query = u"in"_s; },
+            [](ListingOptions &o) { o.query = u"I"_s; },
+            [](ListingOptions &o) { o.query = u"In "_s; },
             [](ListingOptions &o) { o.sortOrder = SortOrder::size; },
             [](ListingOptions &o) { o.itemType = ItemTypeFilter::filesOnly; },
             [](ListingOptions &o) { o.patterns = {u"b"_s}; },

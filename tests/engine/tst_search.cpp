@@ -165,6 +165,49 @@ private slots:
         QCOMPARE(names(listing::applySearch(items, query)), names(reference));
     }
 
+    // A listing large enough to be searched in parts on several threads
+    // finds what its slices, searched one by one, find, in the same order,
+    // with the same folder count; queries ASCII and not, through folders
+    // whose paths are stored decomposed too.
+    void largeListingInParts()
+    {
+        const QByteArray base = "/srv/base";
+        ScannedItem::Builder records(base);
+        QList<ScannedItem> all;
+        const QByteArrayList folders{"plain", "Caf\xC3\xA9", "Cafe\xCC\x81", "\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82\xD1\x8B"};
+        for (int f = 0; f < 600; ++f) {
+            const QByteArray folder = base + '/' + folders[f % folders.size()] + QByteArray::number(f);
+            all.append(records.add(folder, base.size() + 1, true, false, 0, std::nullopt));
+            for (int i = 0; i < 500; ++i) {
+                const QByteArray name = (i % 7 ? "report" : "\xD0\xBE\xD1\x82\xD1\x87") + QByteArray::number(i)
+                                        + (i % 3 ? ".txt" : ".md");
+                all.append(records.add(folder + '/' + name, folder.size() + 1, false, false, i, std::nullopt));
+            }
+        }
+        QList<quint32> order(all.size());
+        for (qsizetype i = 0; i < all.size(); ++i)
+            order[i] = quint32((i * 7919) % all.size()); // scattered, as a sorted listing is
+        std::sort(order.begin(), order.end());
+        std::stable_sort(order.begin(), order.end(), [](quint32 a, quint32 b) { return a % 97 < b % 97; });
+        const ListingView view(all, order);
+        for (const QString &query : {u"rep"_s, u"caf\u00E9"_s, u"\u043E\u0442\u0447"_s, u"7.M"_s, u"zz"_s}) {
+            qsizetype folderCount = -1;
+            const ListingView found = listing::applySearch(view, query, &folderCount);
+            QList<quint32> expected;
+            qsizetype expectedFolders = 0;
+            constexpr qsizetype slice = 40000;
+            for (qsizetype start = 0; start < order.size(); start += slice) {
+                qsizetype partFolders = 0;
+                const ListingView part =
+                    listing::applySearch(ListingView(all, order.mid(start, slice)), query, &partFolders);
+                expected += part.order();
+                expectedFolders += partFolders;
+            }
+            QCOMPARE(found.order(), expected);
+            QCOMPARE(folderCount, expectedFolders);
+        }
+    }
+
     void keepsOrder()
     {
         QList<ScannedItem> items = fixture();

@@ -251,29 +251,21 @@ private Q_SLOTS:
     void optionsChangedDuringScan_data()
     {
         QTest::addColumn<Step>("change");
-        QTest::addColumn<bool>("tableMode");
-        QTest::newRow("nothing") << Step([](AppState &) {}) << false;
-        QTest::newRow("nothing, table") << Step([](AppState &) {}) << true;
-        QTest::newRow("item type") << Step([](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::filesOnly); })
-                                   << false;
-        QTest::newRow("visibility") << Step([](AppState &s) { s.setVisibilityFilter(VisibilityFilter::all); })
-                                    << false;
-        QTest::newRow("rule") << Step([](AppState &s) { s.toggleExclusion(u"node_modules"_s); }) << false;
-        QTest::newRow("sort order") << Step([](AppState &s) { s.setSortOrder(SortOrder::size); }) << false;
-        QTest::newRow("search") << Step([](AppState &s) { s.setSearchQuery(u" x "_s); }) << false;
-        QTest::newRow("path mode") << Step([](AppState &s) { s.setPathMode(PathMode::fullPath); }) << false;
+        QTest::newRow("nothing") << Step([](AppState &) {});
+        QTest::newRow("item type") << Step([](AppState &s) { s.setItemTypeFilter(ItemTypeFilter::filesOnly); });
+        QTest::newRow("visibility") << Step([](AppState &s) { s.setVisibilityFilter(VisibilityFilter::all); });
+        QTest::newRow("rule") << Step([](AppState &s) { s.toggleExclusion(u"node_modules"_s); });
+        QTest::newRow("sort order") << Step([](AppState &s) { s.setSortOrder(SortOrder::size); });
+        QTest::newRow("search") << Step([](AppState &s) { s.setSearchQuery(u" x "_s); });
+        QTest::newRow("path mode") << Step([](AppState &s) { s.setPathMode(PathMode::fullPath); });
         QTest::newRow("extension mode")
-            << Step([](AppState &s) { s.setExtensionMode(ExtensionMode::withoutExtension); }) << false;
-        QTest::newRow("to text") << Step([](AppState &s) { s.setPreviewMode(PreviewMode::text); }) << true;
+            << Step([](AppState &s) { s.setExtensionMode(ExtensionMode::withoutExtension); });
     }
 
     void optionsChangedDuringScan()
     {
         QFETCH(Step, change);
-        QFETCH(bool, tableMode);
         AppState state(std::make_shared<ScriptedServices>());
-        if (tableMode)
-            state.setPreviewMode(PreviewMode::table);
         state.setSearchQuery(u"txt"_s);
         Gate gate;
         state.setScanFunction(gate.function());

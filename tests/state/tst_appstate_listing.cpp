@@ -86,12 +86,9 @@ private Q_SLOTS:
         QCOMPARE(state->sortOrder(), SortOrder::foldersFirst);
         QCOMPARE(state->exclusions(), exclusions::defaultExclusions());
         QCOMPARE(state->customExclusionInput(), QString());
-        QCOMPARE(state->previewMode(), PreviewMode::text);
         QCOMPARE(state->searchQuery(), QString());
         QCOMPARE(state->copyFeedback(), std::nullopt);
         QVERIFY(!state->exportFeedback());
-        QVERIFY(!state->isDropTargeted());
-        QVERIFY(!state->isExclusionsExpanded());
         QVERIFY(state->listing().isEmpty());
         QCOMPARE(state->totalCount(), 0);
         QCOMPARE(state->folderCount(), 0);
@@ -102,37 +99,52 @@ private Q_SLOTS:
     void equalAssignmentSignalsNothing()
     {
         // Each setter with its launch value, then with another one, then
-        // with that one again: only the real change is told.
+        // with that one again: only the real change is told, once by
+        // changed() and once by the signal of its kind, and no other kind is.
+        using Kind = void (AppState::*)();
         struct Setter
         {
             const char *name;
             std::function<void(AppState &, bool)> set; // false: launch value
+            QList<Kind> kinds;
         };
+        const Kind options = &AppState::optionsChanged;
         const QList<Setter> setters = {
-            {"language", [](AppState &s, bool o) { s.setLanguage(o ? AppLanguage::ru : AppLanguage::en); }},
-            {"folderPathInput", [](AppState &s, bool o) { s.setFolderPathInput(o ? u"x"_s : QString()); }},
-            {"errorMessage", [](AppState &s, bool o) { s.setErrorMessage(o ? std::optional(u"e"_s) : std::nullopt); }},
-            {"itemTypeFilter", [](AppState &s, bool o) { s.setItemTypeFilter(o ? ItemTypeFilter::filesOnly : ItemTypeFilter::all); }},
-            {"pathMode", [](AppState &s, bool o) { s.setPathMode(o ? PathMode::fullPath : PathMode::nameOnly); }},
-            {"extensionMode", [](AppState &s, bool o) { s.setExtensionMode(o ? ExtensionMode::withoutExtension : ExtensionMode::withExtension); }},
-            {"visibilityFilter", [](AppState &s, bool o) { s.setVisibilityFilter(o ? VisibilityFilter::all : VisibilityFilter::visibleOnly); }},
-            {"scanDepth", [](AppState &s, bool o) { s.setScanDepth(o ? ScanDepth::recursive : ScanDepth::shallow); }},
-            {"sortOrder", [](AppState &s, bool o) { s.setSortOrder(o ? SortOrder::size : SortOrder::foldersFirst); }},
-            {"customExclusionInput", [](AppState &s, bool o) { s.setCustomExclusionInput(o ? u"x"_s : QString()); }},
-            {"previewMode", [](AppState &s, bool o) { s.setPreviewMode(o ? PreviewMode::table : PreviewMode::text); }},
-            {"searchQuery", [](AppState &s, bool o) { s.setSearchQuery(o ? u"x"_s : QString()); }},
-            {"isDropTargeted", [](AppState &s, bool o) { s.setDropTargeted(o); }},
-            {"isExclusionsExpanded", [](AppState &s, bool o) { s.setExclusionsExpanded(o); }},
-            {"respectsGitignore", [](AppState &s, bool o) { s.setRespectsGitignore(o); }},
+            {"language", [](AppState &s, bool o) { s.setLanguage(o ? AppLanguage::ru : AppLanguage::en); },
+             {&AppState::languageChanged, options}},
+            {"folderPathInput", [](AppState &s, bool o) { s.setFolderPathInput(o ? u"x"_s : QString()); },
+             {&AppState::folderChanged}},
+            {"errorMessage", [](AppState &s, bool o) { s.setErrorMessage(o ? std::optional(u"e"_s) : std::nullopt); },
+             {&AppState::feedbackChanged}},
+            {"itemTypeFilter", [](AppState &s, bool o) { s.setItemTypeFilter(o ? ItemTypeFilter::filesOnly : ItemTypeFilter::all); }, {options}},
+            {"pathMode", [](AppState &s, bool o) { s.setPathMode(o ? PathMode::fullPath : PathMode::nameOnly); }, {options}},
+            {"extensionMode", [](AppState &s, bool o) { s.setExtensionMode(o ? ExtensionMode::withoutExtension : ExtensionMode::withExtension); }, {options}},
+            {"visibilityFilter", [](AppState &s, bool o) { s.setVisibilityFilter(o ? VisibilityFilter::all : VisibilityFilter::visibleOnly); }, {options}},
+            {"scanDepth", [](AppState &s, bool o) { s.setScanDepth(o ? ScanDepth::recursive : ScanDepth::shallow); }, {options}},
+            {"sortOrder", [](AppState &s, bool o) { s.setSortOrder(o ? SortOrder::size : SortOrder::foldersFirst); }, {options}},
+            {"customExclusionInput", [](AppState &s, bool o) { s.setCustomExclusionInput(o ? u"x"_s : QString()); },
+             {&AppState::exclusionInputChanged}},
+            {"searchQuery", [](AppState &s, bool o) { s.setSearchQuery(o ? u"x"_s : QString()); }, {options}},
+            {"respectsGitignore", [](AppState &s, bool o) { s.setRespectsGitignore(o); }, {options}},
         };
+        const QList<Kind> allKinds = {&AppState::folderChanged,    &AppState::scanChanged,
+                                      &AppState::optionsChanged,   &AppState::languageChanged,
+                                      &AppState::exclusionInputChanged, &AppState::feedbackChanged};
         auto state = makeState();
         QSignalSpy spy(state.get(), &AppState::changed);
+        std::vector<std::unique_ptr<QSignalSpy>> kindSpies;
+        for (const Kind kind : allKinds)
+            kindSpies.push_back(std::make_unique<QSignalSpy>(state.get(), kind));
         for (const Setter &setter : setters) {
             spy.clear();
             setter.set(*state, false);
             QVERIFY2(spy.count() == 0, setter.name);
+            for (auto &kind : kindSpies)
+                kind->clear();
             setter.set(*state, true);
             QVERIFY2(spy.count() == 1, setter.name);
+            for (qsizetype k = 0; k < allKinds.size(); ++k)
+                QVERIFY2(kindSpies[std::size_t(k)]->count() == (setter.kinds.contains(allKinds[k]) ? 1 : 0), setter.name);
             setter.set(*state, true);
             QVERIFY2(spy.count() == 1, setter.name);
         }

@@ -7,6 +7,8 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "OptionsPanelView.h"
+#include "PreviewAreaView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,11 +79,11 @@ int main(int argc, char *argv[])
         state.setCustomExclusionInput(u"build, docs/*.pdf, dist, a_custom_pattern_that_is_far_too_long_for_its_cell.log"_s);
         state.addCustomExclusion();
         state.toggleExclusion(u"node_modules"_s);
-        state.setExclusionsExpanded(true);
+        window.options()->setExclusionsExpanded(true);
         settle(state);
         shoot(window, out + u"/open-"_s + tag + u".png"_s);
 
-        state.setExclusionsExpanded(false);
+        window.options()->setExclusionsExpanded(false);
         settle(state);
         state.exportToDownloads(ExportFormat::csv);
         state.setErrorMessage(pick(lang, u"Failed to save file: "_s, u"Не удалось сохранить файл: "_s)
@@ -100,7 +102,7 @@ int main(int argc, char *argv[])
             many.append(u"custom%1"_s.arg(i));
         state.setCustomExclusionInput(many.join(u','));
         state.addCustomExclusion();
-        state.setExclusionsExpanded(true);
+        window.options()->setExclusionsExpanded(true);
         settle(state);
         shoot(window, out + u"/open-small-"_s + tag + u".png"_s);
     }

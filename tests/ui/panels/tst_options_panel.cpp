@@ -236,8 +236,8 @@ void OptionsPanelTest::depthWithoutFolderIsUsedByLaterScan()
 void OptionsPanelTest::exclusionsButtonCountsEnabledRules()
 {
     AppState state;
-    state.setExclusionsExpanded(true);
     OptionsPanelView panel(&state);
+    panel.setExclusionsExpanded(true);
     panel.show();
     auto *button = panel.findChild<QPushButton *>(u"exclusionsButton"_s);
     auto *editor = panel.findChild<ExclusionsView *>();
@@ -275,7 +275,7 @@ void OptionsPanelTest::exclusionsButtonOpensAndClosesEditor()
     const int closedHeight = panel.sizeHint().height();
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(state.isExclusionsExpanded(), true);
+    QCOMPARE(panel.isExclusionsExpanded(), true);
     QVERIFY(sameIcon(button->icon(), icons::symbol(u"chevron.down"_s)));
     auto *editor = panel.findChild<ExclusionsView *>();
     QVERIFY(editor);
@@ -287,7 +287,7 @@ void OptionsPanelTest::exclusionsButtonOpensAndClosesEditor()
     QVERIFY(editor->isVisible());
 
     QTest::mouseClick(button, Qt::LeftButton);
-    QCOMPARE(state.isExclusionsExpanded(), false);
+    QCOMPARE(panel.isExclusionsExpanded(), false);
     QVERIFY(sameIcon(button->icon(), icons::symbol(u"chevron.right"_s)));
     QVERIFY(panel.findChild<ExclusionsView *>()); // still closing
     QTRY_VERIFY(!panel.findChild<ExclusionsView *>());
@@ -300,11 +300,11 @@ void OptionsPanelTest::languageSwitchKeepsTheOpenEditor()
     // The same widgets take the new texts: the editor stays open, with what
     // was typed, the grid where it was scrolled and the focus where it was.
     AppState state;
-    state.setExclusionsExpanded(true);
     state.setCustomExclusionInput(u"a1, a2, a3, a4, a5, a6, a7, a8, a9, b1, b2, b3, b4"_s);
     state.addCustomExclusion();
     state.setCustomExclusionInput(u"typed"_s);
     OptionsPanelView panel(&state);
+    panel.setExclusionsExpanded(true);
     panel.resize(820, 420);
     panel.show();
     QVERIFY(QTest::qWaitForWindowActive(&panel));
@@ -407,8 +407,8 @@ void OptionsPanelTest::gitignoreBoxIsNotARule()
     QFETCH(QString, exclusions);
     AppState state;
     switchLanguage(state, language);
-    state.setExclusionsExpanded(true);
     OptionsPanelView panel(&state);
+    panel.setExclusionsExpanded(true);
     panel.resize(800, 500);
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
@@ -429,7 +429,7 @@ void OptionsPanelTest::gitignoreBoxIsNotARule()
     // Above the button, seen with the editor closed too.
     auto *note = panel.findChild<QLabel *>(u"gitignoreNote"_s);
     QCOMPARE(note->text(), language == AppLanguage::en ? u"+ .gitignore files"_s : u"+ файлы .gitignore"_s);
-    state.setExclusionsExpanded(false);
+    panel.setExclusionsExpanded(false);
     QTRY_VERIFY(!panel.findChild<ExclusionsView *>());
     QVERIFY(note->isVisible());
     state.setRespectsGitignore(false);

@@ -11,6 +11,8 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "OptionsPanelView.h"
+#include "PreviewAreaView.h"
 #include "QuarvoApp.h"
 
 #include <QApplication>
@@ -187,25 +189,25 @@ int main(int argc, char *argv[])
             state.setFolderPathInput(folder + u"/this_is_a_missing_folder_with_an_extremely_long_name_"_s
                                      + QString(u"gjpqy_"_s).repeated(30) + u".txt"_s);
             state.applyPathInput();
-            state.setPreviewMode(PreviewMode::table);
+            view->preview()->setPreviewMode(PreviewMode::table);
             settle(state);
             shoot(window, out + u"/error-table-"_s + tag + u".png"_s);
             state.setErrorMessage(std::nullopt);
-            state.setPreviewMode(PreviewMode::text);
+            view->preview()->setPreviewMode(PreviewMode::text);
             state.setFolderPathInput(folder);
             settle(state);
 
             // The folder tree of a whole project, then narrowed by a search.
             state.setScanDepth(ScanDepth::recursive);
             state.selectFolder(QUrl::fromLocalFile(project));
-            state.setPreviewMode(PreviewMode::tree);
+            view->preview()->setPreviewMode(PreviewMode::tree);
             settle(state);
             shoot(window, out + u"/tree-"_s + tag + u".png"_s);
             state.setSearchQuery(u"report"_s);
             settle(state);
             shoot(window, out + u"/tree-search-"_s + tag + u".png"_s);
             state.setSearchQuery(QString());
-            state.setPreviewMode(PreviewMode::text);
+            view->preview()->setPreviewMode(PreviewMode::text);
             state.setScanDepth(ScanDepth::shallow);
             state.selectFolder(QUrl::fromLocalFile(folder));
             settle(state);
@@ -216,16 +218,16 @@ int main(int argc, char *argv[])
                 focusOn(window, name);
                 shoot(window, out + u"/focus-"_s + name + u"-"_s + tag + u".png"_s);
             }
-            state.setPreviewMode(PreviewMode::table);
+            view->preview()->setPreviewMode(PreviewMode::table);
             focusOn(window, u"itemTable"_s);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
             shoot(window, out + u"/focus-itemTable-"_s + tag + u".png"_s);
-            state.setPreviewMode(PreviewMode::text);
-            state.setExclusionsExpanded(true);
+            view->preview()->setPreviewMode(PreviewMode::text);
+            view->options()->setExclusionsExpanded(true);
             QTest::qWait(400);
             focusOn(window, u"ruleCheckBox"_s);
             shoot(window, out + u"/focus-rule-"_s + tag + u".png"_s);
-            state.setExclusionsExpanded(false);
+            view->options()->setExclusionsExpanded(false);
             QTest::qWait(400);
         }
     }
@@ -245,7 +247,7 @@ int main(int argc, char *argv[])
         qInfo("initial size %dx%d on a screen of %dx%d", fresh->width(), fresh->height(),
               fresh->screen()->availableGeometry().width(), fresh->screen()->availableGeometry().height());
         shoot(*fresh, out + u"/initial-"_s + tag + u".png"_s);
-        state.setExclusionsExpanded(true);
+        QuarvoApp::contentOf(fresh)->options()->setExclusionsExpanded(true);
         state.setFolderPathInput(project + u"/this_is_a_missing_folder_with_an_extremely_long_name_"_s
                                  + QString(60, u'g') + u"_and_more_underscores"_s);
         state.applyPathInput();

@@ -6,6 +6,8 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "OptionsPanelView.h"
+#include "PreviewAreaView.h"
 #include "SmallWindow.h"
 
 #include <QAbstractItemView>
@@ -43,7 +45,7 @@ void TestAccessibility::everyControlIsNamed()
     QVERIFY(QTest::qWaitForWindowActive(&w.view));
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());
-    w.state->setExclusionsExpanded(true);
+    w.view.options()->setExclusionsExpanded(true);
     w.state->setCustomExclusionInput(u"*.tmp"_s);
     w.state->addCustomExclusion();
 
@@ -85,7 +87,7 @@ void TestAccessibility::listingsTellRowsAndTheCurrentOne()
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());
     for (const auto &[mode, name] : {std::pair{PreviewMode::table, u"itemTable"_s}, {PreviewMode::tree, u"itemTree"_s}}) {
-        w.state->setPreviewMode(mode);
+        w.view.preview()->setPreviewMode(mode);
         auto *view = w.view.findChild<QAbstractItemView *>(name);
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view);
         QVERIFY(face->tableInterface());

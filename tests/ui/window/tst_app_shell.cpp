@@ -4,6 +4,9 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "DropZoneView.h"
+#include "OptionsPanelView.h"
+#include "PreviewAreaView.h"
 #include "QuarvoApp.h"
 #include "Style.h"
 
@@ -133,7 +136,7 @@ void TestAppShell::windowFitsASmallScreen()
     QVERIFY(window->minimumSize().width() <= available.width());
 
     AppState *state = QuarvoApp::contentOf(window)->state();
-    state->setExclusionsExpanded(true);
+    QuarvoApp::contentOf(window)->options()->setExclusionsExpanded(true);
     state->setErrorMessage(u"A long error that needs a banner of its own"_s);
     QTest::qWait(2 * 200); // the editor's reveal
     ContentView *view = QuarvoApp::contentOf(window);

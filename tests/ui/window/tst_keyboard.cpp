@@ -6,6 +6,9 @@
 
 #include "AppState.h"
 #include "ContentView.h"
+#include "DropZoneView.h"
+#include "OptionsPanelView.h"
+#include "PreviewAreaView.h"
 #include "SmallWindow.h"
 #include "FileScanner.h"
 #include "FocusRing.h"
@@ -90,8 +93,8 @@ void TestKeyboard::tabFollowsWhatIsSeen()
     QVERIFY(QTest::qWaitForWindowActive(&w.view));
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());
-    w.state->setPreviewMode(mode);
-    w.state->setExclusionsExpanded(true);
+    w.view.preview()->setPreviewMode(mode);
+    w.view.options()->setExclusionsExpanded(true);
     // A custom rule brings a remove button among the chips.
     w.state->setCustomExclusionInput(u"*.tmp"_s);
     w.state->addCustomExclusion();
@@ -142,7 +145,7 @@ void TestKeyboard::oneRingOnTheFocusedControl()
     QVERIFY(QTest::qWaitForWindowActive(&w.view));
     w.state->selectFolder(QUrl::fromLocalFile(w.dir.path()));
     QTRY_VERIFY(!w.state->isScanning());
-    w.state->setPreviewMode(PreviewMode::table);
+    w.view.preview()->setPreviewMode(PreviewMode::table);
     auto *ring = w.view.findChild<FocusRing *>();
     QVERIFY(ring);
 
@@ -165,7 +168,7 @@ void TestKeyboard::oneRingOnTheFocusedControl()
     QTest::keyClick(table, Qt::Key_Down);
     QCOMPARE(table->currentIndex().row(), row + 1);
     // A control that goes away takes the ring with it.
-    w.state->setPreviewMode(PreviewMode::text);
+    w.view.preview()->setPreviewMode(PreviewMode::text);
     QVERIFY(ring->target() != table);
 }
 
@@ -183,7 +186,7 @@ void TestKeyboard::keysReturnAfterStopAndRescan()
     });
 
     // F5 in the listing: the keys wait on Stop, Esc stops, the listing has them again.
-    w.state->setPreviewMode(PreviewMode::table);
+    w.view.preview()->setPreviewMode(PreviewMode::table);
     auto *table = w.view.findChild<QAbstractItemView *>(u"itemTable"_s);
     table->setFocus(Qt::TabFocusReason);
     QTest::keyClick(table, Qt::Key_F5);

@@ -13,6 +13,7 @@
 #include "ItemTreeModel.h"
 #include "Messages.h"
 #include "SingleLineLabel.h"
+#include "DropZoneView.h"
 #include "PreviewAreaView.h"
 #include "QuarvoApp.h"
 #include "SegmentedControl.h"
@@ -267,9 +268,9 @@ void TestWindow::dropSelectsFirstLocation()
     mime.setUrls(urls);
 
     sendDrag(on, QEvent::DragEnter, &mime);
-    QVERIFY(w.state->isDropTargeted());
+    QVERIFY(w.view.dropZone()->isDropTargeted());
     QVERIFY(sendDrop(on, &mime));
-    QVERIFY(!w.state->isDropTargeted());
+    QVERIFY(!w.view.dropZone()->isDropTargeted());
     // Accepted at once; the folder is selected on the next turn of the loop.
     QVERIFY(!w.state->currentFolderURL());
     QVERIFY(!w.state->errorMessage());
@@ -297,23 +298,23 @@ void TestWindow::dragHighlightsDropBox()
     QMimeData folder;
     folder.setUrls({fx.url()});
     sendDrag(&w.view, QEvent::DragEnter, &folder);
-    QVERIFY(w.state->isDropTargeted());
+    QVERIFY(w.view.dropZone()->isDropTargeted());
     QCOMPARE(icon->property("symbol").toString(), u"arrow.down.doc.fill"_s);
     sendDrag(&w.view, QEvent::DragMove, &folder);
-    QVERIFY(w.state->isDropTargeted());
+    QVERIFY(w.view.dropZone()->isDropTargeted());
     sendDrag(&w.view, QEvent::DragLeave, &folder);
-    QVERIFY(!w.state->isDropTargeted());
+    QVERIFY(!w.view.dropZone()->isDropTargeted());
     QCOMPARE(icon->property("symbol").toString(), u"folder.badge.gearshape"_s);
 
     // Text and web locations are not file locations.
     QMimeData text;
     text.setText(fx.path({}));
     sendDrag(&w.view, QEvent::DragEnter, &text);
-    QVERIFY(!w.state->isDropTargeted());
+    QVERIFY(!w.view.dropZone()->isDropTargeted());
     QMimeData web;
     web.setUrls({QUrl(u"https://example.org/folder"_s)});
     sendDrag(&w.view, QEvent::DragEnter, &web);
-    QVERIFY(!w.state->isDropTargeted());
+    QVERIFY(!w.view.dropZone()->isDropTargeted());
 
     // Text fields leave dragged folders to the window.
     const auto edits = w.view.content()->findChildren<QLineEdit *>();
@@ -614,7 +615,7 @@ void TestWindow::languageSwitchKeepsTheListingAsItIs()
     QCOMPARE(text->selectedText(), u"notes"_s);
 
     // The tree keeps the folders the user opened and its current row.
-    w.state->setPreviewMode(PreviewMode::tree);
+    w.view.preview()->setPreviewMode(PreviewMode::tree);
     auto *tree = find<QTreeView>(w.view, u"itemTree"_s);
     QAbstractItemModel *model = tree->model();
     const QModelIndex alpha = model->index(0, 0, model->index(0, 0));
@@ -627,7 +628,7 @@ void TestWindow::languageSwitchKeepsTheListingAsItIs()
     QCOMPARE(model->headerData(ItemTreeModel::ItemsColumn, Qt::Horizontal).toString(), u"Items"_s);
 
     // The table keeps where it was scrolled to.
-    w.state->setPreviewMode(PreviewMode::table);
+    w.view.preview()->setPreviewMode(PreviewMode::table);
     auto *table = find<QTableView>(w.view, u"itemTable"_s);
     table->setCurrentIndex(table->model()->index(3, 0));
     switchTo(w, AppLanguage::ru);
@@ -687,7 +688,7 @@ void TestWindow::textAndTableShowSameRows()
     auto *mode = find<SegmentedControl>(w.view, u"previewModeControl"_s);
     QCOMPARE(mode->segments(), (QStringList{u"Text"_s, u"Table"_s, u"Tree"_s}));
     QTest::mouseClick(mode->segmentButton(1), Qt::LeftButton);
-    QCOMPARE(w.state->previewMode(), PreviewMode::table);
+    QCOMPARE(w.view.preview()->previewMode(), PreviewMode::table);
     QVERIFY(!w.view.content()->findChild<SelectableTextView *>(u"textPreview"_s));
     auto *table = find<QTableView>(w.view, u"itemTable"_s);
     QVERIFY(table);
@@ -713,7 +714,7 @@ void TestWindow::textAndTableShowSameRows()
              w.state->listing().at(0).fullPath());
 
     QTest::mouseClick(mode->segmentButton(0), Qt::LeftButton);
-    QCOMPARE(w.state->previewMode(), PreviewMode::text);
+    QCOMPARE(w.view.preview()->previewMode(), PreviewMode::text);
     QVERIFY(!w.view.content()->findChild<QTableView *>(u"itemTable"_s));
     QCOMPARE(find<SelectableTextView>(w.view, u"textPreview"_s)->text(), w.state->plainTextOutput());
 }
@@ -728,7 +729,7 @@ void TestWindow::treeShowsFoldersTotalsAndSearch()
     QVERIFY(waitForScan(w.state));
     auto *mode = find<SegmentedControl>(w.view, u"previewModeControl"_s);
     QTest::mouseClick(mode->segmentButton(2), Qt::LeftButton);
-    QCOMPARE(w.state->previewMode(), PreviewMode::tree);
+    QCOMPARE(w.view.preview()->previewMode(), PreviewMode::tree);
     QCOMPARE(find<PreviewAreaView>(w.view, u"previewArea"_s)->content(), PreviewAreaView::Content::tree);
     auto *tree = find<QTreeView>(w.view, u"itemTree"_s);
     QVERIFY(tree);
@@ -772,7 +773,7 @@ void TestWindow::treeShowsFoldersTotalsAndSearch()
     QVERIFY(tree->isExpanded(alphaRow()));
 
     QTest::mouseClick(mode->segmentButton(0), Qt::LeftButton);
-    QCOMPARE(w.state->previewMode(), PreviewMode::text);
+    QCOMPARE(w.view.preview()->previewMode(), PreviewMode::text);
     QVERIFY(!w.view.content()->findChild<QTreeView *>(u"itemTree"_s));
 }
 
