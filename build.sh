@@ -30,6 +30,9 @@ BUILD_PACKAGES=(
 # window icon at run time. pcmanfm is the file manager whose hold on folders
 # the package test checks installing Quarvo leaves alone. Xvfb, at-spi2-core
 # and python3-pyatspi run the window for a screen reader's view of it.
+# poppler-utils reads the printed PDFs back; the CJK font and Symbola
+# (outline emoji, which a PDF can hold where a colour emoji font's cannot)
+# let the pages draw such names.
 TEST_PACKAGES=(
     libqt6svg6 fonts-dejavu-core dbus qt6-translations-l10n
     appstream desktop-file-utils lintian man-db zsh fish bash-completion
@@ -37,6 +40,7 @@ TEST_PACKAGES=(
     xvfb at-spi2-core python3-pyatspi
     git
     tree jq chromium python3
+    poppler-utils fonts-noto-cjk fonts-symbola
     cmark-gfm
     clang libclang-rt-14-dev
 )

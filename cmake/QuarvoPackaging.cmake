@@ -44,7 +44,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/quarvo/quarvo")
 # The real library packages, as dpkg-shlibdeps finds them in each package's
-# programs: quarvo-list's follow what it links, not a list kept by hand.
+# programs: quarvo-list's follow what it links, not a list kept by hand. Its
+# PDF pages are drawn on Qt's offscreen platform, whose plugin Debian ships
+# in libqt6gui6 itself, the package of the Qt Gui it links: nothing to add.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # The window's package depends on quarvo-list of the same version.
@@ -52,12 +54,13 @@ set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_LIST_PACKAGE_NAME quarvo-list)
 set(CPACK_DEBIAN_LIST_DESCRIPTION
-"list the contents of a folder as text, CSV, a tree, JSON, Markdown or HTML
+"list the contents of a folder as text, CSV, a tree, JSON, Markdown, HTML or PDF
 quarvo-list scans a folder, one level or the whole tree, filters the entries
 by kind, visibility, exclusion patterns and .gitignore files, sorts them and
 writes the listing: one name per line, a CSV table, an indented tree, JSON,
-Markdown or one searchable HTML page. It needs no display, for scripts and
-servers; the Quarvo window (package quarvo) shows the same listing.")
+Markdown, one searchable HTML page or printed pages as a PDF file. It needs
+no display, for scripts and servers; the Quarvo window (package quarvo)
+shows the same listing.")
 
 set(CPACK_DEBIAN_APP_PACKAGE_NAME quarvo)
 set(CPACK_COMPONENT_APP_DEPENDS list)

@@ -590,6 +590,64 @@
     </message>
 </context>
 <context>
+    <name>PageContent</name>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>(at most %n level(s))</source>
+        <translation>
+            <numerusform>(at most %n level)</numerusform>
+            <numerusform>(at most %n levels)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Depth: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extension: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Visibility: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sort by: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Excluded: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>What .gitignore files ignore is left out</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter: “%1”</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scanned %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PathMode</name>
     <message>
         <source>Name</source>

@@ -594,6 +594,65 @@
     </message>
 </context>
 <context>
+    <name>PageContent</name>
+    <message>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message numerus="yes">
+        <source>(at most %n level(s))</source>
+        <translation>
+            <numerusform>(не глубже %n уровня)</numerusform>
+            <numerusform>(не глубже %n уровней)</numerusform>
+            <numerusform>(не глубже %n уровней)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Depth: %1</source>
+        <translation>Глубина: %1</translation>
+    </message>
+    <message>
+        <source>Show: %1</source>
+        <translation>Показывать: %1</translation>
+    </message>
+    <message>
+        <source>Path: %1</source>
+        <translation>Путь: %1</translation>
+    </message>
+    <message>
+        <source>Extension: %1</source>
+        <translation>Расширение: %1</translation>
+    </message>
+    <message>
+        <source>Visibility: %1</source>
+        <translation>Видимость: %1</translation>
+    </message>
+    <message>
+        <source>Sort by: %1</source>
+        <translation>Сортировка: %1</translation>
+    </message>
+    <message>
+        <source>Excluded: %1</source>
+        <translation>Исключены: %1</translation>
+    </message>
+    <message>
+        <source>What .gitignore files ignore is left out</source>
+        <translation>Без того, что исключают файлы .gitignore</translation>
+    </message>
+    <message>
+        <source>Filter: “%1”</source>
+        <translation>Фильтр: «%1»</translation>
+    </message>
+    <message>
+        <source>Scanned %1</source>
+        <translation>Просканировано %1</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Страница %1 из %2</translation>
+    </message>
+</context>
+<context>
     <name>PathMode</name>
     <message>
         <source>Name</source>

@@ -51,7 +51,8 @@ _quarvo_list()
         --visibility) values='visibleOnly all hiddenOnly' ;;
         --sort) values='foldersFirst alphabetical size date' ;;
         --lang) values='EN RU' ;;
-        --format) values='txt csv tree json markdown html' ;;
+        --format) values='txt csv tree json markdown html pdf' ;;
+        --page-size) values='A4 Letter Legal A3 A5' ;;
         --color) values='auto always never' ;;
         -E | --exclude | --search | -L | --max-depth)
             COMPREPLY=()
@@ -81,7 +82,8 @@ _quarvo_list()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--depth --recursive --max-depth --item-type --type --path-mode
             --extension-mode --visibility --all --sort --lang --format --totals --tree --enable-builtin
-            --exclude --search --gitignore --output --print0 --color --help --version' -- "$cur"))
+            --exclude --search --gitignore --output --page-size --landscape --print0 --color --help
+            --version' -- "$cur"))
         return
     fi
     _quarvo_list_folders "$cur"

@@ -19,8 +19,8 @@ namespace cli {
 const char kUsage[] =
     "Usage: quarvo-list [options] [FOLDER]\n"
     "List the contents of FOLDER (the current folder when none is given) as text\n"
-    "(one name per line), as a CSV table, as an indented tree, as JSON, as Markdown\n"
-    "or as one searchable HTML page.\n"
+    "(one name per line), as a CSV table, as an indented tree, as JSON, as Markdown,\n"
+    "as one searchable HTML page or as PDF pages.\n"
     "\n"
     "Options:\n"
     "  --depth shallow|recursive                   default shallow\n"
@@ -37,10 +37,14 @@ const char kUsage[] =
     "  -a, --all               the same as --visibility all\n"
     "  --sort foldersFirst|alphabetical|size|date  default foldersFirst\n"
     "  --lang EN|RU                                default EN\n"
-    "  --format txt|csv|tree|json|markdown|html    default txt\n"
+    "  --format txt|csv|tree|json|markdown|html|pdf  default txt (pdf needs --output)\n"
     "  --totals                each folder's file count and size after its name\n"
     "                          (tree, markdown)\n"
-    "  --tree                  markdown: the tree in a fenced block, not a table\n"
+    "  --tree                  markdown: the tree in a fenced block, not a table;\n"
+    "                          pdf: the tree with folder totals, not the table\n"
+    "  --page-size A4|Letter|Legal|A3|A5  pdf: the paper (default Letter in US\n"
+    "                          locales, A4 elsewhere)\n"
+    "  --landscape             pdf: pages in landscape\n"
     "  --enable-builtin        switch on all twelve built-in exclusion rules\n"
     "  -E, --exclude TEXT      add exclusion patterns (split at , ; and line feed;\n"
     "                          repeatable)\n"
@@ -160,13 +164,26 @@ std::optional<QString> parseEnum(const QString &option, const QString &value, E 
     return invalidValue(option, value, validValues<E>());
 }
 
-std::optional<QString> parseFormat(const QString &value, ExportFormat &target)
+// The engine's formats, and the pages the print layer draws.
+std::optional<QString> parseFormat(const QString &value, ListRequest &request)
 {
+    request.pdf = value == u"pdf"_s;
+    if (request.pdf)
+        return std::nullopt;
     if (const std::optional<ExportFormat> format = fromRaw<ExportFormat>(value)) {
-        target = *format;
+        request.format = *format;
         return std::nullopt;
     }
-    return invalidValue(u"--format"_s, value, validValues<ExportFormat>());
+    return invalidValue(u"--format"_s, value, validValues<ExportFormat>() << u"pdf"_s);
+}
+
+std::optional<QString> parsePageSize(const QString &value, QString &target)
+{
+    const QStringList valid{u"A4"_s, u"Letter"_s, u"Legal"_s, u"A3"_s, u"A5"_s};
+    if (!valid.contains(value))
+        return invalidValue(u"--page-size"_s, value, valid);
+    target = value;
+    return std::nullopt;
 }
 
 std::optional<QString> parseMaxDepth(const QString &value, int &target)
@@ -245,7 +262,7 @@ const KnownOption kOptions[] = {
      [](const QString &, ListRequest &r) { r.listing.visibility = VisibilityFilter::all; return done(); }},
     {"sort", 0, true, [](const QString &v, ListRequest &r) { return parseEnum(u"--sort"_s, v, r.listing.sortOrder); }},
     {"lang", 0, true, [](const QString &v, ListRequest &r) { return parseEnum(u"--lang"_s, v, r.listing.language); }},
-    {"format", 0, true, [](const QString &v, ListRequest &r) { return parseFormat(v, r.format); }},
+    {"format", 0, true, [](const QString &v, ListRequest &r) { return parseFormat(v, r); }},
     {"totals", 0, false, [](const QString &, ListRequest &r) { r.listing.folderTotals = true; return done(); }},
     {"tree", 0, false, [](const QString &, ListRequest &r) { r.listing.markdownTree = true; return done(); }},
     {"enable-builtin", 0, false, [](const QString &, ListRequest &r) { r.enableBuiltin = true; return done(); }},
@@ -255,6 +272,8 @@ const KnownOption kOptions[] = {
     {"output", 'o', true, [](const QString &v, ListRequest &r) { r.output = v; return done(); }},
     {"print0", '0', false, [](const QString &, ListRequest &r) { r.print0 = true; return done(); }},
     {"color", 0, true, [](const QString &v, ListRequest &r) { return parseColor(v, r.color); }},
+    {"page-size", 0, true, [](const QString &v, ListRequest &r) { return parsePageSize(v, r.pageSize); }},
+    {"landscape", 0, false, [](const QString &, ListRequest &r) { r.landscape = true; return done(); }},
 };
 
 // By its long name, or its letter as the parser names a short option.
@@ -450,13 +469,17 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
     if (!line.usageError.isEmpty())
         return line;
 
-    if (request.listing.markdownTree && request.format != ExportFormat::markdown)
-        line.usageError = u"--tree needs --format markdown"_s;
+    if (request.listing.markdownTree && request.format != ExportFormat::markdown && !request.pdf)
+        line.usageError = u"--tree needs --format markdown or pdf"_s;
     else if (request.listing.folderTotals
-             && (request.format == ExportFormat::txt || request.format == ExportFormat::csv))
+             && (request.pdf || request.format == ExportFormat::txt || request.format == ExportFormat::csv))
         line.usageError = u"--totals needs --format tree, json, markdown or html"_s;
-    else if (request.print0 && request.format != ExportFormat::txt)
+    else if (request.print0 && (request.pdf || request.format != ExportFormat::txt))
         line.usageError = u"--print0 needs --format txt"_s;
+    else if ((!request.pageSize.isEmpty() || request.landscape) && !request.pdf)
+        line.usageError = u"%1 needs --format pdf"_s.arg(request.landscape ? u"--landscape"_s : u"--page-size"_s);
+    else if (request.pdf && !request.output)
+        line.usageError = u"--format pdf needs --output FILE (pages are not written to standard output)"_s;
     if (!line.usageError.isEmpty())
         return line;
 

@@ -24,6 +24,11 @@ struct ListRequest
     ScanDepth depth = ScanDepth::shallow;
     int maxDepth = 0; // 0: no limit
     ExportFormat format = ExportFormat::txt;
+    // --format pdf: pages as the window prints them, drawn rather than
+    // written by the engine's formats; the table, or the tree with --tree.
+    bool pdf = false;
+    QString pageSize;       // --page-size as given; empty: the locale's paper
+    bool landscape = false;
     bool enableBuiltin = false;
     QStringList excludes; // each --exclude as given, in order
     std::optional<QString> output;

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "PathInput.h"
 #include "Paths.h"
+#include "PdfRun.h"
 #include "Scan.h"
 #include "TerminalText.h"
 
@@ -180,7 +181,8 @@ int list(ListRequest request)
         lines.separator = '\0';
 
     if (request.output) {
-        const files::WriteResult result = writeAtomically(*listing, request.format, *request.output, lines);
+        const files::WriteResult result = request.pdf ? writePdf(*listing, request)
+                                                      : writeAtomically(*listing, request.format, *request.output, lines);
         if (!result.ok) {
             printError(messages::saveFailed(lang, result));
             return kExitFailure;

@@ -76,4 +76,10 @@ QString countedFiles(qint64 files, AppLanguage lang);
 // A folder's totals as the tree shows them after its name: "[12 files, 3.4 MB]".
 QString totalsText(const FolderTotals &totals, AppLanguage lang);
 
+// A name or path for a surface that draws whatever it is given (a printed
+// page): each control character as its visible picture, as the drawn tree
+// and Markdown show them, so that a line feed or an escape in a name can
+// neither break a line nor vanish.
+QString withControlPictures(QString text);
+
 } // namespace formats

@@ -11,6 +11,7 @@ Scan::Scan(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked, 
     , m_error(std::move(walked.error))
     , m_unreadable(std::move(walked.unreadable))
     , m_stopped(walked.stopped)
+    , m_scannedAt(QDateTime::currentDateTime())
     , m_ignores(std::move(ignores))
 {
     m_holders = m_folders.holders(m_records);

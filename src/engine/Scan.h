@@ -13,6 +13,7 @@
 #include "ScannedItem.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -81,6 +82,9 @@ public:
     const QList<UnreadableEntry> &unreadable() const { return m_unreadable; }
     // Asked to stop, it ended early: the records are what was found until then.
     bool stopped() const { return m_stopped; }
+    // When the walk's result was made into this scan (the local time); none
+    // for the empty scan. What a printed listing calls the date of the scan.
+    const QDateTime &scannedAt() const { return m_scannedAt; }
 
     // Each record's place in the natural order of all the names (the order
     // every sort falls back to): made by the first sort that asks, on its
@@ -102,6 +106,7 @@ private:
     std::optional<QString> m_error;
     QList<UnreadableEntry> m_unreadable;
     bool m_stopped = false;
+    QDateTime m_scannedAt;
     std::optional<Ignores> m_ignores;
     mutable std::once_flag m_ranksOnce;
     mutable std::vector<std::uint32_t> m_ranks;

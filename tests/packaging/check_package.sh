@@ -114,13 +114,18 @@ for dep in libqt6core6 libqt6gui6 libqt6widgets6 libc6 qt6-qpa-plugins libqt6svg
 done
 
 # quarvo-list depends on exactly the packages of the libraries it links
-# (today Qt Core and the C and C++ runtimes), so a server without a display
-# installs no window system for it.
+# (Qt Core, Qt Gui for its PDF pages, and the C and C++ runtimes), so a
+# server without a display installs no window system for it.
 dpkg -x "$list_deb" "$work/list-only"
 needed=$(objdump -p "$work/list-only/usr/bin/quarvo-list" | awk '$1 == "NEEDED" { print $2 }')
+# Each library where the loader finds it: a name alone may also match a
+# copy for another architecture (libc6-i386's /lib32/libm.so.6).
+resolved=$(ldd "$work/list-only/usr/bin/quarvo-list")
 linked_packages=$(for soname in $needed; do
-    dpkg -S "*/$soname" 2>/dev/null | sed -n '1s/:.*//p' | sed 's/,.*//'
-done | sort -u)
+    path=$(awk -v so="$soname" '$1 == so && $2 == "=>" { print $3 }' <<<"$resolved")
+    [[ -z $path ]] && path=$(awk -v so="$soname" 'index($1, "/") && $1 ~ ("/" so "$") { print $1 }' <<<"$resolved")
+    dpkg -S "$(realpath -s "$path")" 2>/dev/null || dpkg -S "$(realpath "$path")" 2>/dev/null
+done | sed 's/:.*//; s/,.*//' | sort -u)
 list_depends=$(depends_of "$list_deb" | sort -u)
 [[ -n $linked_packages ]] || fail "no package found for the libraries quarvo-list links: $needed"
 [[ $list_depends == "$linked_packages" ]] ||
@@ -231,6 +236,12 @@ done
 # from its own package alone, as a server without the window installs it.
 got=$("$work/list-only/usr/bin/quarvo-list" --version 2>&1)
 [[ $got == "quarvo-list $version" ]] || fail "quarvo-list --version from its package prints '$got'"
+# Its pages without a display: the offscreen platform comes with what it
+# depends on.
+got=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$work/list-only/usr/bin/quarvo-list" \
+    --format pdf --output "$work/pages.pdf" "$work/list-only/usr" 2>&1)
+[[ $? -eq 0 && -z $got ]] || fail "quarvo-list --format pdf from its package: $got"
+[[ $(head -c 5 "$work/pages.pdf" 2>/dev/null) == %PDF- ]] || fail "quarvo-list --format pdf from its package wrote no PDF"
 got=$(QT_QPA_PLATFORM=offscreen "$root/usr/bin/quarvo" --version 2>&1)
 [[ $got == "quarvo $version" ]] || fail "quarvo --version from the package prints '$got'"
 

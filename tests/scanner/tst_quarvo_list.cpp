@@ -485,11 +485,23 @@ private slots:
         QTest::newRow("value case matters")
             << QStringList{u"--lang"_s, u"en"_s, u"FOLDER"_s} << u"(valid: EN, RU)"_s;
         QTest::newRow("bad format")
-            << QStringList{u"--format"_s, u"xml"_s, u"FOLDER"_s} << u"(valid: txt, csv, tree, json, markdown, html)"_s;
+            << QStringList{u"--format"_s, u"xml"_s, u"FOLDER"_s} << u"(valid: txt, csv, tree, json, markdown, html, pdf)"_s;
         QTest::newRow("tree without markdown")
-            << QStringList{u"--tree"_s, u"--format=json"_s, u"FOLDER"_s} << u"--tree needs --format markdown"_s;
+            << QStringList{u"--tree"_s, u"--format=json"_s, u"FOLDER"_s} << u"--tree needs --format markdown or pdf"_s;
         QTest::newRow("totals of a flat listing")
             << QStringList{u"--totals"_s, u"FOLDER"_s} << u"--totals needs --format tree, json, markdown or html"_s;
+        QTest::newRow("totals on pages")
+            << QStringList{u"--totals"_s, u"--format=pdf"_s, u"--output=x.pdf"_s, u"FOLDER"_s}
+            << u"--totals needs --format tree"_s;
+        QTest::newRow("pages to standard output")
+            << QStringList{u"--format"_s, u"pdf"_s, u"FOLDER"_s} << u"--format pdf needs --output FILE"_s;
+        QTest::newRow("paper without pages")
+            << QStringList{u"--page-size=A4"_s, u"--format=csv"_s, u"FOLDER"_s} << u"--page-size needs --format pdf"_s;
+        QTest::newRow("landscape text")
+            << QStringList{u"--landscape"_s, u"FOLDER"_s} << u"--landscape needs --format pdf"_s;
+        QTest::newRow("unknown paper")
+            << QStringList{u"--page-size"_s, u"a4"_s, u"--format=pdf"_s, u"--output=x.pdf"_s, u"FOLDER"_s}
+            << u"invalid value 'a4' for --page-size (valid: A4, Letter, Legal, A3, A5)"_s;
         QTest::newRow("depth limit below 1")
             << QStringList{u"--max-depth=0"_s, u"FOLDER"_s}
             << u"invalid value '0' for --max-depth (a whole number, at least 1)"_s;

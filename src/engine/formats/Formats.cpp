@@ -123,6 +123,18 @@ QString totalsText(const FolderTotals &totals, AppLanguage lang)
     return u'[' + detail::filesText(totals.files, lang) + u", "_s + formatting::byteCount(totals.bytes) + u']';
 }
 
+QString withControlPictures(QString text)
+{
+    const auto control = [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; };
+    if (std::none_of(text.cbegin(), text.cend(), control))
+        return text;
+    for (QChar &c : text) {
+        if (control(c))
+            c = QChar(c.unicode() == 0x7F ? char16_t(0x2421) : char16_t(0x2400 + c.unicode()));
+    }
+    return text;
+}
+
 bool write(ExportFormat format, const ListingSnapshot &listing, const ByteSink &sink, const NameFilter &names,
            const TextLines &lines)
 {
