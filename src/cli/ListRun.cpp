@@ -137,14 +137,13 @@ int list(ListRequest request)
     options.patterns = ListingOptions::enabledPatterns(rules);
 
     // A depth limit is a recursive scan whatever --depth says. The rules are
-    // known before the walk, so it skips the folders whose contents they
-    // leave out (node_modules, .git) instead of reading them to drop them.
+    // known before the walk, so it never opens the folders whose contents
+    // they leave out (node_modules, .git) instead of reading them to drop them.
     FileScanner::ScanOptions scanOptions;
     scanOptions.depth = request.maxDepth > 0 ? ScanDepth::recursive : request.depth;
     scanOptions.maxDepth = request.maxDepth;
-    exclusions::FolderPruner pruner(options.patterns);
-    if (!pruner.isEmpty())
-        scanOptions.pruneFolder = [&pruner](const ScannedItem &folder) { return pruner.contentsExcluded(folder); };
+    const exclusions::FolderPruner pruner(options.patterns);
+    scanOptions.pruner = &pruner;
     ScanResult walked = FileScanner::scan(check.resolvedPathBytes, scanOptions);
     if (walked.failed()) {
         printError(messages::scanError(lang, *walked.error));

@@ -27,7 +27,8 @@ bool matches(const ScannedItem &item, const QString &pattern);
 // the paths below it. A listing filtered by the same patterns is then the
 // same whether those folders were walked or not. Asked of each folder as a
 // walk finds it, in a walk that opens no folder it was told to skip: what
-// lies above a folder is not looked at again.
+// lies above a folder is not looked at again, so the answer is the folder
+// name's alone. Safe to ask from several threads at once.
 class FolderPruner
 {
 public:
@@ -37,7 +38,8 @@ public:
     FolderPruner &operator=(const FolderPruner &) = delete;
 
     bool isEmpty() const;
-    bool contentsExcluded(const ScannedItem &folder);
+    bool contentsExcluded(const ScannedItem &folder) const;
+    bool contentsExcluded(QByteArrayView folderName) const;
 
 private:
     struct Rules;

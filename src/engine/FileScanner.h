@@ -18,6 +18,10 @@
 #include <mutex>
 #include <optional>
 
+namespace exclusions {
+class FolderPruner;
+}
+
 // An entry the scan could not read: a folder that could not be opened or
 // read to its end, or an entry whose attributes could not be read.
 struct UnreadableEntry
@@ -114,6 +118,10 @@ struct ScanOptions
     // unread (the folder itself is listed). What is inside is then neither
     // listed nor reported as unreadable.
     std::function<bool(const ScannedItem &folder)> pruneFolder;
+    // The exclusion rules' folders, pruned as pruneFolder would, and never
+    // opened: the walk's threads ask it before they read a folder ahead.
+    // Must outlive the scan.
+    const exclusions::FolderPruner *pruner = nullptr;
 };
 ScanResult scan(const QByteArray &directory, const ScanOptions &options);
 

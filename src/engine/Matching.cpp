@@ -482,7 +482,6 @@ namespace exclusions {
 struct FolderPruner::Rules
 {
     std::vector<engine_detail::CompiledPattern> patterns;
-    engine_detail::PartCache cache;
 };
 
 FolderPruner::FolderPruner(const QStringList &patterns)
@@ -499,16 +498,24 @@ bool FolderPruner::isEmpty() const
     return m_rules->patterns.empty();
 }
 
-bool FolderPruner::contentsExcluded(const ScannedItem &folder)
+bool FolderPruner::contentsExcluded(const ScannedItem &folder) const
+{
+    return contentsExcluded(folder.nameBytes());
+}
+
+bool FolderPruner::contentsExcluded(QByteArrayView name) const
 {
     // The test a filter makes of the folder's name as one of the ancestors
     // of what is inside; its own ancestors were answered when they were
-    // walked into.
-    engine_detail::MatchSubject subject(folder, m_rules->cache, QByteArrayView());
-    const QByteArrayView name = folder.nameBytes();
+    // walked into. Nothing is shared between calls (a name that is not
+    // ASCII is decoded for this call only), so threads may ask at once.
+    if (name.isEmpty())
+        return false;
+    static const ScannedItem noItem;
+    engine_detail::PartCache cache;
+    engine_detail::MatchSubject subject(noItem, cache, QByteArrayView());
     engine_detail::MatchSubject::Part part{name, isAsciiBytes(name), nullptr};
-    return !name.isEmpty()
-        && std::any_of(m_rules->patterns.begin(), m_rules->patterns.end(),
+    return std::any_of(m_rules->patterns.begin(), m_rules->patterns.end(),
                        [&](const engine_detail::CompiledPattern &rule) { return rule.matchesComponent(subject, part); });
 }
 

@@ -1,6 +1,7 @@
 #include "FileScanner.h"
 
 #include "DirWalker.h"
+#include "Exclusions.h"
 #include "Paths.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@ ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &opt
     // Records keep the folder's path as given, minus trailing slashes, so
     // relative paths come out without a leading "/".
     const QByteArray base = paths::withoutTrailingSlashes(directory);
+    const exclusions::FolderPruner *pruner =
+        options.pruner && !options.pruner->isEmpty() ? options.pruner : nullptr;
     ScanResult result;
     ScannedItem::Builder records(base);
     const DirWalker::Visitor visit = [&](const DirEntry &entry) {
@@ -29,7 +32,9 @@ ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &opt
             result.items.last().setKind(ScannedItem::Kind::other);
         if (control)
             control->entryFound(entry.path, entry.nameOffset);
-        if (entry.isFolder() && options.pruneFolder && options.pruneFolder(result.items.last()))
+        if (entry.isFolder()
+            && ((pruner && pruner->contentsExcluded(entry.name()))
+                || (options.pruneFolder && options.pruneFolder(result.items.last()))))
             return DirWalker::Action::prune;
         return DirWalker::Action::proceed;
     };
@@ -39,6 +44,8 @@ ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &opt
     DirWalker::Options walkOptions;
     walkOptions.cancel = cancel;
     walkOptions.maxDepth = std::max(options.maxDepth, 0);
+    if (pruner)
+        walkOptions.pruneByName = [pruner](QByteArrayView name) { return pruner->contentsExcluded(name); };
     if (options.depth == ScanDepth::shallow)
         result.error = DirWalker::listFolder(base, walkOptions, visit, failed);
     else

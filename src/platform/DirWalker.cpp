@@ -445,6 +445,9 @@ constexpr std::uint8_t kPending = 0;
 constexpr std::uint8_t kDone = 1;
 constexpr std::uint8_t kFailed = 2; // a chunk: its folder was lost; a folder: not opened
 
+// In a folder's types: a subfolder the caller's rule prunes, never opened ahead.
+constexpr std::uint8_t kPrunedType = 0xFF;
+
 // Read-ahead is bounded: folders are no longer opened ahead of the caller
 // once this many entries wait to be visited (the caller's own needs are
 // always met), so memory stays that of the records.
@@ -477,6 +480,7 @@ public:
          const DirWalker::FailureVisitor &failed, bool shallow)
         : m_root(root), m_visit(visit), m_failed(failed), m_cancel(options.cancel),
           m_maxDepth(options.maxDepth > 0 ? size_t(options.maxDepth) : 0), m_shallow(shallow),
+          m_pruneByName(options.pruneByName),
           m_requested(options.requestsInFlight > 0 ? options.requestsInFlight : requestsFromEnvironment()),
           m_budget(descriptorBudget()), m_buffer(kReadBufferSize)
     {
@@ -562,6 +566,7 @@ public:
         // A folder that fails part way keeps the names read before the failure.
         if (!readNames(fd, *root, m_buffer))
             reportPath(errno);
+        markPruned(*root);
         start(fd, root);
         m_frames.push_back(Frame{std::move(root), 0, m_path.size(), 0});
 
@@ -704,6 +709,31 @@ private:
     bool descends(const Dir &dir) const
     {
         return !m_shallow && (m_maxDepth == 0 || dir.level + 1 < m_maxDepth);
+    }
+
+    // Asks the caller's rule about entry `index` of `dir`, which is a folder
+    // or may be one, before anything opens it; a pruned one is marked so.
+    // Off the lock: the rule may take a while, and threads ask it at once.
+    bool prunedByRule(Dir &dir, size_t index) const
+    {
+        if (dir.types[index] == kPrunedType)
+            return true;
+        if (!m_pruneByName || !m_pruneByName(QByteArrayView(dir.name(index), qsizetype(dir.nameLength(index)))))
+            return false;
+        dir.types[index] = kPrunedType;
+        return true;
+    }
+
+    // The subfolders of a folder just read that the rule prunes, before its
+    // tasks are scheduled.
+    void markPruned(Dir &dir) const
+    {
+        if (!m_pruneByName || !descends(dir))
+            return;
+        for (size_t i = 0; i < dir.size(); ++i) {
+            if (dir.types[i] == DT_DIR)
+                prunedByRule(dir, i);
+        }
     }
 
     // Decides how many threads help, then hands out the root's tasks.
@@ -945,6 +975,16 @@ private:
             for (size_t i = begin; i < end; ++i)
                 readAttributes(fd, dir.name(i), dir.attributes[i]);
             noteLatency(started, end - begin);
+            // Folders the listing did not call folders: the rule is asked
+            // now that their attributes tell.
+            const bool trust = g_trustEntryTypes.load(std::memory_order_relaxed);
+            if (m_pruneByName && descends(dir)) {
+                for (size_t i = begin; i < end; ++i) {
+                    const Attributes &a = dir.attributes[i];
+                    if (a.error == 0 && a.isFolder() && (dir.types[i] != DT_DIR || !trust))
+                        prunedByRule(dir, i);
+                }
+            }
             lock.lock();
             --dir.pins;
             // Subfolders the listing did not tell apart: now that they are
@@ -954,10 +994,10 @@ private:
                 std::vector<Dir *> found;
                 for (size_t i = begin; i < end; ++i) {
                     const Attributes &a = dir.attributes[i];
-                    if (a.error != 0 || !a.isFolder())
+                    if (a.error != 0 || !a.isFolder() || dir.types[i] == kPrunedType)
                         continue;
                     Dir *known = childAt(dir, i);
-                    if (!known && (dir.types[i] != DT_DIR || !g_trustEntryTypes.load(std::memory_order_relaxed))) {
+                    if (!known && (dir.types[i] != DT_DIR || !trust)) {
                         std::shared_ptr<Dir> child = newChild(dirPtr, i);
                         insertBefore(after, child->openTask);
                         known = child.get();
@@ -1015,6 +1055,7 @@ private:
                 if (!readNames(fd, child, buffer))
                     child.readError = errno;
                 prepare(child);
+                markPruned(child);
             }
             noteLatency(started, 2);
             lock.lock();
@@ -1413,6 +1454,7 @@ private:
     const std::atomic<bool> *m_cancel;
     const size_t m_maxDepth; // 0: no limit
     const bool m_shallow;
+    const std::function<bool(QByteArrayView)> &m_pruneByName;
     const int m_requested;   // 0: the walk decides
     const size_t m_budget;
     size_t m_chunk = 32;

@@ -63,13 +63,21 @@ struct Options
     // machine) and 64 on network and FUSE file systems or wherever
     // requests turn out to take tens of microseconds.
     int requestsInFlight = 0;
+    // The folders the visitor will prune, told by name before the walk
+    // reaches them: a subfolder this answers true for is never opened ahead
+    // of its visit. Asked from the walk's own threads, several at once, so
+    // it must be safe to call so; it should give the visitor's answer, which
+    // stays the final word (a folder kept closed here that its visit lets
+    // through is opened then, only later).
+    std::function<bool(QByteArrayView name)> pruneByName;
 };
 
 // Both calls read the file system on other threads ahead of the caller;
 // `visit` and `failed` are still called only on the caller's thread, in
 // the order given below, and nothing runs on after the call returns. A
-// folder may be opened and read ahead before its visit answers `prune`:
-// what was read there is then dropped unseen and unreported.
+// folder may be opened and read ahead before its visit answers `prune`,
+// unless `pruneByName` said so first: what was read there is then dropped
+// unseen and unreported.
 
 // Calls `visit` for each direct entry of `folder` (symbolic links are
 // entries, never followed; "." and ".." are skipped), in directory order.

@@ -11,6 +11,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -156,5 +157,41 @@ inline bool runningAsRoot()
 {
     return ::geteuid() == 0;
 }
+
+// Tells whether anyone, in this process or another, opened or read the
+// folder `path` (or anything in it) while the watch lived. Reading a
+// folder's entry from its parent, as a stat does, is neither.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const QByteArray &path)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        m_ok = m_fd >= 0 && ::inotify_add_watch(m_fd, path.constData(), IN_OPEN | IN_ACCESS) >= 0;
+    }
+    ~OpenWatch()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OpenWatch(const OpenWatch &) = delete;
+    OpenWatch &operator=(const OpenWatch &) = delete;
+
+    bool ok() const { return m_ok; }
+    // Whether it was opened or read since the last call; the events are
+    // in the queue by the time the call that caused them returned.
+    bool touched()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        while (::read(m_fd, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_ok = false;
+};
 
 } // namespace fixture

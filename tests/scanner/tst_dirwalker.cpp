@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/resource.h>
@@ -170,7 +172,7 @@ private:
     Log walk(Call call, int maxDepth = 0, const std::function<void(const DirEntry &)> &also = {},
              const std::atomic<bool> *cancel = nullptr,
              const std::function<DirWalker::Action(const DirEntry &)> &answer = {},
-             Reading reading = {0, true})
+             Reading reading = {0, true}, const std::function<bool(QByteArrayView)> &pruneByName = {})
     {
         DirWalker::testing::setTrustEntryTypes(reading.trustTypes);
         Log log;
@@ -187,6 +189,7 @@ private:
         options.maxDepth = maxDepth;
         options.cancel = cancel;
         options.requestsInFlight = reading.requests;
+        options.pruneByName = pruneByName;
         if (call == Call::list)
             DirWalker::listFolder(m_root, options, visit, failed);
         else
@@ -306,6 +309,50 @@ private slots:
             m_root = top;
         }
         QVERIFY(::chmod(path("s60/locked").constData(), 0755) == 0);
+    }
+
+    // Folders a rule prunes by name are never opened, not even ahead of the
+    // caller by many threads: nothing opens or reads them, whoever the
+    // listing or the attributes said they were. The visitor has the last
+    // word: a folder the rule named that it lets through is walked whole.
+    void foldersPrunedByNameAreNeverOpened()
+    {
+        QVERIFY(makeMixedTree());
+        // Before the rest in directory order or after it, on two levels,
+        // one with more than a chunk of names.
+        QVERIFY(makeFiles(path("node_modules"), 300));
+        QVERIFY(makeFiles(path("node_modules/pkg"), 3));
+        QVERIFY(makeFiles(path("s60/in4/node_modules"), 5));
+        const QByteArrayList pruned{path("node_modules"), path("node_modules/pkg"), path("s60/in4/node_modules")};
+        std::vector<std::unique_ptr<OpenWatch>> watches;
+        for (const QByteArray &folder : pruned) {
+            watches.push_back(std::make_unique<OpenWatch>(folder));
+            QVERIFY(watches.back()->ok());
+        }
+        const auto anyTouched = [&] {
+            bool any = false;
+            for (const auto &watch : watches)
+                any = watch->touched() || any;
+            return any;
+        };
+        Log whole;
+        plainWalk(m_root, 0, whole);
+        QVERIFY(anyTouched());
+        Log expected = whole;
+        expected.removeIf([](const QByteArray &line) { return line.contains("/node_modules/"); });
+
+        const auto rule = [](QByteArrayView name) { return name == "node_modules"; };
+        const auto prune = [](const DirEntry &e) {
+            return e.isFolder() && e.name() == "node_modules" ? DirWalker::Action::prune : DirWalker::Action::proceed;
+        };
+        for (const Reading reading : kReadings) {
+            for (int round = 0; round < 3; ++round) {
+                QCOMPARE(walk(Call::walk, 0, {}, nullptr, prune, reading, rule), expected);
+                QVERIFY2(!anyTouched(), QByteArray::number(reading.requests).constData());
+            }
+            QCOMPARE(walk(Call::walk, 0, {}, nullptr, {}, reading, rule), whole);
+            QVERIFY(anyTouched());
+        }
     }
 
     // Asked to stop, the walk visits nothing more, and when it returns its

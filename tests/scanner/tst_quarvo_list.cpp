@@ -784,8 +784,9 @@ private slots:
         ::chmod((root + "/locked").constData(), 0755);
     }
 
-    // A folder the rules leave out is not walked: what cannot be read inside
-    // it is never listed, so it is not named either.
+    // A folder the rules leave out is never opened, however many requests
+    // the walk keeps in flight: what cannot be read inside it is never
+    // listed, so it is not named either.
     void excludedFoldersAreNotWalked()
     {
         QTemporaryDir dir;
@@ -795,15 +796,36 @@ private slots:
         QVERIFY(makeFolder(root + "/node_modules/locked"));
         QVERIFY(writeFile(root + "/kept.txt", ""));
         QVERIFY(::chmod((root + "/node_modules/locked").constData(), 0) == 0);
+        // One more among enough names that threads are well ahead of the
+        // caller by the time it is visited.
+        QVERIFY(makeFolder(root + "/lib"));
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(writeFile(root + "/lib/f" + QByteArray::number(i), ""));
+        QVERIFY(makeFolder(root + "/lib/node_modules"));
+        QVERIFY(writeFile(root + "/lib/node_modules/index.js", ""));
+        OpenWatch top(root + "/node_modules");
+        OpenWatch inLib(root + "/lib/node_modules");
+        QVERIFY(top.ok() && inLib.ok());
 
         const QStringList args{u"--depth=recursive"_s, u"--path-mode=fullPath"_s, QFile::decodeName(root)};
-        Run run = runListUnprivileged(QStringList{u"--enable-builtin"_s} + args);
-        QCOMPARE(run.err, QByteArray());
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, root + "/kept.txt\n");
-        run = runListUnprivileged(QStringList{u"--exclude=LOCKED"_s} + args);
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, root + "/node_modules\n" + root + "/kept.txt\n");
+        Run run;
+        for (const char *requests : {"1", "64"}) {
+            qputenv("QUARVO_REQUESTS_IN_FLIGHT", requests);
+            run = runListUnprivileged(QStringList{u"--enable-builtin"_s} + args);
+            QCOMPARE(run.err, QByteArray());
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(run.out.startsWith(root + "/lib\n"));
+            QVERIFY(run.out.endsWith("\n" + root + "/kept.txt\n"));
+            QCOMPARE(run.out.count('\n'), 302);
+            QVERIFY(!run.out.contains("node_modules"));
+            QVERIFY2(!top.touched() && !inLib.touched(), requests);
+            run = runListUnprivileged(QStringList{u"--exclude=LOCKED"_s} + args);
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(run.out.startsWith(root + "/lib\n" + root + "/node_modules\n"));
+            QVERIFY(run.out.endsWith("\n" + root + "/lib/node_modules/index.js\n" + root + "/kept.txt\n"));
+            QVERIFY(top.touched() && inLib.touched());
+        }
+        qunsetenv("QUARVO_REQUESTS_IN_FLIGHT");
         // Without the rule the folder is walked, and its unreadable part named.
         run = runListUnprivileged(args);
         QCOMPARE(run.exitCode, 1);

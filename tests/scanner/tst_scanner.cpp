@@ -626,7 +626,7 @@ private slots:
         const ScanResult whole = FileScanner::scan(m_root, walked);
         exclusions::FolderPruner pruner(patterns);
         FileScanner::ScanOptions pruned;
-        pruned.pruneFolder = [&](const ScannedItem &folder) { return pruner.contentsExcluded(folder); };
+        pruned.pruner = &pruner;
         const ScanResult skipped = FileScanner::scan(m_root, pruned);
         QCOMPARE(skipped.items.size() < whole.items.size(), prunes);
         QCOMPARE(listed(skipped), listed(whole));
