@@ -9,6 +9,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -267,6 +273,33 @@ private Q_SLOTS:
         QVERIFY(selectAndWait(*state, u"/"_s));
         QVERIFY2(state->exportFileName(ExportFormat::csv).startsWith(u"Folder_list_"_s),
                  qPrintable(state->exportFileName(ExportFormat::csv)));
+    }
+
+    // A folder whose name is not valid UTF-8 exports under its shown name
+    // (U+FFFD where the byte is, a name any file system takes), and the
+    // written file is the one revealed.
+    void folderNotUtf8ExportsUnderItsShownName()
+    {
+        const QByteArray folder = QFile::encodeName(m_root) + "/bad\xff_dir";
+        QVERIFY(::mkdir(folder.constData(), 0755) == 0 || errno == EEXIST);
+        QVERIFY(::close(::open((folder + "/one.txt").constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+        auto state = makeState(false);
+        state->selectFolder(FolderPath::fromBytes(folder));
+        QTRY_VERIFY(!state->isScanning());
+        QCOMPARE(state->currentFolder()->bytes(), folder);
+        QVERIFY(state->exportFileName(ExportFormat::txt).startsWith(u"bad\uFFFD_dir_list_"_s));
+
+        state->exportToDownloads(ExportFormat::txt);
+        const QStringList files = QDir(m_downloads).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().startsWith(u"bad\uFFFD_dir_list_"_s));
+        QCOMPARE(readTestFile(m_downloads + u'/' + files.first()), QByteArray("one.txt"));
+        state->revealInFinder(*state->exportFeedback()->fileURL);
+        QCOMPARE(m_services->revealed, QStringList{m_downloads + u'/' + files.first()});
+        QVERIFY(QFileInfo::exists(m_services->revealed.first()));
+        // QTemporaryDir lists through QDir, which never sees such a name.
+        ::unlink((folder + "/one.txt").constData());
+        ::rmdir(folder.constData());
     }
 
     void exportFeedbackDelay_data()

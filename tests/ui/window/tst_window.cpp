@@ -26,6 +26,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -37,10 +38,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 #include <atomic>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -187,6 +193,8 @@ private Q_SLOTS:
     void dropSelectsFirstLocation_data();
     void dropSelectsFirstLocation();
     void dragHighlightsDropBox();
+    void folderNotUtf8OpensFromEveryRoute_data();
+    void folderNotUtf8OpensFromEveryRoute();
     void longPathKeepsBothEnds();
     void typedPathApplies_data();
     void typedPathApplies();
@@ -285,6 +293,69 @@ void TestWindow::dropSelectsFirstLocation()
         QTRY_COMPARE(w.state->errorMessage(), std::optional<QString>(messages::notAFolder(AppLanguage::en, error)));
         QVERIFY(!w.state->currentFolderURL());
     }
+}
+
+void TestWindow::folderNotUtf8OpensFromEveryRoute_data()
+{
+    QTest::addColumn<QString>("route");
+    for (const char *route : {"drop on window", "drop on drop box", "typed as shown", "folder dialog, typed as shown"})
+        QTest::newRow(route) << QString::fromUtf8(route);
+}
+
+// A folder whose own name is not valid UTF-8 ("bad", 0xFF, "_dir") is opened
+// and listed whichever way it comes: dropped as a file manager drops it (the
+// byte percent-encoded in the URL), or typed as the window shows it (U+FFFD
+// where the byte is) into the path field or Qt's folder dialog, which lists
+// folders through QDir and so never offers it.
+void TestWindow::folderNotUtf8OpensFromEveryRoute()
+{
+    QFETCH(QString, route);
+    Fixture fx;
+    const QByteArray folder = QFile::encodeName(fx.root) + "/bad\xff_dir";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    QVERIFY(::close(::open((folder + "/inside.txt").constData(), O_CREAT | O_WRONLY, 0644)) == 0);
+    const FolderPath path = FolderPath::fromBytes(folder);
+    QVERIFY(path.displayText().endsWith(u"/bad\uFFFD_dir"_s));
+
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.view));
+    if (route.startsWith(u"drop")) {
+        QMimeData mime;
+        mime.setUrls({path.toUrl()});
+        QWidget *on = route.endsWith(u"window") ? static_cast<QWidget *>(&w.view) : find(w.view, u"dropBox"_s);
+        sendDrag(on, QEvent::DragEnter, &mime);
+        QVERIFY(w.view.dropZone()->isDropTargeted());
+        QVERIFY(sendDrop(on, &mime));
+    } else if (route == u"typed as shown") {
+        // Pasted: a key per character cannot spell U+FFFD.
+        auto *field = find<QLineEdit>(w.view, u"pathField"_s);
+        field->setFocus();
+        field->insert(path.displayText());
+        QCOMPARE(w.state->folderPathInput(), path.displayText());
+        QTest::keyClick(field, Qt::Key_Return);
+    } else {
+        // Qt's own dialog, answered as a user would: the shown path typed
+        // into its name field.
+        QTimer::singleShot(0, this, [&path] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+            QVERIFY(name);
+            name->setText(path.displayText());
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QTest::mouseClick(find<QAbstractButton>(w.view, u"browseButton"_s), Qt::LeftButton);
+    }
+    QTRY_VERIFY(w.state->currentFolder());
+    QCOMPARE(w.state->currentFolder()->bytes(), folder);
+    QVERIFY(!w.state->errorMessage());
+    QVERIFY(waitForScan(w.state));
+    QCOMPARE(w.state->totalCount(), 1);
+    QCOMPARE(w.state->listing().at(0).nameBytes(), QByteArrayView("inside.txt"));
+    QCOMPARE(find<SingleLineLabel>(w.view, u"folderTitle"_s)->text(), u"bad\uFFFD_dir"_s);
+    // QTemporaryDir lists through QDir, which never sees such a name.
+    ::unlink((folder + "/inside.txt").constData());
+    ::rmdir(folder.constData());
 }
 
 void TestWindow::dragHighlightsDropBox()
