@@ -2,6 +2,215 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="ru">
 <context>
+    <name>Baseline</name>
+    <message>
+        <source>this is not JSON</source>
+        <translation>это не JSON</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is missing</source>
+        <translation>нет «%1»</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a path below the folder</source>
+        <translation>«%1» — не путь внутри папки</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a type</source>
+        <translation>«%1» — не тип</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a modification time</source>
+        <translation>«%1» — не дата изменения</translation>
+    </message>
+    <message>
+        <source>a number that is not a whole number</source>
+        <translation>число не целое</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a value of that option</source>
+        <translation>«%1» — недопустимое значение параметра</translation>
+    </message>
+    <message>
+        <source>the path &quot;%1&quot; is listed twice</source>
+        <translation>путь «%1» указан дважды</translation>
+    </message>
+    <message>
+        <source>it says it holds %1 items but holds %2</source>
+        <translation>в нём указано элементов: %1, а на деле: %2</translation>
+    </message>
+    <message>
+        <source>a text is longer than 64 MiB</source>
+        <translation>текст длиннее 64 МиБ</translation>
+    </message>
+    <message>
+        <source>a name is longer than 64 KiB</source>
+        <translation>имя длиннее 64 КиБ</translation>
+    </message>
+    <message>
+        <source>it is nested more than 64 levels deep</source>
+        <translation>вложенность глубже 64 уровней</translation>
+    </message>
+    <message>
+        <source>it holds more items than can be compared</source>
+        <translation>в нём больше элементов, чем можно сравнить</translation>
+    </message>
+    <message>
+        <source>Cannot read the saved listing %1: %2</source>
+        <translation>Не удалось прочитать сохранённый список %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is not a listing saved by Quarvo as JSON</source>
+        <translation>%1 — не список, сохранённый Quarvo в формате JSON</translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is damaged at line %2: %3</source>
+        <translation>Сохранённый список %1 повреждён в строке %2: %3</translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is cut off at line %2: it ends before its last item</source>
+        <translation>Сохранённый список %1 обрывается в строке %2: он кончается раньше последнего элемента</translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is too large to compare: %2</source>
+        <translation>Сохранённый список %1 слишком велик для сравнения: %2</translation>
+    </message>
+    <message>
+        <source>Reading the saved listing %1 was stopped</source>
+        <translation>Чтение сохранённого списка %1 остановлено</translation>
+    </message>
+</context>
+<context>
+    <name>CompareRun</name>
+    <message>
+        <source>none</source>
+        <translation>нет</translation>
+    </message>
+    <message>
+        <source>%1 (saved: %2)</source>
+        <translation>%1 (в сохранённом: %2)</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>выкл.</translation>
+    </message>
+    <message>
+        <source>the saved listing is of %1, which is not a folder now; name the FOLDER to compare it with</source>
+        <translation>сохранённый список — список папки %1, которой больше нет; укажите ПАПКУ для сравнения</translation>
+    </message>
+    <message>
+        <source>(standard input)</source>
+        <translation>(стандартный ввод)</translation>
+    </message>
+    <message>
+        <source>the saved listing is of %1; comparing it with %2</source>
+        <translation>сохранённый список — список папки %1; он сравнивается с %2</translation>
+    </message>
+    <message>
+        <source>comparing with other options than the saved listing&apos;s: %1; differences may come from the options, not from the folder</source>
+        <translation>параметры сравнения отличаются от параметров сохранённого списка: %1; различия могут быть вызваны параметрами, а не изменениями в папке</translation>
+    </message>
+</context>
+<context>
+    <name>Comparison</name>
+    <message>
+        <source>folder</source>
+        <translation>папка</translation>
+    </message>
+    <message>
+        <source>link</source>
+        <translation>ссылка</translation>
+    </message>
+    <message>
+        <source>other</source>
+        <translation>другое</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>файл</translation>
+    </message>
+    <message>
+        <source>type</source>
+        <translation>тип</translation>
+    </message>
+    <message>
+        <source>size</source>
+        <translation>размер</translation>
+    </message>
+    <message>
+        <source>modified</source>
+        <translation>изменён</translation>
+    </message>
+    <message>
+        <source>target</source>
+        <translation>цель ссылки</translation>
+    </message>
+    <message>
+        <source>Added</source>
+        <translation>Добавлено</translation>
+    </message>
+    <message>
+        <source>Removed</source>
+        <translation>Удалено</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>Изменено</translation>
+    </message>
+    <message>
+        <source>Moved</source>
+        <translation>Перемещено</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Статус</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Путь</translation>
+    </message>
+    <message>
+        <source>Old Path</source>
+        <translation>Прежний путь</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Изменения</translation>
+    </message>
+    <message>
+        <source>Old Size (bytes)</source>
+        <translation>Прежний размер (байт)</translation>
+    </message>
+    <message>
+        <source>New Size (bytes)</source>
+        <translation>Новый размер (байт)</translation>
+    </message>
+    <message>
+        <source>Old Modified</source>
+        <translation>Прежняя дата изменения</translation>
+    </message>
+    <message>
+        <source>New Modified</source>
+        <translation>Новая дата изменения</translation>
+    </message>
+    <message>
+        <source>Files Inside</source>
+        <translation>Файлов внутри</translation>
+    </message>
+    <message>
+        <source>Folders Inside</source>
+        <translation>Папок внутри</translation>
+    </message>
+    <message>
+        <source>No differences</source>
+        <translation>Различий нет</translation>
+    </message>
+    <message>
+        <source>%1 added, %2 removed, %3 changed, %4 moved</source>
+        <translation>добавлено: %1, удалено: %2, изменено: %3, перемещено: %4</translation>
+    </message>
+</context>
+<context>
     <name>Csv</name>
     <message>
         <source>Name</source>

@@ -58,7 +58,7 @@ _quarvo_list()
             COMPREPLY=()
             return
             ;;
-        -o | --output)
+        -o | --output | --compare)
             compopt -o filenames 2>/dev/null
             local IFS=$'\n'
             COMPREPLY=($(compgen -f -- "$cur"))
@@ -82,8 +82,8 @@ _quarvo_list()
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '--depth --recursive --max-depth --item-type --type --path-mode
             --extension-mode --visibility --all --sort --lang --format --totals --tree --enable-builtin
-            --exclude --search --gitignore --output --page-size --landscape --print0 --color --help
-            --version' -- "$cur"))
+            --exclude --search --gitignore --output --page-size --landscape --print0 --color --compare
+            --compare-all --help --version' -- "$cur"))
         return
     fi
     _quarvo_list_folders "$cur"

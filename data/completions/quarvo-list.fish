@@ -24,5 +24,7 @@ complete -c quarvo-list -l search -x -d 'Keep entries whose name or path contain
 complete -c quarvo-list -s o -l output -r -d 'Write the listing to FILE'
 complete -c quarvo-list -s 0 -l print0 -d 'A NUL after each entry (txt)'
 complete -c quarvo-list -l color -x -a 'auto always never' -d 'Colours on a terminal'
+complete -c quarvo-list -l compare -r -d 'Write only what differs from a saved JSON listing'
+complete -c quarvo-list -l compare-all -d 'With --compare: every entry of added and removed folders'
 complete -c quarvo-list -s h -l help -d 'Show the options and exit'
 complete -c quarvo-list -l version -d 'Show the version and exit'

@@ -58,6 +58,13 @@ const char kUsage[] =
     "  --color auto|always|never                   default auto: on a terminal,\n"
     "                          folders, links and executables in the colours of\n"
     "                          LS_COLORS, unless NO_COLOR is set\n"
+    "  --compare BASELINE.json\n"
+    "                          write only what differs from the listing saved in\n"
+    "                          BASELINE.json (JSON from --format json; - reads\n"
+    "                          standard input); FOLDER is then the folder it lists\n"
+    "                          unless given\n"
+    "  --compare-all           with --compare: every entry of an added or removed\n"
+    "                          folder, not only the folder\n"
     "  -h, --help              show this help\n"
     "  --version               show the version\n"
     "\n"
@@ -68,7 +75,9 @@ const char kUsage[] =
     "standard error, one line each; everything readable is still listed.\n"
     "\n"
     "Exit status: 0 success, 1 scan or write error or an entry could not be read,\n"
-    "2 usage error or FOLDER not a folder.\n";
+    "2 usage error or FOLDER not a folder. With --compare, as diff: 0 nothing differs,\n"
+    "1 something differs, 2 trouble (usage, a baseline that cannot be read, an entry\n"
+    "that could not be read).\n";
 
 QString shownArgument(QStringView argument)
 {
@@ -274,6 +283,8 @@ const KnownOption kOptions[] = {
     {"color", 0, true, [](const QString &v, ListRequest &r) { return parseColor(v, r.color); }},
     {"page-size", 0, true, [](const QString &v, ListRequest &r) { return parsePageSize(v, r.pageSize); }},
     {"landscape", 0, false, [](const QString &, ListRequest &r) { r.landscape = true; return done(); }},
+    {"compare", 0, true, [](const QString &v, ListRequest &r) { r.compare = v; return done(); }},
+    {"compare-all", 0, false, [](const QString &, ListRequest &r) { r.compareAll = true; return done(); }},
 };
 
 // By its long name, or its letter as the parser names a short option.
@@ -457,6 +468,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
             line.usageError = *problem;
             return line;
         }
+        request.given.insert(QString::fromLatin1(option->name));
     }
     if (firstFault == extraFolder)
         line.usageError = u"unexpected argument '%1' (only one FOLDER)"_s.arg(shownArgument(args[extraFolder]));
@@ -469,7 +481,15 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
     if (!line.usageError.isEmpty())
         return line;
 
-    if (request.listing.markdownTree && request.format != ExportFormat::markdown && !request.pdf)
+    if (request.compareAll && !request.compare)
+        line.usageError = u"--compare-all needs --compare"_s;
+    else if (request.compare && (request.pdf || (request.format != ExportFormat::txt && request.format != ExportFormat::csv
+                                                 && request.format != ExportFormat::json)))
+        line.usageError = u"--compare writes txt, csv or json"_s;
+    else if (request.compare && (request.listing.folderTotals || request.listing.markdownTree || request.print0))
+        line.usageError = u"%1 does not apply to --compare"_s.arg(
+            request.print0 ? u"--print0"_s : request.listing.folderTotals ? u"--totals"_s : u"--tree"_s);
+    else if (request.listing.markdownTree && request.format != ExportFormat::markdown && !request.pdf)
         line.usageError = u"--tree needs --format markdown or pdf"_s;
     else if (request.listing.folderTotals
              && (request.pdf || request.format == ExportFormat::txt || request.format == ExportFormat::csv))
@@ -487,6 +507,7 @@ CommandLine parseCommandLine(int argc, const char *const *argv)
         const qsizetype folder = places.positional.first();
         request.folder = args[folder];
         request.folderBytes = QByteArray(argv[folder + 1]);
+        request.folderGiven = true;
     }
     line.what = CommandLine::What::list;
     return line;

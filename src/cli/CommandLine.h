@@ -7,6 +7,7 @@
 #include "ListingOptions.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,14 @@ struct ListRequest
     // when none is given.
     QString folder = QStringLiteral(".");
     QByteArray folderBytes = QByteArrayLiteral(".");
+    bool folderGiven = false;
+    // --compare: the saved JSON listing that FOLDER is held against ("-":
+    // standard input); --compare-all: every entry of added and removed
+    // folders, not only the folders.
+    std::optional<QString> compare;
+    bool compareAll = false;
+    // The long names of the options given, whichever way they were spelt.
+    QSet<QString> given;
 };
 
 struct CommandLine

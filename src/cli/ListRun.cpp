@@ -1,21 +1,17 @@
 #include "ListRun.h"
 
 #include "Colors.h"
-#include "Exclusions.h"
-#include "FileScanner.h"
+#include "CompareRun.h"
 #include "Files.h"
 #include "Formats.h"
 #include "ListingPipeline.h"
 #include "Messages.h"
-#include "PathInput.h"
-#include "Paths.h"
 #include "PdfRun.h"
+#include "RunSupport.h"
 #include "Scan.h"
 #include "TerminalText.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <QUtf8StringView>
 #include <QString>
 
 #include <cerrno>
@@ -29,57 +25,6 @@ using namespace Qt::StringLiterals;
 namespace cli {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-
-void printError(const QString &message)
-{
-    const QByteArray bytes = message.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-}
-
-int usageError(const QString &message)
-{
-    printError(u"quarvo-list: "_s + message);
-    printError(u"Try 'quarvo-list --help' for more information."_s);
-    return kExitUsage;
-}
-
-// A reader that went away (`quarvo-list | head`) ends the run as it ends
-// find and ls: by SIGPIPE, which a shell reports as status 141 and
-// pipefail passes on. Not a message, and not a success.
-[[noreturn]] void endByBrokenPipe()
-{
-    std::fflush(stderr);
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    ::sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
-    std::signal(SIGPIPE, SIG_DFL);
-    std::raise(SIGPIPE);
-    std::_Exit(128 + SIGPIPE); // should the signal still not end the process
-}
-
-// Writes everything to standard output.
-bool writeStdout(QByteArrayView bytes, int &error)
-{
-    const char *data = bytes.data();
-    size_t left = size_t(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        data += n;
-        left -= size_t(n);
-    }
-    return true;
-}
 
 // The listing written to `path` piece by piece, atomically, like every save;
 // with -0, a NUL ends the last entry as it ends the others.
@@ -100,51 +45,16 @@ files::WriteResult writeAtomically(const ListingSnapshot &listing, ExportFormat 
 
 int list(ListRequest request)
 {
-    // The folder is read like the window's path field, except a name that is
-    // not valid UTF-8: no text step applies to it, and its bytes must reach
-    // the file system unchanged.
-    pathinput::FolderCheck check;
-    QString shownName; // what the message names when it is no folder
-    const QByteArray &rawFolder = request.folderBytes;
-    if (!QUtf8StringView(rawFolder).isValidUtf8()) {
-        shownName = paths::lastComponent(QFile::decodeName(rawFolder));
-        check = pathinput::checkFolder(rawFolder, shownName, request.listing.language);
-    } else {
-        const std::optional<QString> typed = pathinput::readTypedPath(request.folder);
-        if (!typed)
-            return usageError(u"FOLDER is empty"_s);
-        const QString location = pathinput::absoluteLocation(*typed);
-        shownName = paths::lastComponent(location);
-        check = pathinput::checkFolder(location, request.listing.language);
-    }
-    if (!check.isFolder) {
-        printError(messages::notAFolder(request.listing.language, shownArgument(shownName)));
-        return kExitUsage;
-    }
+    const FolderArgument folder = readFolder(request.folder, request.folderBytes, request.listing.language);
+    if (folder.exitStatus)
+        return *folder.exitStatus;
+    const pathinput::FolderCheck &check = folder.check;
 
-    QList<ExclusionItem> rules = exclusions::defaultExclusions();
-    if (request.enableBuiltin)
-        exclusions::setAllExclusions(rules, true);
-    // One call for all of them: each call looks up its patterns among every
-    // rule so far, which made thousands of options quadratic.
-    exclusions::addCustomExclusions(rules, request.excludes.join(u'\n'));
     ListingOptions &options = request.listing;
     const AppLanguage lang = options.language;
-    for (const ExclusionItem &rule : std::as_const(rules)) {
-        if (rule.holdsSlash())
-            printError(u"quarvo-list: "_s + messages::patternMatchesNothing(lang, shownArgument(rule.pattern)));
-    }
-    options.patterns = ListingOptions::enabledPatterns(rules);
-
-    // A depth limit is a recursive scan whatever --depth says. The rules are
-    // known before the walk, so it never opens the folders whose contents
-    // they leave out (node_modules, .git) instead of reading them to drop them.
-    FileScanner::ScanOptions scanOptions;
-    scanOptions.depth = request.maxDepth > 0 ? ScanDepth::recursive : request.depth;
-    scanOptions.maxDepth = request.maxDepth;
-    const exclusions::FolderPruner pruner(options.patterns);
-    scanOptions.pruner = &pruner;
-    ScanResult walked = FileScanner::scan(check.resolvedPathBytes, scanOptions);
+    options.patterns = requestedPatterns(request);
+    const ScanDepth depth = request.maxDepth > 0 ? ScanDepth::recursive : request.depth;
+    ScanResult walked = walk(check.resolvedPathBytes, depth, request.maxDepth, options.patterns);
     if (walked.failed()) {
         printError(messages::scanError(lang, *walked.error));
         return kExitFailure;
@@ -155,25 +65,13 @@ int list(ListRequest request)
     // than the output itself. Held by a static, so that a leak checker sees
     // them reachable to the end, as they are.
     static auto *listing = new ListingSnapshot(ListingPipeline::run(
-        Scan::make(check.resolvedPathBytes, scanOptions.depth, request.maxDepth, std::move(walked), options.gitignore),
+        Scan::make(check.resolvedPathBytes, depth, request.maxDepth, std::move(walked), options.gitignore),
         options));
     const Scan &scan = listing->scan();
 
     // Like find: each unreadable entry is named, the rest is listed, and the
     // exit status tells a script that the listing is not the whole tree.
-    // Skipped ignore files are warnings: the listing is whole, only their
-    // patterns were not applied.
-    const bool errorsOnTerminal = ::isatty(STDERR_FILENO);
-    for (const UnreadableEntry &entry : scan.unreadable()) {
-        const QByteArray path = errorsOnTerminal ? terminal::escaped(entry.path) : entry.path;
-        printError(messages::cannotRead(lang, QFile::decodeName(path), messages::readFailureReason(lang, entry.error)));
-    }
-    for (const gitignore::Warning &warning : scan.ignoreWarnings()) {
-        const QByteArray path = errorsOnTerminal ? terminal::escaped(warning.path) : warning.path;
-        printError(u"quarvo-list: "_s
-                   + messages::ignoreSkipped(lang, warning.why, QFile::decodeName(path), warning.error));
-    }
-    const int exitWhenWritten = scan.unreadable().isEmpty() ? kExitOk : kExitFailure;
+    const int exitWhenWritten = reportUnreadable(scan, lang) ? kExitFailure : kExitOk;
 
     formats::TextLines lines;
     if (request.print0)
@@ -251,6 +149,8 @@ int run(const CommandLine &line)
     case CommandLine::What::list:
         break;
     }
+    if (line.request.compare)
+        return compareWithBaseline(line.request);
     return list(line.request);
 }
 

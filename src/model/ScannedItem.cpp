@@ -226,6 +226,64 @@ ScannedItem ScannedItem::Builder::add(QByteArrayView fullPath, qsizetype nameOff
     return item;
 }
 
+ScannedItem::TableBuilder::TableBuilder(QByteArrayView base)
+{
+    QByteArray prefix = base.toByteArray();
+    if (prefix.isEmpty() || !prefix.endsWith('/'))
+        prefix.append('/');
+    const qsizetype prefixLength = prefix.size();
+    m_table = new ItemTable(std::move(prefix), prefixLength, kChunkSize);
+}
+
+std::optional<std::uint32_t> ScannedItem::TableBuilder::addFolder(std::uint32_t parent, QByteArrayView name)
+{
+    if (name.size() > qsizetype(m_table->chunkSize()) || m_table->nearlyFull() || parent >= m_table->folderCount())
+        return std::nullopt;
+    const std::uint32_t stored = m_table->storeName(name);
+    return m_table->addFolder(parent, stored, std::uint32_t(name.size()), validUtf8(name),
+                              isHiddenName(name) || m_table->folderHidden(parent));
+}
+
+ScannedItem ScannedItem::TableBuilder::addEntry(std::uint32_t folder, QByteArrayView name, Kind kind, qint64 size,
+                                                std::optional<FileTime> modificationTime)
+{
+    if (name.size() > qsizetype(m_table->chunkSize()) || m_table->nearlyFull() || folder >= m_table->folderCount()
+        || kind == Kind::folder)
+        return {};
+    ScannedItem item = make(m_table, folder, name, false, isHiddenName(name) || m_table->folderHidden(folder), size,
+                            modificationTime);
+    item.setKind(kind);
+    return item;
+}
+
+ScannedItem ScannedItem::TableBuilder::addFolderRecord(std::uint32_t folder,
+                                                       std::optional<FileTime> modificationTime)
+{
+    if (folder == ItemTable::rootFolder || folder >= m_table->folderCount())
+        return {};
+    // The folder's name is stored already: the record shares it.
+    const std::uint32_t parent = m_table->parentOf(folder);
+    ScannedItem item;
+    item.m_table = m_table;
+    item.m_folder = parent;
+    item.m_name = m_table->folderNameOffset(folder);
+    item.m_nameLength = std::uint32_t(m_table->folderName(folder).size());
+    item.m_size = 0;
+    std::uint8_t flags = IsDirectory;
+    if (m_table->folderHidden(folder))
+        flags |= IsHidden;
+    if (modificationTime) {
+        flags |= HasDate;
+        item.m_mtimeSeconds = modificationTime->seconds;
+        item.m_mtimeNanoseconds = modificationTime->nanoseconds;
+    }
+    if (!m_table->folderValidUtf8(folder))
+        flags |= InvalidUtf8;
+    item.m_flags = flags;
+    item.m_ownFolder = folder;
+    return item;
+}
+
 QByteArrayView ScannedItem::PathBuilder::fullPath(const ScannedItem &item)
 {
     if (item.m_table != m_table || item.m_folder != m_folder || !m_table) {

@@ -52,6 +52,8 @@ public:
     {
         return nameAt(m_folders[folder].name, m_folders[folder].nameLength);
     }
+    // Where the folder's name lies in the arena (its record shares it).
+    std::uint32_t folderNameOffset(std::uint32_t folder) const { return m_folders[folder].name; }
     std::uint32_t folderCount() const { return std::uint32_t(m_folders.size()); }
     qsizetype relativeStart() const { return m_relativeStart; }
     const QByteArray &rootPrefix() const { return m_rootPrefix; }
@@ -146,6 +148,38 @@ public:
         QByteArray m_base;
         std::vector<Open> m_open; // the folders on the current branch, root first
         QByteArray m_openPath;    // the path of the innermost one
+    };
+
+    // Makes records of one table in any order, each placed in a folder the
+    // caller names: for listings read back from a file, whose entries come
+    // sorted by name rather than folder by folder, and for listings put
+    // together from two others. A folder is added once (the caller keeps
+    // track of which it has) and may get its record later or never. What
+    // lies in a hidden folder counts as hidden, as with Builder; a name is
+    // hidden by isHiddenName().
+    enum class Kind : std::uint8_t;
+    class TableBuilder
+    {
+    public:
+        static constexpr std::uint32_t root = ItemTable::rootFolder;
+
+        // `base`: the listed folder's path without trailing "/".
+        explicit TableBuilder(QByteArrayView base);
+
+        // A folder named `name` in `parent`; nothing when the name is
+        // longer than a name may be or the table is full.
+        std::optional<std::uint32_t> addFolder(std::uint32_t parent, QByteArrayView name);
+        // An entry that is no folder, in `folder`; a null record when the
+        // name cannot be stored (as above).
+        ScannedItem addEntry(std::uint32_t folder, QByteArrayView name, Kind kind, qint64 size,
+                             std::optional<FileTime> modificationTime);
+        // The record of a folder made by addFolder().
+        ScannedItem addFolderRecord(std::uint32_t folder, std::optional<FileTime> modificationTime);
+
+        const ItemTable &table() const { return *m_table; }
+
+    private:
+        QExplicitlySharedDataPointer<ItemTable> m_table;
     };
 
     // Puts paths together for one record after another into one buffer;

@@ -4,6 +4,7 @@
 // as text, the tree's lines, JSON strings and the count words. Only the
 // files of formats/ include this.
 
+#include "DirWalker.h"
 #include "Formats.h"
 #include "ListingSnapshot.h"
 
@@ -95,6 +96,26 @@ void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out
 void appendJsonString(QByteArray &out, QByteArrayView utf8, bool forScript = false);
 // The same of any bytes (as lossy() gives them), for the HTML page's data.
 QByteArray jsonStringForScript(QByteArrayView bytes);
+
+// `"key": "text"` of any bytes, and for bytes that are not valid UTF-8 also
+// `"key_base64": "..."` holding them exactly.
+void appendJsonBytes(QByteArray &out, const char *key, QByteArrayView bytes, bool forScript = false);
+// `{"files": 1, "folders": 2, "bytes": 3}`.
+void appendTotals(QByteArray &out, const FolderTotals &totals);
+// The listing's options as the JSON form names them.
+QByteArray optionsObject(const ListingSnapshot &listing);
+// A time stamp's seconds as local time with its offset, to the second:
+// "2024-03-01T14:05:09+01:00".
+QByteArray isoLocalTime(qint64 seconds);
+// JSON's word for the kind of entry: "file", "folder", "symlink", "other".
+const char *typeWord(const ScannedItem &item);
+// What the link holds, read below the scanned folder without following
+// links; null when it cannot be read.
+QByteArray linkTarget(const ScannedItem &item, DirWalker::LinkReader &links);
+
+// A name or path as the drawn forms show it: one line whatever it holds
+// (control characters as their pictures), through the name filter.
+void appendLineText(QByteArray &out, QByteArrayView bytes, const NameFilter &names);
 
 // "3 files", "1 folder", in the language's plural forms.
 QString filesText(qint64 n, AppLanguage lang);

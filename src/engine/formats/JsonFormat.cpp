@@ -11,11 +11,9 @@
 
 namespace formats::detail {
 
-namespace {
-
 // `"key": "text"`, and for bytes that are not valid UTF-8 also
 // `"key_base64": "..."` holding them exactly.
-void appendJsonBytes(QByteArray &out, const char *key, QByteArrayView bytes, bool forScript = false)
+void appendJsonBytes(QByteArray &out, const char *key, QByteArrayView bytes, bool forScript)
 {
     out += '"';
     out += key;
@@ -42,6 +40,8 @@ void appendTotals(QByteArray &out, const FolderTotals &totals)
     out += '}';
 }
 
+namespace {
+
 // Days since 1970-01-01 to a civil date (proleptic Gregorian).
 void civilFromDays(qint64 days, qint64 &year, unsigned &month, unsigned &day)
 {
@@ -56,44 +56,41 @@ void civilFromDays(qint64 days, qint64 &year, unsigned &month, unsigned &day)
     year = qint64(yoe) + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-// Local time with its offset, to the second: "2024-03-01T14:05:09+01:00".
+} // namespace
+
 // The C library's conversion is quick and reads the same zone as every
 // other local time here; a stamp it cannot convert is written in UTC.
-class IsoDates
+QByteArray isoLocalTime(qint64 seconds)
 {
-public:
-    QByteArray format(qint64 seconds)
-    {
-        qint64 year;
-        unsigned month, day;
-        int hour, minute, second;
-        long offset = 0;
-        const auto t = time_t(seconds);
-        struct tm local{};
-        if (qint64(t) == seconds && ::localtime_r(&t, &local)) {
-            year = qint64(local.tm_year) + 1900;
-            month = unsigned(local.tm_mon + 1);
-            day = unsigned(local.tm_mday);
-            hour = local.tm_hour;
-            minute = local.tm_min;
-            second = local.tm_sec;
-            offset = local.tm_gmtoff;
-        } else {
-            const qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-            const qint64 inDay = seconds - days * 86400;
-            civilFromDays(days, year, month, day);
-            hour = int(inDay / 3600);
-            minute = int(inDay / 60 % 60);
-            second = int(inDay % 60);
-        }
-        char buffer[64];
-        const long absOffset = offset < 0 ? -offset : offset;
-        const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02ld:%02ld",
-                                    static_cast<long long>(year), month, day, hour, minute, second,
-                                    offset < 0 ? '-' : '+', absOffset / 3600, absOffset / 60 % 60);
-        return QByteArray(buffer, n);
+    qint64 year;
+    unsigned month, day;
+    int hour, minute, second;
+    long offset = 0;
+    const auto t = time_t(seconds);
+    struct tm local{};
+    if (qint64(t) == seconds && ::localtime_r(&t, &local)) {
+        year = qint64(local.tm_year) + 1900;
+        month = unsigned(local.tm_mon + 1);
+        day = unsigned(local.tm_mday);
+        hour = local.tm_hour;
+        minute = local.tm_min;
+        second = local.tm_sec;
+        offset = local.tm_gmtoff;
+    } else {
+        const qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+        const qint64 inDay = seconds - days * 86400;
+        civilFromDays(days, year, month, day);
+        hour = int(inDay / 3600);
+        minute = int(inDay / 60 % 60);
+        second = int(inDay % 60);
     }
-};
+    char buffer[64];
+    const long absOffset = offset < 0 ? -offset : offset;
+    const int n = std::snprintf(buffer, sizeof buffer, "%04lld-%02u-%02uT%02d:%02d:%02d%c%02ld:%02ld",
+                                static_cast<long long>(year), month, day, hour, minute, second,
+                                offset < 0 ? '-' : '+', absOffset / 3600, absOffset / 60 % 60);
+    return QByteArray(buffer, n);
+}
 
 // What the link holds, read below the scanned folder without following
 // links and at any depth.
@@ -156,9 +153,10 @@ QByteArray optionsObject(const ListingSnapshot &listing)
     return out;
 }
 
+namespace {
+
 // One item as a JSON object on one line.
-void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &totals, IsoDates &dates,
-                    DirWalker::LinkReader &links)
+void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &totals, DirWalker::LinkReader &links)
 {
     out += '{';
     appendJsonBytes(out, "name", item.nameBytes());
@@ -183,7 +181,7 @@ void appendJsonItem(QByteArray &out, const ScannedItem &item, const ScanTotals &
     out += ", \"modified\": ";
     if (item.hasModificationDate()) {
         out += '"';
-        out += dates.format(item.modificationTime().seconds);
+        out += isoLocalTime(item.modificationTime().seconds);
         out += '"';
     } else {
         out += "null";
@@ -215,12 +213,11 @@ bool writeJson(const ListingSnapshot &listing, const ByteSink &sink)
     appendNumber(head, listed.size());
     head += ",\n  \"items\": [";
     out << head;
-    IsoDates dates;
     DirWalker::LinkReader links;
     QByteArray line;
     for (qsizetype i = 0; i < listed.size() && !out.failed(); ++i) {
         line = i == 0 ? "\n    " : ",\n    ";
-        appendJsonItem(line, listed.at(i), totals, dates, links);
+        appendJsonItem(line, listed.at(i), totals, links);
         out << line;
     }
     out << (listed.isEmpty() ? "]\n}\n" : "\n  ]\n}\n");

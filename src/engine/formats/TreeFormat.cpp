@@ -8,10 +8,7 @@
 
 namespace formats::detail {
 
-namespace {
-
-// A name or path as a drawn tree shows it: one line whatever it holds.
-void appendTreeText(QByteArray &out, QByteArrayView bytes, const NameFilter &names)
+void appendLineText(QByteArray &out, QByteArrayView bytes, const NameFilter &names)
 {
     const bool asIs = !names && QUtf8StringView(bytes).isValidUtf8();
     const QByteArray converted = asIs ? QByteArray() : filtered(bytes, names);
@@ -27,8 +24,6 @@ void appendTreeText(QByteArray &out, QByteArrayView bytes, const NameFilter &nam
     }
 }
 
-} // namespace
-
 void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out &out, const TextLines::Paint &paint)
 {
     const ListingOptions &options = listing.options();
@@ -36,7 +31,7 @@ void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out
     const ScanTotals *totals = options.folderTotals ? &listing.totals() : nullptr;
     QByteArray line;
     QByteArray name;
-    appendTreeText(line, listing.scan().folder(), names);
+    appendLineText(line, listing.scan().folder(), names);
     out << line;
     std::vector<bool> lastAtLevel;
     for (std::size_t i = 0; i < tree.nodes.size() && !out.failed(); ++i) {
@@ -52,10 +47,10 @@ void writeTreeLines(const ListingSnapshot &listing, const NameFilter &names, Out
         line += tree.last[i] ? "\xE2\x94\x94\xE2\x94\x80\xE2\x94\x80 " : "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80 "; // "└── ", "├── "
         if (paint) {
             name.clear();
-            appendTreeText(name, shownName(item, options.extensionMode), names);
+            appendLineText(name, shownName(item, options.extensionMode), names);
             line += paint(item, name);
         } else {
-            appendTreeText(line, shownName(item, options.extensionMode), names);
+            appendLineText(line, shownName(item, options.extensionMode), names);
         }
         if (totals && item.isDirectory()) {
             if (const FolderTotals *folder = totals->of(item))

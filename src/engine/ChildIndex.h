@@ -1,0 +1,90 @@
+#pragma once
+
+// Finds things by their folder and name: an open-addressing table of ids
+// and their hashes, the things themselves kept by the caller, who says which
+// folder and name an id stands for. A million entries cost 16 MB; a lookup
+// hashes the name once.
+
+#include <QByteArrayView>
+#include <QHashFunctions>
+
+#include <cstdint>
+#include <vector>
+
+class ChildIndex
+{
+public:
+    static constexpr std::uint32_t none = ~std::uint32_t(0);
+
+    static std::uint32_t hashOf(std::uint32_t folder, QByteArrayView name)
+    {
+        const size_t h = qHashBits(name.data(), size_t(name.size()), size_t(folder) * 0x9E3779B97F4A7C15ull + 1);
+        return std::uint32_t(h ^ (h >> 32));
+    }
+
+    void reserve(std::size_t count)
+    {
+        std::size_t capacity = 16;
+        while (capacity < count + count / 2)
+            capacity *= 2;
+        if (capacity > m_slots.size())
+            rehash(capacity);
+    }
+
+    // The id with this hash that `matches` accepts, or none.
+    template <typename Matches>
+    std::uint32_t find(std::uint32_t hash, Matches &&matches) const
+    {
+        if (m_slots.empty())
+            return none;
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Slot &slot = m_slots[at];
+            if (slot.id == none)
+                return none;
+            if (slot.hash == hash && matches(slot.id))
+                return slot.id;
+        }
+    }
+
+    // Adds an id under its hash; the caller has made sure it is not there.
+    void insert(std::uint32_t id, std::uint32_t hash)
+    {
+        if ((m_used + 1) * 3 > m_slots.size() * 2)
+            rehash(m_slots.empty() ? 16 : m_slots.size() * 2);
+        place(id, hash);
+        ++m_used;
+    }
+
+    std::size_t size() const { return m_used; }
+
+private:
+    struct Slot
+    {
+        std::uint32_t id = none;
+        std::uint32_t hash = 0;
+    };
+
+    void place(std::uint32_t id, std::uint32_t hash)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (m_slots[at].id != none)
+            at = (at + 1) & mask;
+        m_slots[at] = {id, hash};
+    }
+
+    void rehash(std::size_t capacity)
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(capacity, Slot{});
+        for (const Slot &slot : old) {
+            if (slot.id != none)
+                place(slot.id, slot.hash);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_used = 0;
+};
