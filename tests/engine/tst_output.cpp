@@ -81,6 +81,40 @@ private slots:
             QCOMPARE(text.split(u'\n').first(), items.first().displayName(pathMode, extensionMode));
     }
 
+    // The records of one walk share their folders: each line is still the
+    // record's own path, in any order, also where the folders are so deep
+    // that their paths no longer fit what the writer keeps of them.
+    void pathsOfAWalkInAnyOrder()
+    {
+        ScannedItem::Builder records("/data");
+        QList<ScannedItem> items;
+        QByteArray folderPath = "/data";
+        for (int level = 0; level < 300; ++level) {
+            const QByteArray name = level == 250 ? "d\xFF" + QByteArray::number(level) : "folder." + QByteArray::number(level);
+            folderPath += '/' + name;
+            items.append(records.add(folderPath, folderPath.size() - name.size(), true, false, 0, std::nullopt));
+            const QByteArray file = folderPath + "/file" + QByteArray::number(level) + ".txt";
+            items.append(records.add(file, folderPath.size() + 1, false, false, level, std::nullopt));
+        }
+        QList<quint32> order(items.size());
+        for (qsizetype i = 0; i < items.size(); ++i)
+            order[i] = quint32((i * 7919) % items.size()); // every record once, scattered
+        const ListingView view(items, order);
+        for (const ExtensionMode extensionMode : {ExtensionMode::withExtension, ExtensionMode::withoutExtension}) {
+            for (const PathMode pathMode : {PathMode::fullPath, PathMode::nameOnly}) {
+                QStringList expected;
+                for (const ScannedItem &item : view)
+                    expected << item.displayName(pathMode, extensionMode);
+                QCOMPARE(formats::plainText(view, pathMode, extensionMode), expected.join(u'\n'));
+            }
+            const QStringList rows = formats::csv(view, extensionMode, AppLanguage::en).split(u"\r\n"_s).mid(1);
+            QCOMPARE(rows.size(), items.size());
+            qsizetype i = 0;
+            for (const ScannedItem &item : view)
+                QVERIFY(rows[i++].endsWith(u",\""_s + item.displayName(PathMode::fullPath, extensionMode) + u'"'));
+        }
+    }
+
     void csvEmpty()
     {
         QCOMPARE(formats::csv(ListingView::inOrder({}), ExtensionMode::withExtension, AppLanguage::en),

@@ -65,7 +65,7 @@ void writeRows(const ListingView &data, ExtensionMode extensionMode, AppLanguage
 
     const qsizetype n = data.size();
     QByteArray nameScratch, extScratch, pathScratch;
-    ScannedItem::PathBuilder paths;
+    detail::RowPaths paths(n);
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         detail::prefetchName(data, i, n);
         const ScannedItem &item = data.at(i);

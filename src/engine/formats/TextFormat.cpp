@@ -23,10 +23,37 @@ void writeLines(const ListingView &items, const Form &form, const NameFilter &na
     const qsizetype n = items.size();
     QByteArray scratch;
     QByteArray painted;
-    ScannedItem::PathBuilder paths;
+    detail::RowPaths paths(n);
+    // Paths of valid UTF-8 shown as they are go down as their folder's part
+    // and their name, with no copy between.
+    const bool direct = (form.relative || form.pathMode == PathMode::fullPath) && !names && !form.lines.paint;
     for (qsizetype i = 0; i < n && !writer.failed(); ++i) {
         detail::prefetchName(items, i, n);
         const ScannedItem &item = items.at(i);
+        if (direct && item.isValidUtf8()) {
+            if (i + detail::kPrefetchAhead < n)
+                paths.prefetch(items.at(i + detail::kPrefetchAhead));
+            QByteArrayView part;
+            if (paths.folderPart(item, part)) {
+                const qsizetype relativeStart = form.relative ? item.table()->relativeStart() : 0;
+                QByteArrayView name = item.nameBytes();
+                if (form.extensionMode == ExtensionMode::withoutExtension && item.extensionDot() >= 0)
+                    name = name.first(item.extensionDot());
+                if (relativeStart <= part.size()) {
+                    part = part.sliced(relativeStart);
+                    char *out = writer.room(part.size() + name.size() + 1);
+                    if (i > 0)
+                        *out++ = form.lines.separator;
+                    if (!part.isEmpty())
+                        std::memcpy(out, part.data(), size_t(part.size()));
+                    out += part.size();
+                    if (!name.isEmpty())
+                        std::memcpy(out, name.data(), size_t(name.size()));
+                    writer.advance(out + name.size());
+                    continue;
+                }
+            }
+        }
         QByteArrayView line = detail::shownField(
             detail::displayBytes(item, form.pathMode, form.extensionMode, paths, form.relative), item.isValidUtf8(),
             scratch, names);
