@@ -641,6 +641,53 @@
         <source>Web pages (*.html)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ListingPrinter</name>
+    <message>
+        <source>Print...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save As PDF...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preparing pages...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Preview: pages 1–%1 of %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Printing...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not print: the printer did not accept the pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not saved: pages are being printed; save again when they are done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Writing PDF...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>

@@ -643,6 +643,53 @@
         <source>Web pages (*.html)</source>
         <translation>Веб-страницы (*.html)</translation>
     </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>Файлы PDF (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>ListingPrinter</name>
+    <message>
+        <source>Print...</source>
+        <translation>Печать...</translation>
+    </message>
+    <message>
+        <source>Save As PDF...</source>
+        <translation>Сохранить как PDF...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>Preparing pages...</source>
+        <translation>Подготовка страниц...</translation>
+    </message>
+    <message>
+        <source>Print Preview: pages 1–%1 of %2</source>
+        <translation>Предварительный просмотр: страницы 1–%1 из %2</translation>
+    </message>
+    <message>
+        <source>Print Preview</source>
+        <translation>Предварительный просмотр</translation>
+    </message>
+    <message>
+        <source>Printing...</source>
+        <translation>Идёт печать...</translation>
+    </message>
+    <message>
+        <source>Could not print: the printer did not accept the pages</source>
+        <translation>Не удалось напечатать: принтер не принял страницы</translation>
+    </message>
+    <message>
+        <source>Not saved: pages are being printed; save again when they are done</source>
+        <translation>Не сохранено: идёт печать; сохраните снова, когда она закончится</translation>
+    </message>
+    <message>
+        <source>Writing PDF...</source>
+        <translation>Запись PDF...</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>

@@ -65,6 +65,11 @@ public:
     bool isPaginated() const { return !m_pageStarts.empty(); }
     int pageCount() const { return int(m_pageStarts.size()); }
     qsizetype rowCount() const { return m_rowCount; }
+    // Where each page starts: pages of the same content, paper and
+    // resolution made on another thread take them instead of finding them
+    // again (the fonts and shaped texts of one stay on its thread).
+    const std::vector<qsizetype> &pageStarts() const { return m_pageStarts; }
+    void setPageStarts(std::vector<qsizetype> starts) { m_pageStarts = std::move(starts); }
     // The rows of page `page` (0-based): [first, end).
     qsizetype firstRow(int page) const { return m_pageStarts[std::size_t(page)]; }
     qsizetype endRow(int page) const;

@@ -236,11 +236,16 @@ QStringList PageContent::widthSamples(Role role) const
     case Role::items:
         return {u"99999999"_s};
     case Role::modified: {
-        // A day and an hour whose texts are long in most locales: two-digit
-        // day and month, an afternoon hour.
-        const QDate day(2026, 12, 28);
-        return {formatting::shortDateTime(QDateTime(day, QTime(23, 58, 58))),
-                formatting::shortDateTime(QDateTime(day, QTime(10, 58, 58)))};
+        // A two-digit day of every month, before and after noon: the
+        // widest texts a date takes, whichever month names the locale
+        // writes.
+        QStringList dates;
+        for (int month = 1; month <= 12; ++month) {
+            const QDate day(2026, month, 28);
+            dates << formatting::shortDateTime(QDateTime(day, QTime(23, 58, 58)))
+                  << formatting::shortDateTime(QDateTime(day, QTime(10, 58, 58)));
+        }
+        return dates;
     }
     case Role::extension:
         // The common extensions fit on one line; a longer one wraps.

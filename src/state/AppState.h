@@ -16,6 +16,7 @@
 #include "ExclusionItem.h"
 #include "FeedbackMessages.h"
 #include "FileScanner.h"
+#include "Files.h"
 #include "ListingOptions.h"
 #include "ListingSnapshot.h"
 #include "ListingView.h"
@@ -117,6 +118,9 @@ public:
 
     // Whether a large listing is being derived for the current options.
     bool isDerivingListing() const;
+    // The listing for the current options, made now if a worker still has
+    // it: what Copy and the saves take, and what the window prints.
+    const ListingSnapshot &settledSnapshot();
 
     // ---- a scan's progress, end and what it could not read ----
     // Polled from the running walk a few times a second while isScanning();
@@ -173,6 +177,16 @@ public:
     // Any format, where the save dialog says.
     void saveAs(ExportFormat format);
     void revealInFinder(const QUrl &url);
+    // Save As PDF: asks where as Save As does ("<folder>_list_<stamp>.pdf"),
+    // then hands the chosen path and the listing at that moment to `write`,
+    // which draws the pages (off this thread, for as long as they take) and
+    // tells how it went with reportSaved(). A scan started meanwhile is
+    // waited for, so that the pages hold its listing.
+    using PdfWriter = std::function<void(const QString &path, const ListingSnapshot &listing)>;
+    void saveAsPdf(PdfWriter write);
+    // A file the window wrote itself (a PDF): "Saved: NAME" with the way to
+    // it, or the error line, as for every save.
+    void reportSaved(const QString &path, const files::WriteResult &result);
 
     // The current listing in `format`: the bytes quarvo-list writes for the
     // same folder and options (tree and Markdown with --totals, which the
@@ -240,6 +254,7 @@ private:
     void rulesEdited();
 
     void writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage);
+    void reportWrite(const QString &path, const files::WriteResult &result, const QString &successMessage);
     void applyScan(ScanRun::Outcome outcome);
 
     struct Private;

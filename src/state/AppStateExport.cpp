@@ -30,11 +30,21 @@ QByteArray AppState::listingBytes(ExportFormat format)
     return formats::bytes(format, snapshot());
 }
 
+const ListingSnapshot &AppState::settledSnapshot()
+{
+    settleListing();
+    return snapshot();
+}
+
 void AppState::writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage)
 {
-    const files::WriteResult written = services().writeFile(path, contents);
-    if (!written.ok) {
-        setErrorMessage(messages::saveFailed(d->options.language, written));
+    reportWrite(path, services().writeFile(path, contents), successMessage);
+}
+
+void AppState::reportWrite(const QString &path, const files::WriteResult &result, const QString &successMessage)
+{
+    if (!result.ok) {
+        setErrorMessage(messages::saveFailed(d->options.language, result));
         return;
     }
     d->feedback->showExport(successMessage, FolderPath::fromText(path).toUrl());
@@ -75,6 +85,32 @@ void AppState::saveAs(ExportFormat format)
         else
             write();
     });
+}
+
+void AppState::saveAsPdf(PdfWriter write)
+{
+    if (!canExport() || !write)
+        return;
+    const listingfiles::DialogKind kind = listingfiles::pdfDialogKind(d->options.language);
+    QPointer<AppState> self(this);
+    services().askSavePath(listingfiles::pdfName(d->currentFolder), kind.filter, kind.suffix,
+                           [self, write = std::move(write)](std::optional<QString> path) {
+        if (!self || !path || path->isEmpty())
+            return;
+        auto hand = [self, write, path = *path] {
+            if (self)
+                write(path, self->settledSnapshot());
+        };
+        if (self->isScanning())
+            self->d->afterScan.append(std::move(hand));
+        else
+            hand();
+    });
+}
+
+void AppState::reportSaved(const QString &path, const files::WriteResult &result)
+{
+    reportWrite(path, result, messages::savedAs(d->options.language, QFileInfo(path).fileName()));
 }
 
 void AppState::revealInFinder(const QUrl &url)

@@ -9,7 +9,9 @@ using namespace Qt::StringLiterals;
 
 namespace listingfiles {
 
-QString exportName(const std::optional<FolderPath> &folder, ExportFormat format, const QDateTime &now)
+namespace {
+
+QString baseName(const std::optional<FolderPath> &folder)
 {
     QString base;
     if (folder)
@@ -17,9 +19,26 @@ QString exportName(const std::optional<FolderPath> &folder, ExportFormat format,
     // The root has no name that can be part of a file name.
     if (base.isEmpty() || base == u"/"_s)
         base = u"Folder"_s;
+    return base;
+}
+
+} // namespace
+
+QString exportName(const std::optional<FolderPath> &folder, ExportFormat format, const QDateTime &now)
+{
     // The tree is a .txt too; its name tells it from the plain list.
     const QString kind = format == ExportFormat::tree ? u"_tree_"_s : u"_list_"_s;
-    return base + kind + formatting::exportStamp(now) + fileExtension(format);
+    return baseName(folder) + kind + formatting::exportStamp(now) + fileExtension(format);
+}
+
+QString pdfName(const std::optional<FolderPath> &folder, const QDateTime &now)
+{
+    return baseName(folder) + u"_list_"_s + formatting::exportStamp(now) + u".pdf"_s;
+}
+
+DialogKind pdfDialogKind(AppLanguage lang)
+{
+    return {i18n::in(lang).translate("ListingFiles", "PDF files (*.pdf)"), u"pdf"_s};
 }
 
 DialogKind dialogKind(ExportFormat format, AppLanguage lang)

@@ -26,4 +26,9 @@ struct DialogKind
 };
 DialogKind dialogKind(ExportFormat format, AppLanguage lang);
 
+// The same for the listing's printed pages: "<folder>_list_<stamp>.pdf" and
+// the PDF files' filter.
+QString pdfName(const std::optional<FolderPath> &folder, const QDateTime &now = QDateTime::currentDateTime());
+DialogKind pdfDialogKind(AppLanguage lang);
+
 } // namespace listingfiles

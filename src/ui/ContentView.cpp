@@ -7,6 +7,7 @@
 #include "ExportBarView.h"
 #include "FocusRing.h"
 #include "FolderNotification.h"
+#include "ListingPrinter.h"
 #include "OptionsPanelView.h"
 #include "PreviewAreaView.h"
 #include "SaveDialog.h"
@@ -161,6 +162,9 @@ void ContentView::addShortcuts()
 
 ContentView::~ContentView()
 {
+    // A print job still running ends before the state it reports to.
+    delete m_printing;
+    m_printing = nullptr;
     // The panels observe the state; let them go before it does.
     qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
     m_content = nullptr;
@@ -182,6 +186,9 @@ void ContentView::build()
     column->addWidget(new OptionsScroller(m_options, m_content));
     column->addWidget(m_preview, 1);
     column->addWidget(m_exportBar);
+    // The pages take the preview's shape as it is when a print starts.
+    m_printing = new ListingPrinter(m_state, [preview = m_preview] { return preview->previewMode(); }, this);
+    m_exportBar->addSaveAction(m_printing->saveAsPdfAction());
     connect(m_options, &OptionsPanelView::tabChainChanged, this, &ContentView::orderTabs);
     connect(m_preview, &PreviewAreaView::tabChainChanged, this, &ContentView::orderTabs);
     orderTabs();

@@ -17,6 +17,7 @@ class ExportBarView;
 class OptionsPanelView;
 class PreviewAreaView;
 class FocusRing;
+class ListingPrinter;
 class QShortcut;
 class QVBoxLayout;
 
@@ -42,6 +43,8 @@ public:
     DropZoneView *dropZone() const { return m_dropZone; }
     OptionsPanelView *options() const { return m_options; }
     PreviewAreaView *preview() const { return m_preview; }
+    // Print... and Save As PDF... of this window.
+    ListingPrinter *printing() const { return m_printing; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +73,7 @@ private:
     OptionsPanelView *m_options = nullptr;
     PreviewAreaView *m_preview = nullptr;
     ExportBarView *m_exportBar = nullptr;
+    ListingPrinter *m_printing = nullptr;
     QShortcut *m_stopShortcut = nullptr;
     FocusRing *m_focusRing = nullptr;
     bool m_scanning = false;

@@ -212,7 +212,7 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
         connect(action, &QAction::triggered, this, [this, format] { m_state->saveAs(format); });
         m_saveAsShaped << action;
     }
-    menu->addSeparator();
+    m_afterSaves = menu->addSeparator();
     QAction *openDownloads = menu->addAction(QString());
     m_openDownloads = openDownloads;
     openDownloads->setObjectName(u"openDownloadsAction"_s);
@@ -239,6 +239,11 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     connect(m_state, &AppState::listingChanged, this, &ExportBarView::refreshEnabled);
 
     retranslate();
+}
+
+void ExportBarView::addSaveAction(QAction *action)
+{
+    m_moreButton->menu()->insertAction(m_afterSaves, action);
 }
 
 QList<QWidget *> ExportBarView::tabChain() const

@@ -23,6 +23,10 @@ class ExportBarView : public QWidget
 public:
     explicit ExportBarView(AppState *state, QWidget *parent = nullptr);
 
+    // A further way to save, made elsewhere (Save As PDF...): the "..."
+    // menu lists it after its own, and its owner keeps it enabled.
+    void addSaveAction(QAction *action);
+
     // Its controls in the order Tab visits them: the banners' buttons top
     // to bottom, then the row.
     QList<QWidget *> tabChain() const;
@@ -56,6 +60,7 @@ private:
     QPushButton *m_showList = nullptr;
     QToolButton *m_dismissUnreadable = nullptr;
     QAction *m_openDownloads = nullptr;
+    QAction *m_afterSaves = nullptr; // the separator after the Save As entries
     ElidedLabel *m_incompleteText = nullptr;
     RoundedPanel *m_incompleteBanner = nullptr;
     RoundedPanel *m_unreadableBanner = nullptr;

@@ -3,6 +3,7 @@
 #include "ContentView.h"
 #include "FolderDialog.h"
 #include "FolderNotification.h"
+#include "ListingPrinter.h"
 #include "Style.h"
 
 #include <QAction>
@@ -57,6 +58,9 @@ QMainWindow *QuarvoApp::openWindow()
     open->setShortcut(QKeySequence::Open);
     open->setShortcutContext(Qt::WindowShortcut);
     connect(open, &QAction::triggered, this, &QuarvoApp::openGlobalFolderDialog);
+    // The window's own listing, in its language (the window keeps it).
+    if (ContentView *content = contentOf(window))
+        file->addAction(content->printing()->printAction());
     file->addSeparator();
     QAction *quit = file->addAction(u"Quit"_s);
     quit->setObjectName(u"quitAction"_s);

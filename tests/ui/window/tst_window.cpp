@@ -562,16 +562,21 @@ void TestWindow::menuCommandReachesEveryWindow()
     AppState *b = QuarvoApp::contentOf(second)->state();
     a->setLanguage(AppLanguage::ru);
 
-    // File menu: Open Folder... on the platform's Open keys, no New Window.
+    // File menu: Open Folder... on the platform's Open keys, no New Window;
+    // the window's Print... in its language.
     auto *menu = first->findChild<QMenu *>(u"fileMenu"_s);
     QVERIFY(menu);
     QStringList items;
     for (QAction *action : menu->actions())
         if (!action->isSeparator())
-            items.append(action->text());
-    QCOMPARE(items, (QStringList{u"Open Folder..."_s, u"Quit"_s}));
+            items.append(action->objectName());
+    QCOMPARE(items, (QStringList{u"openFolderAction"_s, u"printAction"_s, u"quitAction"_s}));
     auto *open = first->findChild<QAction *>(u"openFolderAction"_s);
+    QCOMPARE(open->text(), u"Open Folder..."_s);
     QCOMPARE(open->shortcut(), QKeySequence(QKeySequence::Open));
+    auto *print = first->findChild<QAction *>(u"printAction"_s);
+    QTRY_COMPARE(print->text(), u"Печать..."_s);
+    QCOMPARE(print->shortcut(), QKeySequence(QKeySequence::Print));
     QCOMPARE(first->findChild<QAction *>(u"quitAction"_s)->shortcut(), QKeySequence(QKeySequence::Quit));
 
     QStringList asked;
