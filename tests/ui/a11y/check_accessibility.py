@@ -149,14 +149,24 @@ def check(quarvo, folder, display, language, expected):
     faults = []
     env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                QT_ACCESSIBILITY="1", LC_ALL="C.UTF-8")
+    # A sanitizer build: libxkbcommon-x11 (the X keyboard, read as the window
+    # starts) hands strndup() names that are not NUL-terminated within the
+    # length it gives, which strndup allows; strict string checks read on
+    # past that length and call it an overflow in a library not ours.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":strict_string_checks=0"
     with tempfile.TemporaryDirectory() as home:
         env["HOME"] = home
+        log = open(os.path.join(home, "window.log"), "w+")
         window = subprocess.Popen([quarvo, "--language", language, folder], env=env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                  stdout=log, stderr=log)
         try:
             app = find_application("Quarvo")
             if app is None:
-                return [f"{language}: the window never appeared on the accessibility bus"]
+                log.seek(0)
+                said = log.read()[:3000]
+                state = "running" if window.poll() is None else f"ended with {window.returncode}"
+                return [f"{language}: the window never appeared on the accessibility bus ({state}): {said}"]
             if not settle(app, expected["copy"]):
                 return [f"{language}: the window did not show its listing"]
             # A path that is no folder, typed and applied, for a notice.
