@@ -199,9 +199,7 @@ int compareWithBaseline(ListRequest request)
     const auto startScan = [&] {
         scanning = std::thread([&, depth = used.depth, maxDepth = used.maxDepth, patterns = used.patterns,
                                 gitignore = used.gitignore] {
-            ScanResult walked = walk(folderBytes, depth, maxDepth, patterns, &cancel);
-            scan = Scan::make(folderBytes, maxDepth > 0 ? ScanDepth::recursive : depth, maxDepth, std::move(walked),
-                              gitignore && !cancel.load(), &cancel);
+            scan = scanFolder(folderBytes, depth, maxDepth, patterns, gitignore, &cancel);
         });
     };
     if (reader->hasOptions()) {

@@ -53,10 +53,10 @@ int list(ListRequest request)
     ListingOptions &options = request.listing;
     const AppLanguage lang = options.language;
     options.patterns = requestedPatterns(request);
-    const ScanDepth depth = request.maxDepth > 0 ? ScanDepth::recursive : request.depth;
-    ScanResult walked = walk(check.resolvedPathBytes, depth, request.maxDepth, options.patterns);
-    if (walked.failed()) {
-        printError(messages::scanError(lang, *walked.error));
+    const std::shared_ptr<const Scan> scanned =
+        scanFolder(check.resolvedPathBytes, request.depth, request.maxDepth, options.patterns, options.gitignore);
+    if (scanned->failed()) {
+        printError(messages::scanError(lang, *scanned->error()));
         return kExitFailure;
     }
     // The listing holds the scan, whose records are deliberately never
@@ -64,9 +64,7 @@ int list(ListRequest request)
     // scattered records back to the allocator one by one would take longer
     // than the output itself. Held by a static, so that a leak checker sees
     // them reachable to the end, as they are.
-    static auto *listing = new ListingSnapshot(ListingPipeline::run(
-        Scan::make(check.resolvedPathBytes, depth, request.maxDepth, std::move(walked), options.gitignore),
-        options));
+    static auto *listing = new ListingSnapshot(ListingPipeline::run(scanned, options));
     const Scan &scan = listing->scan();
 
     // Like find: each unreadable entry is named, the rest is listed, and the

@@ -1,5 +1,7 @@
 #include "RunSupport.h"
 
+#include "GitIgnore.h"
+
 #include "Exclusions.h"
 #include "Messages.h"
 #include "Paths.h"
@@ -101,19 +103,34 @@ QStringList requestedPatterns(const ListRequest &request)
     return ListingOptions::enabledPatterns(rules);
 }
 
-ScanResult walk(const QByteArray &folder, ScanDepth depth, int maxDepth, const QStringList &patterns,
-                const std::atomic<bool> *cancel)
+std::shared_ptr<const Scan> scanFolder(const QByteArray &folder, ScanDepth depth, int maxDepth,
+                                       const QStringList &patterns, bool gitignore, const std::atomic<bool> *cancel)
 {
-    // A depth limit is a recursive scan whatever --depth says. The rules are
-    // known before the walk, so it never opens the folders whose contents
-    // they leave out (node_modules, .git) instead of reading them to drop them.
+    // The rules are known before the walk, so it never opens the folders
+    // whose contents they leave out (node_modules, .git) instead of reading
+    // them to drop them.
     FileScanner::ScanOptions options;
     options.depth = maxDepth > 0 ? ScanDepth::recursive : depth;
     options.maxDepth = maxDepth;
     options.cancel = cancel;
     const exclusions::FolderPruner pruner(patterns);
     options.pruner = &pruner;
-    return FileScanner::scan(folder, options);
+    // What git ignores is decided as the walk goes, and the folders it
+    // ignores are not walked either.
+    std::optional<gitignore::WalkRules> ignoring;
+    if (gitignore) {
+        ignoring.emplace(folder);
+        options.pruneFolder = [&ignoring](const ScannedItem &found, QByteArrayView path) {
+            return ignoring->ignores(found, path);
+        };
+    }
+    ScanResult walked = FileScanner::scan(folder, options);
+    std::optional<Scan::Ignores> ignores;
+    if (ignoring && !walked.failed() && !(cancel && cancel->load())) {
+        const std::shared_ptr<const gitignore::Rules> decided = ignoring->finish(walked.items);
+        ignores = Scan::Ignores{decided->ignored(walked.items), decided->warnings()};
+    }
+    return std::make_shared<const Scan>(folder, options.depth, maxDepth, std::move(walked), std::move(ignores));
 }
 
 bool reportUnreadable(const Scan &scan, AppLanguage lang)

@@ -49,10 +49,14 @@ FolderArgument readFolder(const QString &text, const QByteArray &bytes, AppLangu
 // first); each pattern that holds "/" is named once on standard error.
 QStringList requestedPatterns(const ListRequest &request);
 
-// The walk of `folder`: the folders whose contents the patterns leave out
-// are never opened.
-ScanResult walk(const QByteArray &folder, ScanDepth depth, int maxDepth, const QStringList &patterns,
-                const std::atomic<bool> *cancel = nullptr);
+// The walk of `folder` made a scan: the folders whose contents the patterns
+// leave out are never opened, and with `gitignore` the folders git ignores
+// are not walked either, the decisions made as the walk goes. A depth
+// limit is a recursive scan whatever `depth` says. A scan that failed says
+// why in its error().
+std::shared_ptr<const Scan> scanFolder(const QByteArray &folder, ScanDepth depth, int maxDepth,
+                                       const QStringList &patterns, bool gitignore,
+                                       const std::atomic<bool> *cancel = nullptr);
 
 // Like find: each unreadable entry named, and each ignore file that was not
 // read. Returns whether anything could not be read.

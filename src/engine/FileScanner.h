@@ -114,10 +114,10 @@ struct ScanOptions
     ScanControl *control = nullptr;
     const std::atomic<bool> *cancel = nullptr;
     // Asked on the scan's thread about each folder of a recursive scan as
-    // it is found, with its record: true leaves the folder's contents
-    // unread (the folder itself is listed). What is inside is then neither
-    // listed nor reported as unreadable.
-    std::function<bool(const ScannedItem &folder)> pruneFolder;
+    // it is found, with its record and its path: true leaves the folder's
+    // contents unread (the folder itself is listed). What is inside is then
+    // neither listed nor reported as unreadable.
+    std::function<bool(const ScannedItem &folder, QByteArrayView path)> pruneFolder;
     // The exclusion rules' folders, pruned as pruneFolder would, and never
     // opened: the walk's threads ask it before they read a folder ahead.
     // Must outlive the scan.

@@ -4,8 +4,10 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +17,82 @@
 #include <unistd.h>
 
 namespace gitignore {
+
+// Reads the files the decisions depend on, and keeps a note of each one it
+// would not or could not read.
+class Reader
+{
+public:
+    explicit Reader(const std::atomic<bool> *stop) : m_stop(stop) {}
+
+    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
+
+    // The whole content of a regular file; empty when there is none or it is
+    // not read. Ignore files inside the work tree are not followed when they
+    // are symbolic links, as git does not follow them. Nothing here may wait:
+    // O_NONBLOCK lets the open of a FIFO without a writer return, and only
+    // regular files are read past the open.
+    QByteArray read(const QByteArray &path, bool noFollow)
+    {
+        if (stopped())
+            return {};
+        const int fd = ::open(path.constData(),
+                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0));
+        if (fd < 0) {
+            const int error = errno;
+            if (noFollow && error == ELOOP)
+                warn(messages::IgnoreSkip::notRegularFile, path);
+            else if (error != ENOENT && error != ENOTDIR)
+                warn(messages::IgnoreSkip::unreadable, path, error);
+            return {};
+        }
+        QByteArray out;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) {
+            warn(messages::IgnoreSkip::unreadable, path, errno);
+        } else if (!S_ISREG(st.st_mode)) {
+            warn(messages::IgnoreSkip::notRegularFile, path);
+        } else if (st.st_size > messages::ignoreFileSizeLimit) {
+            warn(messages::IgnoreSkip::tooLarge, path);
+        } else {
+            char buffer[65536];
+            for (;;) {
+                const ssize_t n = ::read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    warn(messages::IgnoreSkip::unreadable, path, errno);
+                    out.clear();
+                    break;
+                }
+                if (n == 0)
+                    break;
+                // A file that grows while it is read is held to the same cap.
+                if (out.size() + n > messages::ignoreFileSizeLimit) {
+                    warn(messages::IgnoreSkip::tooLarge, path);
+                    out.clear();
+                    break;
+                }
+                out.append(buffer, qsizetype(n));
+                // A short file is read in one call: no second read to find its end.
+                if (st.st_size > 0 && out.size() >= st.st_size)
+                    break;
+            }
+        }
+        ::close(fd);
+        return out;
+    }
+
+    void warn(messages::IgnoreSkip why, const QByteArray &path, int error = 0)
+    {
+        warnings.push_back(Warning{why, path, error});
+    }
+
+    std::vector<Warning> warnings;
+
+private:
+    const std::atomic<bool> *m_stop;
+};
 
 namespace {
 
@@ -106,82 +184,6 @@ QByteArrayView trimTrailingSpaces(QByteArrayView line)
 }
 
 // ---- files ----
-
-// Reads the files the decisions depend on, and keeps a note of each one it
-// would not or could not read.
-class Reader
-{
-public:
-    explicit Reader(const std::atomic<bool> *stop) : m_stop(stop) {}
-
-    bool stopped() const { return m_stop && m_stop->load(std::memory_order_relaxed); }
-
-    // The whole content of a regular file; empty when there is none or it is
-    // not read. Ignore files inside the work tree are not followed when they
-    // are symbolic links, as git does not follow them. Nothing here may wait:
-    // O_NONBLOCK lets the open of a FIFO without a writer return, and only
-    // regular files are read past the open.
-    QByteArray read(const QByteArray &path, bool noFollow)
-    {
-        if (stopped())
-            return {};
-        const int fd = ::open(path.constData(),
-                              O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0));
-        if (fd < 0) {
-            const int error = errno;
-            if (noFollow && error == ELOOP)
-                warn(messages::IgnoreSkip::notRegularFile, path);
-            else if (error != ENOENT && error != ENOTDIR)
-                warn(messages::IgnoreSkip::unreadable, path, error);
-            return {};
-        }
-        QByteArray out;
-        struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            warn(messages::IgnoreSkip::unreadable, path, errno);
-        } else if (!S_ISREG(st.st_mode)) {
-            warn(messages::IgnoreSkip::notRegularFile, path);
-        } else if (st.st_size > messages::ignoreFileSizeLimit) {
-            warn(messages::IgnoreSkip::tooLarge, path);
-        } else {
-            char buffer[65536];
-            for (;;) {
-                const ssize_t n = ::read(fd, buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    warn(messages::IgnoreSkip::unreadable, path, errno);
-                    out.clear();
-                    break;
-                }
-                if (n == 0)
-                    break;
-                // A file that grows while it is read is held to the same cap.
-                if (out.size() + n > messages::ignoreFileSizeLimit) {
-                    warn(messages::IgnoreSkip::tooLarge, path);
-                    out.clear();
-                    break;
-                }
-                out.append(buffer, qsizetype(n));
-                // A short file is read in one call: no second read to find its end.
-                if (st.st_size > 0 && out.size() >= st.st_size)
-                    break;
-            }
-        }
-        ::close(fd);
-        return out;
-    }
-
-    void warn(messages::IgnoreSkip why, const QByteArray &path, int error = 0)
-    {
-        warnings.push_back(Warning{why, path, error});
-    }
-
-    std::vector<Warning> warnings;
-
-private:
-    const std::atomic<bool> *m_stop;
-};
 
 bool lstatIs(const QByteArray &path, mode_t type)
 {
@@ -569,11 +571,9 @@ int pushNode(std::vector<ChainNode> &nodes, const PatternList *list, int next)
 
 } // namespace
 
-std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<ScannedItem> &items,
-                                         const Environment &environment, const std::atomic<bool> *stop)
+std::shared_ptr<Rules> Rules::loadOuter(const QByteArray &root, const Environment &environment, Reader &reader)
 {
     auto rules = std::make_shared<Rules>();
-    Reader reader(stop);
     const QByteArray base = paths::withoutTrailingSlashes(root);
     QByteArray xdg;
     const ConfigSettings user = readUserConfig(reader, environment, xdg);
@@ -652,152 +652,287 @@ std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<Sca
         }
     }
     rules->m_outerLists = std::move(outer);
+    return rules;
+}
 
-    if (!rules->m_rootIgnored) {
-        for (const ScannedItem &item : items) {
-            if (item.isDirectory() || item.nameBytes() != ".gitignore")
-                continue;
-            if (reader.stopped())
-                break;
-            const QByteArray rel = item.relativePathBytes();
-            const qsizetype slash = rel.lastIndexOf('/');
-            const QByteArray folder = slash < 0 ? QByteArray() : rel.first(slash);
-            PatternList list(folder.isEmpty() ? rules->m_rootFromTop : rules->m_rootFromTop + folder + '/');
-            list.parse(reader.read(item.rawPath(), true));
-            if (!list.isEmpty())
-                rules->m_folderLists.push_back(FolderList{item.table(), item.folder(), std::move(list)});
-        }
+const PatternList *Rules::addFolderList(const ItemTable *table, std::uint32_t folder, QByteArrayView relativeFolder,
+                                        QByteArray content)
+{
+    PatternList list(relativeFolder.isEmpty() ? m_rootFromTop : m_rootFromTop + relativeFolder.toByteArray() + '/');
+    list.parse(content);
+    if (list.isEmpty())
+        return nullptr;
+    m_folderLists.push_back(FolderList{table, folder, std::move(list)});
+    return &m_folderLists.back().list;
+}
+
+// The .gitignore records among `items` read in their order, those of the
+// folders `done` names apart.
+void Rules::readFolderLists(const QList<ScannedItem> &items, Reader &reader,
+                            const std::function<bool(const ScannedItem &)> &done)
+{
+    if (m_rootIgnored)
+        return;
+    for (const ScannedItem &item : items) {
+        if (item.isDirectory() || item.nameBytes() != ".gitignore")
+            continue;
+        if (reader.stopped())
+            break;
+        if (done && done(item))
+            continue;
+        const QByteArray rel = item.relativePathBytes();
+        const qsizetype slash = rel.lastIndexOf('/');
+        addFolderList(item.table(), item.folder(), slash < 0 ? QByteArrayView() : QByteArrayView(rel).first(slash),
+                      reader.read(item.rawPath(), true));
     }
+}
+
+std::shared_ptr<const Rules> Rules::load(const QByteArray &root, const QList<ScannedItem> &items,
+                                         const Environment &environment, const std::atomic<bool> *stop)
+{
+    Reader reader(stop);
+    std::shared_ptr<Rules> rules = loadOuter(root, environment, reader);
+    rules->readFolderLists(items, reader, {});
     rules->m_warnings = std::move(reader.warnings);
     return rules;
 }
 
-std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
+// What is known of each folder of a records' table, found once per folder
+// from its parent's: whether it is left out, and the lists that decide
+// about its entries. Lists of folders may be added while deciding, as a
+// walk finds them, before the first decision about the folder's entries.
+class FolderDecider
 {
-    std::vector<bool> out(std::size_t(items.size()), m_rootIgnored);
-    if (m_rootIgnored || items.isEmpty())
-        return out;
+public:
+    explicit FolderDecider(const std::vector<PatternList> &outerLists, const QByteArray &rootFromTop)
+        : m_prefix(rootFromTop.constData(), std::size_t(rootFromTop.size()))
+    {
+        for (std::size_t i = outerLists.size(); i-- > 0;)
+            m_outerHead = pushNode(m_nodes, &outerLists[i], m_outerHead);
+    }
 
-    std::vector<ChainNode> nodes;
-    int outerHead = -1;
-    for (std::size_t i = m_outerLists.size(); i-- > 0;)
-        outerHead = pushNode(nodes, &m_outerLists[i], outerHead);
+    void addList(const ItemTable *table, std::uint32_t folder, const PatternList *list)
+    {
+        TableStates &states = m_tables[table];
+        states.lists.emplace(folder, list);
+        // A folder decided before its list was found gets it now; what is
+        // in it is decided after.
+        if (folder < states.folders.size() && states.folders[folder].known && !states.folders[folder].ignored)
+            states.folders[folder].childChain = pushNode(m_nodes, list, states.folders[folder].childChain);
+    }
 
-    // What is known of each folder of the records' table, by its index:
-    // whether it is left out, and the lists that decide about its entries.
-    // Records normally share one table; a very large walk may hand over
-    // records of their own table too.
+    // Whether the folder `folder` of `table` is left out, itself or by a
+    // folder it lies in.
+    bool folderIgnored(const ItemTable *table, std::uint32_t folder) { return stateOf(table, folder).ignored; }
+
+    // Whether git leaves the record out.
+    bool decide(const ScannedItem &item)
+    {
+        const ItemTable *table = item.table();
+        if (!table)
+            return false;
+        const FolderState &parent = stateOf(table, item.folder());
+        const QByteArrayView name = item.nameBytes();
+        if (parent.ignored || name == ".git")
+            return true;
+        if (parent.childChain < 0)
+            return false;
+        if (m_nodes[std::size_t(parent.childChain)].needsPath) {
+            setFolderPath(table, item.folder());
+            const std::size_t folderLength = m_folderPath.size();
+            m_folderPath.append(name.data(), std::size_t(name.size()));
+            const bool ignored = decideByChain(m_nodes, parent.childChain,
+                                               QByteArrayView(m_folderPath.data(), qsizetype(m_folderPath.size())),
+                                               qsizetype(folderLength), item.isDirectory());
+            m_folderPath.resize(folderLength);
+            return ignored;
+        }
+        return decideByChain(m_nodes, parent.childChain, name, 0, item.isDirectory());
+    }
+
+private:
     struct FolderState
     {
         bool known = false;
         bool ignored = false;
         int childChain = -1;
     };
+    // Records normally share one table; a very large walk may hand over
+    // records of their own table too.
     struct TableStates
     {
         std::vector<FolderState> folders;
         std::unordered_map<std::uint32_t, const PatternList *> lists;
     };
-    std::unordered_map<const ItemTable *, TableStates> tables;
-    for (const FolderList &entry : m_folderLists)
-        tables[entry.table].lists.emplace(entry.folder, &entry.list);
 
     // The path from the work tree's top of the folder met last, with a
     // trailing "/" (records come folder by folder, each folder before what
     // it holds, so the next folder usually extends it by one name).
-    const std::string prefix(m_rootFromTop.constData(), std::size_t(m_rootFromTop.size()));
-    std::string folderPath;
-    const ItemTable *pathTable = nullptr;
-    std::uint32_t pathFolder = 0;
-    QByteArray scratch;
-    const auto setFolderPath = [&](const ItemTable *table, std::uint32_t folder) {
-        if (pathTable == table && pathFolder == folder)
+    void setFolderPath(const ItemTable *table, std::uint32_t folder)
+    {
+        if (m_pathTable == table && m_pathFolder == folder)
             return;
-        scratch.clear();
-        table->appendFolderPrefix(scratch, folder);
-        folderPath = prefix;
-        folderPath.append(scratch.constData() + table->relativeStart(),
-                          std::size_t(scratch.size() - table->relativeStart()));
-        pathTable = table;
-        pathFolder = folder;
-    };
-    const auto nameOf = [](const ItemTable *table, std::uint32_t folder) {
-        return table->folderName(folder);
-    };
+        m_scratch.clear();
+        table->appendFolderPrefix(m_scratch, folder);
+        m_folderPath = m_prefix;
+        m_folderPath.append(m_scratch.constData() + table->relativeStart(),
+                            std::size_t(m_scratch.size() - table->relativeStart()));
+        m_pathTable = table;
+        m_pathFolder = folder;
+    }
 
     // The state of `folder`, made from its parent's; the folders on the way
     // that are not known yet are worked out top down, without recursion.
-    std::vector<std::uint32_t> pending;
-    const auto stateOf = [&](const ItemTable *table, std::uint32_t folder) -> const FolderState & {
-        TableStates &states = tables[table];
+    const FolderState &stateOf(const ItemTable *table, std::uint32_t folder)
+    {
+        TableStates &states = m_tables[table];
         if (states.folders.size() < table->folderCount())
             states.folders.resize(table->folderCount());
         const auto withList = [&](std::uint32_t f, FolderState &state) {
             if (auto it = states.lists.find(f); it != states.lists.end() && !state.ignored)
-                state.childChain = pushNode(nodes, it->second, state.childChain);
+                state.childChain = pushNode(m_nodes, it->second, state.childChain);
         };
         FolderState &root = states.folders[ItemTable::rootFolder];
         if (!root.known) {
-            root = FolderState{true, false, outerHead};
+            root = FolderState{true, false, m_outerHead};
             withList(ItemTable::rootFolder, root);
         }
-        pending.clear();
+        m_pending.clear();
         for (std::uint32_t f = folder; !states.folders[f].known; f = table->parentOf(f))
-            pending.push_back(f);
-        for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+            m_pending.push_back(f);
+        for (auto it = m_pending.rbegin(); it != m_pending.rend(); ++it) {
             const std::uint32_t f = *it;
             const std::uint32_t parent = table->parentOf(f);
             const FolderState up = states.folders[parent];
             FolderState state{true, up.ignored, up.childChain};
-            const QByteArrayView name = nameOf(table, f);
+            const QByteArrayView name = table->folderName(f);
             if (!state.ignored) {
                 if (name == ".git") {
                     state.ignored = true;
-                } else if (up.childChain >= 0 && nodes[std::size_t(up.childChain)].needsPath) {
+                } else if (up.childChain >= 0 && m_nodes[std::size_t(up.childChain)].needsPath) {
                     setFolderPath(table, parent);
-                    const qsizetype nameStart = qsizetype(folderPath.size());
-                    folderPath.append(name.data(), std::size_t(name.size()));
-                    state.ignored = decideByChain(nodes, up.childChain,
-                                                  QByteArrayView(folderPath.data(), qsizetype(folderPath.size())),
-                                                  nameStart, true);
-                    folderPath.push_back('/');
-                    pathFolder = f;
+                    const qsizetype nameStart = qsizetype(m_folderPath.size());
+                    m_folderPath.append(name.data(), std::size_t(name.size()));
+                    state.ignored = decideByChain(
+                        m_nodes, up.childChain, QByteArrayView(m_folderPath.data(), qsizetype(m_folderPath.size())),
+                        nameStart, true);
+                    m_folderPath.push_back('/');
+                    m_pathFolder = f;
                 } else {
-                    state.ignored = decideByChain(nodes, up.childChain, name, 0, true);
+                    state.ignored = decideByChain(m_nodes, up.childChain, name, 0, true);
                 }
             }
             withList(f, state);
             states.folders[f] = state;
         }
         return states.folders[folder];
-    };
-
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        const ScannedItem &item = items.at(i);
-        const ItemTable *table = item.table();
-        if (!table)
-            continue;
-        const FolderState &parent = stateOf(table, item.folder());
-        const QByteArrayView name = item.nameBytes();
-        if (parent.ignored || name == ".git") {
-            out[std::size_t(i)] = true;
-            continue;
-        }
-        if (parent.childChain < 0)
-            continue;
-        if (nodes[std::size_t(parent.childChain)].needsPath) {
-            setFolderPath(table, item.folder());
-            const std::size_t folderLength = folderPath.size();
-            folderPath.append(name.data(), std::size_t(name.size()));
-            out[std::size_t(i)] = decideByChain(nodes, parent.childChain,
-                                                QByteArrayView(folderPath.data(), qsizetype(folderPath.size())),
-                                                qsizetype(folderLength), item.isDirectory());
-            folderPath.resize(folderLength);
-        } else {
-            out[std::size_t(i)] = decideByChain(nodes, parent.childChain, name, 0, item.isDirectory());
-        }
     }
+
+    std::vector<ChainNode> m_nodes;
+    int m_outerHead = -1;
+    std::unordered_map<const ItemTable *, TableStates> m_tables;
+    const std::string m_prefix;
+    std::string m_folderPath;
+    const ItemTable *m_pathTable = nullptr;
+    std::uint32_t m_pathFolder = 0;
+    QByteArray m_scratch;
+    std::vector<std::uint32_t> m_pending;
+};
+
+std::vector<bool> Rules::ignored(const QList<ScannedItem> &items) const
+{
+    std::vector<bool> out(std::size_t(items.size()), m_rootIgnored);
+    if (m_rootIgnored || items.isEmpty())
+        return out;
+    FolderDecider decider(m_outerLists, m_rootFromTop);
+    for (const FolderList &entry : m_folderLists)
+        decider.addList(entry.table, entry.folder, &entry.list);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        out[std::size_t(i)] = decider.decide(items.at(i));
     return out;
+}
+
+// ---- decided while walking ----
+
+struct WalkRules::State
+{
+    Reader reader{nullptr};
+    std::shared_ptr<Rules> rules;
+    std::optional<FolderDecider> decider;
+    // The folders whose .gitignore was looked for already, by table; their
+    // warnings, told where the file comes among the records.
+    std::unordered_map<const ItemTable *, std::unordered_map<std::uint32_t, std::vector<Warning>>> looked;
+};
+
+WalkRules::WalkRules(const QByteArray &root, const Environment &environment) : d(std::make_unique<State>())
+{
+    d->rules = Rules::loadOuter(root, environment, d->reader);
+    d->decider.emplace(d->rules->m_outerLists, d->rules->m_rootFromTop);
+}
+
+WalkRules::~WalkRules() = default;
+
+bool WalkRules::ignores(const ScannedItem &folder, QByteArrayView path)
+{
+    const Rules &rules = *d->rules;
+    if (rules.m_rootIgnored)
+        return true;
+    const ItemTable *table = folder.table();
+    if (!table || folder.ownFolder() == ScannedItem::noFolder)
+        return false;
+    // The list of the folder it lies in decides about it: read now, before
+    // the walk reaches that folder's .gitignore, if it has one.
+    const std::uint32_t holder = folder.folder();
+    auto &looked = d->looked[table];
+    if (looked.find(holder) == looked.end()) {
+        std::vector<Warning> warnings;
+        const qsizetype cut = path.size() - folder.nameBytes().size() - 1;
+        const QByteArray file = path.first(std::max<qsizetype>(cut, 0)).toByteArray() + "/.gitignore";
+        struct stat st;
+        const bool found = cut > 0 && ::lstat(file.constData(), &st) == 0;
+        // A file that cannot be looked at (a path too long for one call)
+        // is read after the walk, as load() reads it, with its note; the
+        // walk decides without it, as load()'s decisions do.
+        if (!found && cut > 0 && errno != ENOENT && errno != ENOTDIR)
+            return d->decider->folderIgnored(table, folder.ownFolder());
+        // A folder named .gitignore is no ignore file, and no note.
+        if (found && !S_ISDIR(st.st_mode)) {
+            const std::size_t before = d->reader.warnings.size();
+            QByteArray content = d->reader.read(file, true);
+            warnings.assign(d->reader.warnings.begin() + std::ptrdiff_t(before), d->reader.warnings.end());
+            d->reader.warnings.resize(before);
+            const QByteArray relative = folder.relativePathBytes();
+            const qsizetype slash = relative.lastIndexOf('/');
+            if (const PatternList *list =
+                    d->rules->addFolderList(table, holder,
+                                            slash < 0 ? QByteArrayView() : QByteArrayView(relative).first(slash),
+                                            std::move(content)))
+                d->decider->addList(table, holder, list);
+        }
+        looked.emplace(holder, std::move(warnings));
+    }
+    return d->decider->folderIgnored(table, folder.ownFolder());
+}
+
+std::shared_ptr<const Rules> WalkRules::finish(const QList<ScannedItem> &items)
+{
+    Rules &rules = *d->rules;
+    // The files read during the walk tell their notes where load() would
+    // have, in the order of the records.
+    rules.readFolderLists(items, d->reader, [this](const ScannedItem &item) {
+        const auto table = d->looked.find(item.table());
+        if (table == d->looked.end())
+            return false;
+        const auto found = table->second.find(item.folder());
+        if (found == table->second.end())
+            return false;
+        for (Warning &warning : found->second)
+            d->reader.warnings.push_back(std::move(warning));
+        found->second.clear();
+        return true;
+    });
+    rules.m_warnings = std::move(d->reader.warnings);
+    return d->rules;
 }
 
 } // namespace gitignore

@@ -20,6 +20,9 @@
 #include <QList>
 
 #include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,6 +106,9 @@ private:
     bool m_needsPath = false;
 };
 
+class Reader;
+class WalkRules;
+
 // Everything git reads to decide about the records below one scanned folder.
 class Rules
 {
@@ -132,6 +138,17 @@ public:
     const QByteArray &workTreeTop() const { return m_top; }
 
 private:
+    friend class WalkRules;
+    // What lies outside the records: the repository, the .gitignore files
+    // above `root`, info/exclude and the excludes file.
+    static std::shared_ptr<Rules> loadOuter(const QByteArray &root, const Environment &environment, Reader &reader);
+    // A folder's .gitignore content, as the list of `folder` (its path from
+    // the scanned folder given); null when it holds no pattern.
+    const PatternList *addFolderList(const ItemTable *table, std::uint32_t folder, QByteArrayView relativeFolder,
+                                     QByteArray content);
+    void readFolderLists(const QList<ScannedItem> &items, Reader &reader,
+                         const std::function<bool(const ScannedItem &)> &done);
+
     struct Folder;
     QByteArray m_top;
     QByteArray m_rootFromTop;   // the scanned folder from the top, with a trailing "/" unless empty
@@ -144,11 +161,39 @@ private:
         std::uint32_t folder;
         PatternList list;
     };
-    std::vector<FolderList> m_folderLists;
+    std::deque<FolderList> m_folderLists; // grows while a walk decides; its lists never move
     // Lists that apply to every record, innermost first: the .gitignore files
     // above the scanned folder, then info/exclude, then the excludes file.
     std::vector<PatternList> m_outerLists;
     std::vector<Warning> m_warnings;
+};
+
+// What git ignores, decided while a walk goes, so that it may leave the
+// folders git ignores unopened: quarvo-list walks none of them, as it walks
+// none of the folders its exclusion rules leave out. A folder's .gitignore is
+// read when the walk first asks about a folder in it, which may come before
+// the walk reaches the file itself; what lies in an ignored folder is never
+// read, so an ignore file or an unreadable folder in there is not named.
+class WalkRules
+{
+public:
+    explicit WalkRules(const QByteArray &root, const Environment &environment = Environment::fromProcess());
+    ~WalkRules();
+    WalkRules(const WalkRules &) = delete;
+    WalkRules &operator=(const WalkRules &) = delete;
+
+    // Asked of each folder the walk finds, in walk order (each folder before
+    // what it holds), with its record and path: whether git ignores it, and
+    // so everything in it.
+    bool ignores(const ScannedItem &folder, QByteArrayView path);
+    // Once the walk is done: the rules of the records it found, the other
+    // ignore files among them read as load() reads them, the notes in
+    // load()'s order.
+    std::shared_ptr<const Rules> finish(const QList<ScannedItem> &items);
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
 };
 
 } // namespace gitignore

@@ -34,7 +34,7 @@ ScanResult walk(const QByteArray &directory, const FileScanner::ScanOptions &opt
             control->entryFound(entry.path, entry.nameOffset);
         if (entry.isFolder()
             && ((pruner && pruner->contentsExcluded(entry.name()))
-                || (options.pruneFolder && options.pruneFolder(result.items.last()))))
+                || (options.pruneFolder && options.pruneFolder(result.items.last(), entry.path))))
             return DirWalker::Action::prune;
         return DirWalker::Action::proceed;
     };

@@ -528,6 +528,77 @@ private Q_SLOTS:
         QVERIFY(!listed.contains(repo.top + "/sub/drop.log"));
     }
 
+    // Decided while the walk goes, the folders git ignores are never opened:
+    // what the walk finds gets the decisions a whole walk gives it, and a
+    // FIFO named .gitignore in an ignored folder is never met, so never named.
+    void ignoredFoldersAreNotWalked()
+    {
+        Repo repo;
+        QVERIFY(repo.init());
+        writeTree(repo.top, {
+            {".gitignore", "build/\n*.log\ncache*/\n"},
+            {"keep.txt", "k"},
+            {"drop.log", "d"},
+            {"build/out.o", "o"},
+            {"src/.gitignore", "!keep.log\n/gen/\n"},
+            {"src/keep.log", "k"},
+            {"src/main.c", "m"},
+            {"src/gen/made.c", "g"},
+            {"src/deep/cache1/blob", "b"},
+            {"src/deep/kept.c", "c"},
+            {"src/deep/gen/not-anchored.c", "n"},
+        });
+        QVERIFY(makeFolder(repo.top + "/build/inner"));
+        QVERIFY(::mkfifo((repo.top + "/build/inner/.gitignore").constData(), 0666) == 0);
+
+        const ScanResult whole = FileScanner::scan(repo.top, ScanDepth::recursive);
+        const std::vector<bool> wholeIgnored =
+            gitignore::Rules::load(repo.top, whole.items, repo.matcherEnvironment())->ignored(whole.items);
+        QHash<QByteArray, bool> expected;
+        for (qsizetype i = 0; i < whole.items.size(); ++i)
+            expected.insert(whole.items[i].relativePathBytes(), wholeIgnored[std::size_t(i)]);
+
+        gitignore::WalkRules walk(repo.top, repo.matcherEnvironment());
+        FileScanner::ScanOptions options;
+        QByteArrayList pruned;
+        options.pruneFolder = [&](const ScannedItem &folder, QByteArrayView path) {
+            const bool ignored = walk.ignores(folder, path);
+            if (ignored)
+                pruned << folder.relativePathBytes();
+            return ignored;
+        };
+        const ScanResult walked = FileScanner::scan(repo.top, options);
+        const auto rules = walk.finish(walked.items);
+        QVERIFY(rules->warnings().empty());
+        std::sort(pruned.begin(), pruned.end());
+        QCOMPARE(pruned, (QByteArrayList{".git", "build", "src/deep/cache1", "src/gen"}));
+        const std::vector<bool> ignored = rules->ignored(walked.items);
+        // Only what lies in the pruned folders is missing.
+        qsizetype inside = 0;
+        for (const ScannedItem &item : whole.items) {
+            const QByteArray rel = item.relativePathBytes();
+            inside += std::any_of(pruned.begin(), pruned.end(),
+                                  [&rel](const QByteArray &folder) { return rel.startsWith(folder + '/'); });
+        }
+        QCOMPARE(walked.items.size(), whole.items.size() - inside);
+        for (qsizetype i = 0; i < walked.items.size(); ++i) {
+            const QByteArray rel = walked.items[i].relativePathBytes();
+            QVERIFY2(expected.contains(rel), rel.constData());
+            QVERIFY2(ignored[std::size_t(i)] == expected.value(rel), rel.constData());
+        }
+
+        // quarvo-list: the same listing, and nothing said of the FIFO.
+        QProcess list;
+        list.setProcessEnvironment(repo.processEnvironment());
+        list.start(QStringLiteral(QUARVO_LIST_PATH), {u"--gitignore"_s, u"--depth"_s, u"recursive"_s,
+                                                      u"--visibility"_s, u"all"_s, QFile::decodeName(repo.top)});
+        QVERIFY(list.waitForFinished(60000));
+        QCOMPARE(list.exitCode(), 0);
+        QCOMPARE(list.readAllStandardError(), QByteArray());
+        QCOMPARE(list.readAllStandardOutput(),
+                 QByteArray("deep\ngen\nsrc\n.gitignore\n.gitignore\nkeep.log\nkeep.txt\nkept.c\nmain.c\nnot-anchored.c\n"));
+    }
+
     // The cap is the file's size: one byte over it and the whole file is
     // left out, rather than half a file's patterns applied.
     void oversizeIgnoreFileIsSkipped_data()

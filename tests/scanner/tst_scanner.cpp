@@ -493,7 +493,7 @@ private slots:
         QVERIFY(::chmod(path("node_modules/locked").constData(), 0) == 0);
         QByteArrayList asked;
         FileScanner::ScanOptions options;
-        options.pruneFolder = [&](const ScannedItem &folder) {
+        options.pruneFolder = [&](const ScannedItem &folder, QByteArrayView) {
             asked << folder.relativePathBytes();
             return folder.nameBytes() == "node_modules";
         };
