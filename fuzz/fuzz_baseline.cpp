@@ -4,7 +4,9 @@
 // under a path below the folder; compared with nothing, each listed record
 // is removed once, and the three forms of that comparison are written.
 //
-// Input: the bytes of the file.
+// Input: the bytes of the file; the first byte's low bits also say how
+// much is read at a time (1 to 8 bytes, or a megabyte), so that tokens are
+// cut by the ends of pieces everywhere.
 
 #include "Baseline.h"
 #include "Comparison.h"
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     BaselineReader::Source source;
     source.fd = fd;
+    source.pieceSize = size > 0 && (data[0] & 15) < 8 ? (data[0] & 7) + 1 : qsizetype(1) << 20;
     BaselineReader reader(source);
     const std::shared_ptr<const Baseline> baseline = reader.readAll("/fuzz");
     ::close(fd);

@@ -79,6 +79,10 @@
         <source>Reading the saved listing %1 was stopped</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The saved listing %1 is damaged: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>CompareRun</name>

@@ -79,6 +79,10 @@
         <source>Reading the saved listing %1 was stopped</source>
         <translation>Чтение сохранённого списка %1 остановлено</translation>
     </message>
+    <message>
+        <source>The saved listing %1 is damaged: %2</source>
+        <translation>Сохранённый список %1 повреждён: %2</translation>
+    </message>
 </context>
 <context>
     <name>CompareRun</name>

@@ -184,6 +184,9 @@ int compareWithBaseline(ListRequest request)
                                                      "comparing with other options than the saved listing's: %1; "
                                                      "differences may come from the options, not from the folder"))
                              .arg(differing.join(u"; "_s)));
+        // The new listing in the saved one's order: nothing is written in
+        // it, but pairs are then found in step.
+        options.sortOrder = from.listing.sortOrder;
         options.itemType = used.itemType;
         options.visibility = used.visibility;
         options.patterns = used.patterns;

@@ -111,6 +111,8 @@ QString BaselineProblem::message(AppLanguage lang, const QString &fileName) cons
     case Kind::notAListing:
         return say(QT_TRANSLATE_NOOP("Baseline", "%1 is not a listing saved by Quarvo as JSON")).arg(fileName);
     case Kind::damaged:
+        if (line == 0)
+            return say(QT_TRANSLATE_NOOP("Baseline", "The saved listing %1 is damaged: %2")).arg(fileName, what);
         return say(QT_TRANSLATE_NOOP("Baseline", "The saved listing %1 is damaged at line %2: %3"))
             .arg(fileName)
             .arg(line)
@@ -221,7 +223,7 @@ using Detail = BaselineProblem::Detail;
 class Input
 {
 public:
-    explicit Input(int fd) : m_fd(fd), m_buffer(kPiece, Qt::Uninitialized) {}
+    Input(int fd, qsizetype pieceSize) : m_fd(fd), m_buffer(std::max<qsizetype>(pieceSize, 1), Qt::Uninitialized) {}
 
     // The next byte, -1 at the end (or on a read error: ioError()).
     int peek()
@@ -257,8 +259,6 @@ public:
     bool started() const { return m_readAny; }
 
 private:
-    static constexpr qsizetype kPiece = qsizetype(1) << 20;
-
     bool fill()
     {
         if (m_error || m_ended)
@@ -311,6 +311,45 @@ void appendUtf8(QByteArray &out, char32_t code)
     }
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
+#else
+#define QUARVO_PREFETCH(address) ((void)(address))
+#endif
+
+// Where the bytes that a string holds as they are end: at a quote, a
+// backslash or a control character. Eight bytes at a time, since the names
+// and paths of a listing are most of its bytes.
+const char *plainRun(const char *at, const char *end)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        const std::uint64_t quote = word ^ (ones * '"');
+        const std::uint64_t backslash = word ^ (ones * '\\');
+        // A byte is flagged when it is zero in one of these, or below 0x20
+        // (its high bit clear after subtracting 0x20 from it alone).
+        const std::uint64_t special = ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash)
+                                      | ((word - ones * 0x20) & ~word);
+        if (special & highs)
+            break;
+        at += 8;
+    }
+    while (at < end && *at != '"' && *at != '\\' && static_cast<unsigned char>(*at) >= 0x20)
+        ++at;
+    return at;
+}
+
+// A word of the format: the length first, the bytes only when it matches,
+// compared inline (a call per key of a million items adds up).
+template <std::size_t N>
+bool is(const QByteArray &bytes, const char (&word)[N])
+{
+    return bytes.size() == qsizetype(N - 1) && std::memcmp(bytes.constData(), word, N - 1) == 0;
+}
+
 int hexValue(int c)
 {
     if (c >= '0' && c <= '9')
@@ -358,11 +397,25 @@ struct BaselineReader::Private
     QList<ScannedItem> records;
     QHash<quint32, QByteArray> targets;
     ChildIndex folderIndex;
-    ChildIndex recordIndex;
+    std::vector<std::uint32_t> recordHashes; // the index is made once all are read
     // The folders of the previous item's path, for the next one that
     // shares its beginning: where each component ends, and its folder.
     QByteArray previousPath;
     std::vector<std::pair<qsizetype, std::uint32_t>> previousFolders;
+    // The folders met as a path's parent, by that path, up to paths of
+    // kKeptPath bytes (longer ones, which only chains of folders thousands
+    // deep have, are found folder by folder).
+    static constexpr qsizetype kKeptPath = 4096;
+    struct KeptPath
+    {
+        std::uint32_t folder = 0;
+        std::uint32_t hash = 0;
+        qsizetype start = 0;   // in folderPaths
+        qsizetype length = -1; // -1: an empty slot
+    };
+    std::vector<KeptPath> folderByPath;
+    std::size_t keptPaths = 0;
+    QByteArray folderPaths;
 
     // Scratch, reused for every item.
     QByteArray key, text, path, type, target;
@@ -434,9 +487,7 @@ struct BaselineReader::Private
         for (;;) {
             const char *at = input->at();
             const char *end = input->end();
-            const char *run = at;
-            while (run < end && *run != '"' && *run != '\\' && static_cast<unsigned char>(*run) >= 0x20)
-                ++run;
+            const char *run = plainRun(at, end);
             length += run - at;
             if (length > BaselineReader::kMaxText)
                 return fail(Detail::longText);
@@ -450,6 +501,8 @@ struct BaselineReader::Private
                 input->skip();
                 return true;
             }
+            if (c >= 0x20 && c != '\\')
+                continue; // the run went on into the next piece
             if (c != '\\')
                 return fail(Detail::syntax); // a control character
             input->skip();
@@ -722,7 +775,7 @@ struct BaselineReader::Private
             }
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         }
-        input.emplace(fd);
+        input.emplace(fd, source.pieceSize);
         return true;
     }
 
@@ -741,9 +794,9 @@ struct BaselineReader::Private
             if (member == 0)
                 return true;
             bool ok = true;
-            if (key == "depth") {
+            if (is(key, "depth")) {
                 ok = readEnum(o.depth);
-            } else if (key == "maxDepth") {
+            } else if (is(key, "maxDepth")) {
                 if (nextIsNull()) {
                     ok = readLiteral("null");
                     o.maxDepth = 0;
@@ -754,27 +807,27 @@ struct BaselineReader::Private
                         ok = fail(Detail::badNumber);
                     o.maxDepth = int(levels);
                 }
-            } else if (key == "itemType") {
+            } else if (is(key, "itemType")) {
                 ok = readEnum(o.listing.itemType);
-            } else if (key == "pathMode") {
+            } else if (is(key, "pathMode")) {
                 if (!readString(&text))
                     return false;
-                o.listing.relativePaths = text == "relativePath";
+                o.listing.relativePaths = is(text, "relativePath");
                 if (o.listing.relativePaths)
                     o.listing.pathMode = PathMode::nameOnly;
                 else if (const auto mode = fromRaw<PathMode>(QString::fromUtf8(text)))
                     o.listing.pathMode = *mode;
                 else
                     ok = fail(Detail::badOption, text);
-            } else if (key == "extensionMode") {
+            } else if (is(key, "extensionMode")) {
                 ok = readEnum(o.listing.extensionMode);
-            } else if (key == "visibility") {
+            } else if (is(key, "visibility")) {
                 ok = readEnum(o.listing.visibility);
-            } else if (key == "sort") {
+            } else if (is(key, "sort")) {
                 ok = readEnum(o.listing.sortOrder);
-            } else if (key == "lang") {
+            } else if (is(key, "lang")) {
                 ok = readEnum(o.listing.language);
-            } else if (key == "exclusions") {
+            } else if (is(key, "exclusions")) {
                 if (input->peekToken() != '[')
                     return failHere(input->peekToken());
                 input->skip();
@@ -791,9 +844,9 @@ struct BaselineReader::Private
                         return false;
                     o.listing.patterns << pattern;
                 }
-            } else if (key == "gitignore") {
+            } else if (is(key, "gitignore")) {
                 ok = readBool(o.listing.gitignore);
-            } else if (key == "search") {
+            } else if (is(key, "search")) {
                 ok = readText(o.listing.query);
             } else {
                 ok = skipValue(1);
@@ -824,16 +877,16 @@ struct BaselineReader::Private
                 return true;
             }
             bool ok = true;
-            if (key == "folder" || key == "folder_base64") {
+            if (is(key, "folder") || is(key, "folder_base64")) {
                 recognised = true; // whatever follows, this was meant as a listing
-                if (!readBytes(key == "folder_base64", folder, sawFolderExactly))
+                if (!readBytes(is(key, "folder_base64"), folder, sawFolderExactly))
                     return false;
-            } else if (key == "options") {
+            } else if (is(key, "options")) {
                 ok = readOptions();
-            } else if (key == "count") {
+            } else if (is(key, "count")) {
                 ok = readNumber(&count);
                 haveCount = ok;
-            } else if (key == "items") {
+            } else if (is(key, "items")) {
                 if (!recognised)
                     return fail(Detail::syntax);
                 if (input->peekToken() != '[')
@@ -889,21 +942,66 @@ struct BaselineReader::Private
         return *added;
     }
 
-    // The folder of a path's parent, from the folders of the path before.
+    // The folder of a path's parent: found by that whole path when it is
+    // one already met (a listing sorted by name meets its folders in any
+    // order), otherwise folder by folder from where the path before parts
+    // from it.
+    // The folders of a listing sorted by name are met in no order, and
+    // their slots and paths, a few megabytes for a million entries, are
+    // rarely in the cache: asked for as soon as the path is known, they have
+    // come by the end of the item.
+    std::uint32_t foreseenHash = 0;
+    bool foreseen = false;
+    void foresee(QByteArrayView p)
+    {
+        const qsizetype slash = p.lastIndexOf('/');
+        foreseen = slash > 0 && slash <= kKeptPath;
+        if (!foreseen)
+            return;
+        foreseenHash = ChildIndex::hashOf(ChildIndex::none, p.first(slash));
+        if (!folderByPath.empty())
+            QUARVO_PREFETCH(&folderByPath[foreseenHash & (folderByPath.size() - 1)]);
+    }
+    void foreseeBytes()
+    {
+        if (!foreseen || folderByPath.empty())
+            return;
+        const KeptPath &slot = folderByPath[foreseenHash & (folderByPath.size() - 1)];
+        if (slot.length >= 0)
+            QUARVO_PREFETCH(folderPaths.constData() + slot.start);
+    }
+
     std::uint32_t parentFolder(QByteArrayView p, qsizetype nameStart)
     {
-        std::size_t kept = 0;
+        if (nameStart == 0)
+            return ScannedItem::TableBuilder::root;
+        const QByteArrayView parent = p.first(nameStart - 1);
+        const bool kept = parent.size() <= kKeptPath;
+        const std::uint32_t hash = foreseen ? foreseenHash : ChildIndex::hashOf(ChildIndex::none, parent);
+        if (kept && !folderByPath.empty()) {
+            // Its path stands in the slot: one look at the table, one at the
+            // bytes.
+            const std::size_t mask = folderByPath.size() - 1;
+            for (std::size_t at = hash & mask; folderByPath[at].length >= 0; at = (at + 1) & mask) {
+                const KeptPath &slot = folderByPath[at];
+                if (slot.hash == hash && slot.length == parent.size()
+                    && std::memcmp(folderPaths.constData() + slot.start, parent.data(), size_t(slot.length)) == 0)
+                    return slot.folder;
+            }
+        }
+
+        std::size_t shared = 0;
         qsizetype start = 0;
-        while (kept < previousFolders.size()) {
-            const qsizetype end = previousFolders[kept].first;
+        while (shared < previousFolders.size()) {
+            const qsizetype end = previousFolders[shared].first;
             if (end >= nameStart || p[end] != '/'
                 || std::memcmp(p.data() + start, previousPath.constData() + start, size_t(end - start)) != 0)
                 break;
             start = end + 1;
-            ++kept;
+            ++shared;
         }
-        previousFolders.resize(kept);
-        std::uint32_t folder = kept == 0 ? ScannedItem::TableBuilder::root : previousFolders.back().second;
+        previousFolders.resize(shared);
+        std::uint32_t folder = shared == 0 ? ScannedItem::TableBuilder::root : previousFolders.back().second;
         while (start < nameStart) {
             const qsizetype end = p.indexOf('/', start);
             folder = folderIn(folder, p.sliced(start, end - start));
@@ -913,7 +1011,34 @@ struct BaselineReader::Private
             start = end + 1;
         }
         previousPath = p.toByteArray();
+        if (kept)
+            keepPath(folder, hash, parent);
         return folder;
+    }
+
+    void keepPath(std::uint32_t folder, std::uint32_t hash, QByteArrayView path)
+    {
+        if ((keptPaths + 1) * 2 > folderByPath.size()) {
+            std::vector<KeptPath> old(std::max<std::size_t>(64, folderByPath.size() * 2));
+            old.swap(folderByPath);
+            keptPaths = 0;
+            for (const KeptPath &slot : old) {
+                if (slot.length >= 0)
+                    place(slot);
+            }
+        }
+        place({folder, hash, folderPaths.size(), path.size()});
+        folderPaths.append(path);
+    }
+
+    void place(const KeptPath &kept)
+    {
+        const std::size_t mask = folderByPath.size() - 1;
+        std::size_t at = kept.hash & mask;
+        while (folderByPath[at].length >= 0)
+            at = (at + 1) & mask;
+        folderByPath[at] = kept;
+        ++keptPaths;
     }
 
     static bool validPath(QByteArrayView p)
@@ -940,6 +1065,7 @@ struct BaselineReader::Private
             return failHere(input->peekToken());
         input->skip();
         bool havePath = false, haveType = false, pathExact = false, targetExact = false, haveTarget = false;
+        foreseen = false;
         qint64 modified = 0;
         bool dated = false;
         qint64 size = 0;
@@ -951,15 +1077,16 @@ struct BaselineReader::Private
             if (member == 0)
                 break;
             bool ok = true;
-            if (key == "path" || key == "path_base64") {
-                if (!readBytes(key == "path_base64", path, pathExact))
+            if (is(key, "path") || is(key, "path_base64")) {
+                if (!readBytes(is(key, "path_base64"), path, pathExact))
                     return false;
                 havePath = true;
-            } else if (key == "type") {
+                foresee(path);
+            } else if (is(key, "type")) {
                 ok = readString(&type);
                 haveType = ok;
-            } else if (key == "target" || key == "target_base64") {
-                const bool exact = key == "target_base64";
+            } else if (is(key, "target") || is(key, "target_base64")) {
+                const bool exact = is(key, "target_base64");
                 if (nextIsNull()) {
                     ok = readLiteral("null");
                     if (!targetExact)
@@ -968,11 +1095,11 @@ struct BaselineReader::Private
                     return false;
                 }
                 haveTarget = true;
-            } else if (key == "size") {
+            } else if (is(key, "size")) {
                 ok = readNumber(&size);
                 if (ok && size < 0)
                     ok = fail(Detail::badNumber);
-            } else if (key == "modified") {
+            } else if (is(key, "modified")) {
                 if (nextIsNull()) {
                     ok = readLiteral("null");
                     dated = false;
@@ -984,6 +1111,7 @@ struct BaselineReader::Private
                         return fail(Detail::badDate, text);
                     modified = *seconds;
                     dated = true;
+                    foreseeBytes();
                 }
             } else {
                 ok = skipValue(2);
@@ -996,13 +1124,13 @@ struct BaselineReader::Private
         if (!haveType)
             return fail(Detail::missingKey, "type");
         ScannedItem::Kind kind;
-        if (type == "file")
+        if (is(type, "file"))
             kind = ScannedItem::Kind::file;
-        else if (type == "folder")
+        else if (is(type, "folder"))
             kind = ScannedItem::Kind::folder;
-        else if (type == "symlink")
+        else if (is(type, "symlink"))
             kind = ScannedItem::Kind::symlink;
-        else if (type == "other")
+        else if (is(type, "other"))
             kind = ScannedItem::Kind::other;
         else
             return fail(Detail::badType, type);
@@ -1019,12 +1147,6 @@ struct BaselineReader::Private
         if (name.size() > (qsizetype(1) << 16))
             return fail(Detail::longName);
         const std::uint32_t hash = ChildIndex::hashOf(parent, name);
-        const ScannedItem *existing = records.constData();
-        const std::uint32_t twin = recordIndex.find(hash, [&](std::uint32_t id) {
-            return existing[id].folder() == parent && existing[id].nameBytes() == name;
-        });
-        if (twin != ChildIndex::none)
-            return fail(Detail::duplicate, path);
 
         std::optional<FileTime> time;
         if (dated)
@@ -1043,7 +1165,7 @@ struct BaselineReader::Private
         const auto position = quint32(records.size());
         if (kind == ScannedItem::Kind::symlink && haveTarget)
             targets.insert(position, target);
-        recordIndex.insert(position, hash);
+        recordHashes.push_back(hash);
         records.append(std::move(record));
         return true;
     }
@@ -1057,7 +1179,7 @@ struct BaselineReader::Private
             // The count is the file's word; trusted only as far as it is sane.
             const qint64 expect = std::min<qint64>(count, qint64(1) << 24);
             records.reserve(qsizetype(expect));
-            recordIndex.reserve(std::size_t(expect));
+            recordHashes.reserve(std::size_t(expect));
         }
         if (inItems) {
             bool first = true;
@@ -1089,12 +1211,26 @@ struct BaselineReader::Private
             return nullptr;
         }
 
+        // A path twice is found as the index is made: two records of one
+        // folder and name.
         auto baseline = std::make_shared<Baseline>();
+        const ScannedItem *made = records.constData();
+        const std::uint32_t twin = baseline->m_recordIndex.assign(recordHashes, [made](std::uint32_t a, std::uint32_t b) {
+            return made[a].folder() == made[b].folder() && made[a].nameBytes() == made[b].nameBytes();
+        });
+        recordHashes = {};
+        if (twin != ChildIndex::none) {
+            BaselineProblem p;
+            p.kind = Kind::damaged;
+            p.detail = Detail::duplicate;
+            p.value = records[twin].relativePathBytes();
+            problem = p;
+            return nullptr;
+        }
         baseline->m_folder = folder;
         baseline->m_options = options;
         baseline->m_targets = std::move(targets);
         baseline->m_folderIndex = std::move(folderIndex);
-        baseline->m_recordIndex = std::move(recordIndex);
         ScanResult walked;
         walked.items = std::move(records);
         const ScanDepth depth = options.maxDepth > 0 ? ScanDepth::recursive : options.depth;

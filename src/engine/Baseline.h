@@ -104,7 +104,7 @@ struct BaselineProblem
     Kind kind = Kind::notAListing;
     Detail detail = Detail::none;
     int error = 0;
-    qint64 line = 0; // 1-based, where it was found
+    qint64 line = 0; // 1-based, where it was found; 0 for what only the whole shows
     QByteArray value;
     qint64 expected = 0;
     qint64 found = 0;
@@ -128,6 +128,9 @@ public:
         QString path;  // opened and closed by the reader
         int fd = -1;   // or a descriptor the caller keeps open
         bool regularFileOnly = false; // refuse FIFOs, devices, folders (the window)
+        // How much is read at a time; tests make it tiny, so that every
+        // token is cut somewhere by the end of a piece.
+        qsizetype pieceSize = qsizetype(1) << 20;
     };
 
     explicit BaselineReader(Source source);

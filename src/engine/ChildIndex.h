@@ -8,6 +8,7 @@
 #include <QByteArrayView>
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -56,9 +57,47 @@ public:
         ++m_used;
     }
 
+    // Makes the index of the ids 0 to n - 1 from their hashes, placed part of
+    // the table by part of the table, so that a million ids cost no random
+    // walk over it. `same(a, b)`: whether ids a and b of one hash name one
+    // thing. Returns the first id found to name what an earlier one does,
+    // or none.
+    template <typename Same>
+    std::uint32_t assign(const std::vector<std::uint32_t> &hashes, Same &&same)
+    {
+        m_slots.clear();
+        m_used = 0;
+        reserve(hashes.size());
+        const std::size_t mask = m_slots.size() - 1;
+        int shift = 0;
+        while ((m_slots.size() >> shift) > kParts)
+            ++shift;
+        std::vector<std::uint32_t> start((m_slots.size() >> shift) + 1, 0);
+        for (const std::uint32_t hash : hashes)
+            ++start[((hash & mask) >> shift) + 1];
+        for (std::size_t part = 1; part < start.size(); ++part)
+            start[part] += start[part - 1];
+        std::vector<std::uint32_t> order(hashes.size());
+        for (std::size_t id = 0; id < hashes.size(); ++id)
+            order[start[(hashes[id] & mask) >> shift]++] = std::uint32_t(id);
+        for (const std::uint32_t id : order) {
+            const std::uint32_t hash = hashes[id];
+            std::size_t at = hash & mask;
+            for (; m_slots[at].id != none; at = (at + 1) & mask) {
+                if (m_slots[at].hash == hash && same(m_slots[at].id, id))
+                    return std::max(id, m_slots[at].id);
+            }
+            m_slots[at] = {id, hash};
+            ++m_used;
+        }
+        return none;
+    }
+
     std::size_t size() const { return m_used; }
 
 private:
+    static constexpr std::size_t kParts = 1024;
+
     struct Slot
     {
         std::uint32_t id = none;

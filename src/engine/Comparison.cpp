@@ -199,6 +199,9 @@ Result compare(std::shared_ptr<const Baseline> baseline, const ListingSnapshot &
     for (const quint32 position : thenListed.order())
         thenState[position] = kListed;
 
+    const ScannedItem *nowFirst = nowRecords.constData();
+    const ScannedItem *thenFirst = thenRecords.constData();
+
     // Each folder of the walk's table as a folder of the saved listing's,
     // parents first: a walk adds a folder after its parent.
     const ItemTable *table = nowRecords.isEmpty() ? nullptr : nowRecords.first().table();
@@ -212,24 +215,41 @@ Result compare(std::shared_ptr<const Baseline> baseline, const ListingSnapshot &
                 savedFolder[f] = saved.childFolder(parent, table->folderName(f));
         }
     }
+    // Listed in the same order as the saved listing (the same options and
+    // sort), the partner of each entry is most often the saved record after
+    // the last one found: asked first, before the index.
+    qsizetype expected = 0;
     auto partnerOf = [&](const ScannedItem &item) -> qsizetype {
-        if (item.table() == table && item.folder() < savedFolder.size())
-            return saved.recordAt(savedFolder[item.folder()], item.nameBytes());
-        // A record of a table of its own: found by its path.
-        const QByteArray path = item.relativePathBytes();
-        const qsizetype slash = path.lastIndexOf('/');
-        const std::uint32_t folder = slash < 0 ? ScannedItem::TableBuilder::root
-                                               : saved.childFolder(ScannedItem::TableBuilder::root,
-                                                                   QByteArrayView(path).first(slash));
-        return saved.recordAt(folder, QByteArrayView(path).sliced(slash + 1));
+        std::uint32_t folder;
+        QByteArrayView name = item.nameBytes();
+        QByteArray path;
+        if (item.table() == table && item.folder() < savedFolder.size()) {
+            folder = savedFolder[item.folder()];
+        } else {
+            // A record of a table of its own: found by its path.
+            path = item.relativePathBytes();
+            const qsizetype slash = path.lastIndexOf('/');
+            folder = slash < 0 ? ScannedItem::TableBuilder::root
+                               : saved.childFolder(ScannedItem::TableBuilder::root, QByteArrayView(path).first(slash));
+            name = QByteArrayView(path).sliced(slash + 1);
+        }
+        if (folder == Baseline::noFolder)
+            return -1;
+        qsizetype found = -1;
+        if (expected < qsizetype(thenCount) && thenFirst[expected].folder() == folder
+            && thenFirst[expected].nameBytes() == name)
+            found = expected;
+        else
+            found = saved.recordAt(folder, name);
+        if (found >= 0)
+            expected = found + 1;
+        return found;
     };
 
     // Pairs by path, and what differs of each pair.
     DirWalker::LinkReader links;
     QHash<qint32, QByteArray> targetsOfPosition;
     const QList<quint32> &nowListed = current.view().order();
-    const ScannedItem *nowFirst = nowRecords.constData();
-    const ScannedItem *thenFirst = thenRecords.constData();
     QHash<quint32, std::uint8_t> changedBits; // what differs of each changed pair, by new position
     for (const quint32 p : nowListed) {
         std::uint8_t &state = nowState[p];

@@ -40,14 +40,18 @@ ListingSnapshot listingOf(const QByteArray &folder, ListingOptions options = {})
     return ListingPipeline::run(Scan::make(folder, ScanDepth::recursive, 0, std::move(walked), false), options);
 }
 
+// Read a few bytes at a time, so that every token is cut by the end of a
+// piece somewhere: what is read must not depend on where.
 std::shared_ptr<const Baseline> readBack(const QByteArray &json, const QByteArray &base,
-                                         std::optional<BaselineProblem> *problem = nullptr)
+                                         std::optional<BaselineProblem> *problem = nullptr, qsizetype piece = 3)
 {
     QTemporaryDir dir;
     const QByteArray file = QFile::encodeName(dir.path()) + "/saved.json";
     if (!writeFile(file, json))
         return nullptr;
-    return BaselineReader::read({QFile::decodeName(file)}, base, problem);
+    BaselineReader::Source source{QFile::decodeName(file)};
+    source.pieceSize = piece;
+    return BaselineReader::read(source, base, problem);
 }
 
 // "added a.txt", "moved x → y", ... of a comparison, in its order.
@@ -125,9 +129,15 @@ private Q_SLOTS:
         QVERIFY(::mkfifo(join(root, "pipe").constData(), 0644) == 0);
 
         const ListingSnapshot now = listingOf(root);
-        std::optional<BaselineProblem> problem;
-        const auto saved = readBack(formats::bytes(ExportFormat::json, now), root, &problem);
-        QVERIFY2(saved, problem ? qPrintable(problem->message(AppLanguage::en, u"saved.json"_s)) : "");
+        const QByteArray json = formats::bytes(ExportFormat::json, now);
+        for (const qsizetype piece : {1, 2, 5, 7, 64, 1 << 20}) {
+            std::optional<BaselineProblem> problem;
+            const auto read = readBack(json, root, &problem, piece);
+            QVERIFY2(read, problem ? qPrintable(problem->message(AppLanguage::en, u"saved.json"_s)) : "");
+            QCOMPARE(read->size(), now.size());
+        }
+        const auto saved = readBack(json, root);
+        QVERIFY(saved);
         QCOMPARE(saved->folder(), root);
         QCOMPARE(saved->options().listing.visibility, VisibilityFilter::all);
         QCOMPARE(saved->options().depth, ScanDepth::recursive);
