@@ -5,7 +5,8 @@
 //     every gap between its ticks);
 //   - the time from a search keystroke, a sort change and a Text/Table/Tree
 //     switch to the finished repaint (events drained, then the window
-//     repainted synchronously), and a search keystroke in the Tree mode;
+//     repainted synchronously), search keystrokes ASCII and Cyrillic in
+//     each of Text, Table and Tree;
 //   - with --flat, a folder of many entries in the Tree mode: opening it,
 //     and the longest step of scrolling through it page by page;
 //   - the resident memory of the process holding the listing.
@@ -85,6 +86,11 @@ struct Stats
         return s[s.size() / 2];
     }
     double max() const { return ms.empty() ? -1 : *std::max_element(ms.begin(), ms.end()); }
+    void add(const Stats &other)
+    {
+        ms.insert(ms.end(), other.ms.begin(), other.ms.end());
+        cpuMs.insert(cpuMs.end(), other.cpuMs.begin(), other.cpuMs.end());
+    }
     double cpuMax() const { return cpuMs.empty() ? -1 : *std::max_element(cpuMs.begin(), cpuMs.end()); }
     double cpuMedian() const
     {
@@ -100,10 +106,15 @@ struct Stats
 // wall-clock and main-thread CPU time since the start of the change.
 void settleAndRepaint(QWidget &window, QElapsedTimer &clock, qint64 startNs, double startCpuMs, Stats &into)
 {
-    // A large listing is derived on a worker: wait until it is shown.
+    // A large listing is derived on a worker: wait until it is shown,
+    // asleep, so that the main thread's CPU time is its own work.
     if (AppState *state = window.findChild<AppState *>()) {
-        while (state->isDerivingListing())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        while (state->isDerivingListing()) {
+            QEventLoop wait;
+            QObject::connect(state, &AppState::listingChanged, &wait, &QEventLoop::quit);
+            QTimer::singleShot(2, &wait, &QEventLoop::quit);
+            wait.exec();
+        }
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents();
@@ -247,35 +258,57 @@ int main(int argc, char **argv)
     settleAndRepaint(view, clock, clock.nsecsElapsed(), threadCpuMs(), first);
     const double rssLoaded = statusMB("VmRSS:");
 
-    // ---- search keystrokes into the real search field ----
+    // ---- search keystrokes into the real search field, in each mode ----
+    // An ASCII and a Cyrillic query typed one letter at a time and taken
+    // back one at a time, in Text, Table and Tree.
     QLineEdit *search = view.findChild<QLineEdit *>(u"searchField"_s);
+    struct ModeStats
+    {
+        Stats narrow, widen;
+    };
+    ModeStats byMode[3];
     Stats narrow, widen;
-    for (int r = 0; r < runs; ++r) {
-        const QString typed = u"rep"_s;
-        for (int i = 0; i <= typed.size() * 2 - 1; ++i) {
-            const bool typing = i < typed.size();
-            const QString expected = typing ? typed.left(i + 1) : typed.left(typed.size() * 2 - 1 - i);
-            const qint64 s = clock.nsecsElapsed();
-            const double c = threadCpuMs();
-            if (search != nullptr) {
-                search->setFocus();
-                const int key = typing ? Qt::Key_A + (typed[i].unicode() - u'a') : Qt::Key_Backspace;
-                const QString txt = typing ? QString(typed[i]) : QString();
-                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, txt);
-                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, txt);
-                QApplication::sendEvent(search, &press);
-                QApplication::sendEvent(search, &release);
-                // A view may hand the text over after a short delay: wait for it.
-                QElapsedTimer wait;
-                wait.start();
-                while (state->searchQuery() != expected && wait.elapsed() < 5000)
-                    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-            } else {
-                state->setSearchQuery(expected);
+    const PreviewMode modes[] = {PreviewMode::text, PreviewMode::table, PreviewMode::tree};
+    for (int m = 0; m < 3; ++m) {
+        view.preview()->setPreviewMode(modes[m]);
+        Stats ignored;
+        settleAndRepaint(view, clock, clock.nsecsElapsed(), threadCpuMs(), ignored);
+        for (int r = 0; r < runs; ++r) {
+            for (const QString &typed : {u"rep"_s, u"\u043E\u0442\u0447"_s}) {
+                for (int i = 0; i <= typed.size() * 2 - 1; ++i) {
+                    const bool typing = i < typed.size();
+                    const QString expected = typing ? typed.left(i + 1) : typed.left(typed.size() * 2 - 1 - i);
+                    const qint64 s = clock.nsecsElapsed();
+                    const double c = threadCpuMs();
+                    if (search != nullptr) {
+                        search->setFocus();
+                        const QChar letter = typing ? typed[i] : QChar();
+                        const int key = !typing ? int(Qt::Key_Backspace)
+                                        : letter.unicode() < 0x80 ? Qt::Key_A + (letter.unicode() - u'a')
+                                                                  : int(Qt::Key_unknown);
+                        const QString txt = typing ? QString(letter) : QString();
+                        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, txt);
+                        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, txt);
+                        QApplication::sendEvent(search, &press);
+                        QApplication::sendEvent(search, &release);
+                        // A view may hand the text over after a short delay: wait for it.
+                        QElapsedTimer wait;
+                        wait.start();
+                        while (state->searchQuery() != expected && wait.elapsed() < 5000)
+                            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+                    } else {
+                        state->setSearchQuery(expected);
+                    }
+                    settleAndRepaint(view, clock, s, c, typing ? byMode[m].narrow : byMode[m].widen);
+                }
             }
-            settleAndRepaint(view, clock, s, c, typing ? narrow : widen);
         }
+        narrow.add(byMode[m].narrow);
+        widen.add(byMode[m].widen);
     }
+    view.preview()->setPreviewMode(PreviewMode::text);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     // ---- sort changes ----
     Stats sort;
@@ -301,19 +334,13 @@ int main(int argc, char **argv)
         settleAndRepaint(view, clock, s, c, toText);
     }
 
-    // ---- the Tree mode: switching to it, and a search keystroke in it ----
-    Stats toTree, treeSearch;
+    // ---- the Tree mode: switching to it ----
+    Stats toTree;
     for (int r = 0; r < runs; ++r) {
-        qint64 s = clock.nsecsElapsed();
-        double c = threadCpuMs();
+        const qint64 s = clock.nsecsElapsed();
+        const double c = threadCpuMs();
         view.preview()->setPreviewMode(PreviewMode::tree);
         settleAndRepaint(view, clock, s, c, toTree);
-        for (const QString &query : {u"r"_s, u"re"_s, u"rep"_s, u"re"_s, u"r"_s, QString()}) {
-            s = clock.nsecsElapsed();
-            c = threadCpuMs();
-            state->setSearchQuery(query);
-            settleAndRepaint(view, clock, s, c, treeSearch);
-        }
         view.preview()->setPreviewMode(PreviewMode::text);
         QCoreApplication::processEvents();
         // The window's event loop deletes the tree it let go; this loop
@@ -377,21 +404,26 @@ int main(int argc, char **argv)
 
     std::vector<Row> rows{
         {"longest event-loop stall while scanning", maxScanGap, 100, "ms"},
-        {"longest stall while the result is handed over and shown", maxHandoverGap, 100, "ms"},
+        {"longest stall while the result is handed over and shown", maxHandoverGap, 30, "ms"},
         {"repaint right after the hand-over", first.max(), -1, "ms", first.cpuMax()},
-        {"search keystroke, narrowing (median)", narrow.median(), 200, "ms", narrow.cpuMedian()},
-        {"search keystroke, narrowing (max)", narrow.max(), 200, "ms", narrow.cpuMax()},
-        {"search keystroke, widening/backspace (median)", widen.median(), 200, "ms", widen.cpuMedian()},
-        {"search keystroke, widening/backspace (max)", widen.max(), 200, "ms", widen.cpuMax()},
-        {"sort change (median)", sort.median(), 1000, "ms", sort.cpuMedian()},
-        {"sort change (max)", sort.max(), 1000, "ms", sort.cpuMax()},
+        {"search keystroke, narrowing (median)", narrow.median(), 100, "ms", narrow.cpuMedian()},
+        {"search keystroke, narrowing (max)", narrow.max(), 100, "ms", narrow.cpuMax()},
+        {"search keystroke, widening/backspace (median)", widen.median(), 100, "ms", widen.cpuMedian()},
+        {"search keystroke, widening/backspace (max)", widen.max(), 100, "ms", widen.cpuMax()},
+        {"  Text: narrowing (max)", byMode[0].narrow.max(), 100, "ms", byMode[0].narrow.cpuMax()},
+        {"  Text: widening (max)", byMode[0].widen.max(), 100, "ms", byMode[0].widen.cpuMax()},
+        {"  Table: narrowing (max)", byMode[1].narrow.max(), 100, "ms", byMode[1].narrow.cpuMax()},
+        {"  Table: widening (max)", byMode[1].widen.max(), 100, "ms", byMode[1].widen.cpuMax()},
+        {"  Tree: narrowing (max)", byMode[2].narrow.max(), 100, "ms", byMode[2].narrow.cpuMax()},
+        {"  Tree: widening (max)", byMode[2].widen.max(), 100, "ms", byMode[2].widen.cpuMax()},
+        {"sort change (median)", sort.median(), 200, "ms", sort.cpuMedian()},
+        {"sort change (max)", sort.max(), 200, "ms", sort.cpuMax()},
         {"Text -> Table (max)", toTable.max(), 1000, "ms", toTable.cpuMax()},
         {"Table -> Text (max)", toText.max(), 1000, "ms", toText.cpuMax()},
-        {"Text -> Tree (max)", toTree.max(), 1000, "ms", toTree.cpuMax()},
-        {"Tree: search keystroke (max)", treeSearch.max(), 200, "ms", treeSearch.cpuMax()},
+        {"Text -> Tree (max)", toTree.max(), 150, "ms", toTree.cpuMax()},
         {"language switch, content rebuilt (max)", language.max(), -1, "ms", language.cpuMax()},
         {"resident memory holding the listing", rssLoaded, 600, "MB"},
-        {"peak resident memory", peak, 600, "MB"},
+        {"peak resident memory", peak, 300, "MB"},
     };
     if (!flat.isEmpty()) {
         rows.push_back({"Tree, one folder: opening it (max)", openFlat.max(), 100, "ms", openFlat.cpuMax()});

@@ -292,6 +292,17 @@ constexpr std::uint32_t kNoRank = ~std::uint32_t(0);
 std::vector<std::uint32_t> byRank(const ScannedItem *records, std::size_t recordCount, const quint32 *kept,
                                   std::size_t n, const std::uint32_t *ranks, bool foldersFirst)
 {
+    // A few records of many (one folder's rows of a tree) are compared by
+    // their ranks instead: the placement costs a pass over every rank.
+    if (n < recordCount / 32) {
+        std::vector<std::uint32_t> out(kept, kept + n);
+        std::sort(out.begin(), out.end(), [records, ranks, foldersFirst](std::uint32_t a, std::uint32_t b) {
+            if (foldersFirst && records[a].isDirectory() != records[b].isDirectory())
+                return records[a].isDirectory();
+            return ranks[a] < ranks[b];
+        });
+        return out;
+    }
     constexpr std::uint32_t fileBit = std::uint32_t(1) << 31;
     std::vector<std::uint32_t> placed(recordCount, kNoRank);
     std::size_t folders = 0;

@@ -226,6 +226,16 @@ private slots:
             });
             QVERIFY2(listing::sortIndices(items, all, order, &ranks) == expected, qPrintable(rawValue(order)));
             QVERIFY2(listing::sortIndices(items, all, order) == expected, qPrintable(rawValue(order)));
+            // A few of them (the rows of one folder), placed by the same ranks.
+            QList<quint32> few;
+            for (qsizetype i = 0; i < all.size(); i += 97)
+                few.append(all[i]);
+            QList<quint32> fewExpected;
+            for (const quint32 position : std::as_const(expected)) {
+                if (position % 97 == 0)
+                    fewExpected.append(position);
+            }
+            QVERIFY2(listing::sortIndices(items, few, order, &ranks) == fewExpected, qPrintable(rawValue(order)));
         }
     }
 
