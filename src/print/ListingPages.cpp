@@ -192,10 +192,13 @@ struct ListingPages::Laid
 
 namespace {
 
-// Columns of few distinct texts, worth shaping each text once.
+// Columns of few distinct texts, worth shaping each text once: sizes have
+// three digits at most and a unit, counts of items are small numbers. Names
+// and dates are nearly all different.
 bool repeats(PageContent::Role role)
 {
-    return role == PageContent::Role::type || role == PageContent::Role::extension;
+    return role == PageContent::Role::type || role == PageContent::Role::extension
+        || role == PageContent::Role::size || role == PageContent::Role::items;
 }
 
 // Lays out `layout`'s text in lines of `width`, `spacing` apart, as far as
