@@ -145,21 +145,29 @@ qsizetype ListingSnapshot::longestRow(PathMode pathMode) const
 {
     const Lazy<qsizetype> &longest = pathMode == PathMode::nameOnly ? m_searched->longestName : m_searched->longestPath;
     return longest.get([this, pathMode] {
-        // By the bytes of the path, put together in one reused buffer:
-        // reading each line's text would cost far more.
+        // By bytes, from each folder's part measured once: putting the paths
+        // together would cost a walk up the folders for nearly every row of
+        // a sorted listing.
         const ListingView &rows = view();
         const QList<quint32> &order = rows.order();
         const ScannedItem *records = rows.records().constData();
         constexpr qsizetype ahead = 16;
         qsizetype longestAt = -1;
         qsizetype longestSize = -1;
-        ScannedItem::PathBuilder paths;
+        const ItemTable *table = nullptr;
+        std::vector<qsizetype> prefixSizes;
         for (qsizetype i = 0; i < order.size(); ++i) {
             if (i + ahead < order.size())
                 QUARVO_PREFETCH(records + order[i + ahead]);
             const ScannedItem &item = records[order[i]];
-            const qsizetype size =
-                pathMode == PathMode::nameOnly ? item.nameBytes().size() : paths.fullPath(item).size();
+            qsizetype size = item.nameBytes().size();
+            if (pathMode != PathMode::nameOnly && item.table()) {
+                if (item.table() != table) {
+                    table = item.table();
+                    prefixSizes = table->folderPrefixSizes();
+                }
+                size += prefixSizes[item.folder()];
+            }
             if (size > longestSize) {
                 longestSize = size;
                 longestAt = i;

@@ -92,6 +92,16 @@ void ItemTable::appendFolderPrefix(QByteArray &out, std::uint32_t folder) const
         std::memcpy(out.data() + start, m_rootPrefix.constData(), std::size_t(m_rootPrefix.size()));
 }
 
+std::vector<qsizetype> ItemTable::folderPrefixSizes() const
+{
+    // One pass: a folder is added after its parent.
+    std::vector<qsizetype> sizes(m_folders.size());
+    sizes[rootFolder] = m_rootPrefix.size();
+    for (std::size_t f = 1; f < m_folders.size(); ++f)
+        sizes[f] = sizes[m_folders[f].parent] + qsizetype(m_folders[f].nameLength) + 1;
+    return sizes;
+}
+
 void ItemTable::appendFolderPrefixTail(QByteArray &out, std::uint32_t folder, qsizetype maxBytes) const
 {
     qsizetype length = 0;

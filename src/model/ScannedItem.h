@@ -64,6 +64,8 @@ public:
     // Appends the last `maxBytes` bytes of that prefix (all of it when
     // shorter), reading only the folders they come from.
     void appendFolderPrefixTail(QByteArray &out, std::uint32_t folder, qsizetype maxBytes) const;
+    // The size of what appendFolderPrefix appends, for every folder at once.
+    std::vector<qsizetype> folderPrefixSizes() const;
     // The bytes a folder adds to the prefix of its parent's entries: its
     // name (the root's: the whole root prefix). "/" follows it.
     QByteArrayView folderNameOf(std::uint32_t folder) const

@@ -115,6 +115,37 @@ private slots:
         }
     }
 
+    // The text view is as wide as the row with the most bytes in the path
+    // mode shown, found without writing the rows: a deep path with a short
+    // name, a long name near the top, records with a table of their own.
+    void longestRowHasTheMostBytes()
+    {
+        ScannedItem::Builder records("/data");
+        QList<ScannedItem> items;
+        QByteArray folderPath = "/data";
+        for (const QByteArray name : {"aaaa", "bbbb", "cccc"}) {
+            folderPath += '/' + name;
+            items.append(records.add(folderPath, folderPath.size() - name.size(), true, false, 0, std::nullopt));
+        }
+        items.append(records.add(folderPath + "/x", folderPath.size() + 1, false, false, 0, std::nullopt));
+        items.append(records.add("/data/named-longest", 6, false, false, 0, std::nullopt));
+        items.append(file("/data/own-table"));
+        const std::shared_ptr<const Scan> scan = scanOf(items, "/data");
+        for (const PathMode pathMode : {PathMode::fullPath, PathMode::nameOnly}) {
+            ListingOptions options;
+            options.pathMode = pathMode;
+            const ListingSnapshot listing = ListingPipeline::run(scan, options);
+            const QList<QByteArray> lines =
+                formats::plainTextBytes(listing.view(), pathMode, ExtensionMode::withExtension).split('\n');
+            qsizetype expected = 0;
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                if (lines[i].size() > lines[expected].size())
+                    expected = i;
+            }
+            QCOMPARE(listing.longestRow(pathMode), expected);
+        }
+    }
+
     void csvEmpty()
     {
         QCOMPARE(formats::csv(ListingView::inOrder({}), ExtensionMode::withExtension, AppLanguage::en),
