@@ -246,7 +246,10 @@ struct Names
 
 // Reads the names of the open folder `fd` into `names`. Returns false
 // (errno set) when reading fails; names read before the failure are kept.
-bool readNames(int fd, Names &names, std::vector<char> &buffer)
+// A walk told to stop ends the reading early (on a share each read of a
+// large folder's names is a round trip): the names are then partial, and
+// nobody visits them.
+bool readNames(int fd, Names &names, std::vector<char> &buffer, const std::atomic<bool> *cancel)
 {
     auto add = [&names](const char *name, std::uint8_t type) {
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
@@ -265,7 +268,7 @@ bool readNames(int fd, Names &names, std::vector<char> &buffer)
         unsigned char d_type;
         char d_name[1];
     };
-    for (;;) {
+    while (!cancelled(cancel)) {
         const long n = ::syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
         if (n < 0) {
             if (errno == EINTR)
@@ -288,7 +291,7 @@ bool readNames(int fd, Names &names, std::vector<char> &buffer)
     if (copy < 0) {
         ok = false;
     } else if (DIR *dir = ::fdopendir(copy)) {
-        for (;;) {
+        while (!cancelled(cancel)) {
             errno = 0;
             const dirent *d = ::readdir(dir);
             if (!d) {
@@ -519,7 +522,7 @@ public:
         if (fd < 0)
             return describe(m_root, errno);
         auto root = std::make_shared<Dir>();
-        if (!readNames(fd, *root, m_buffer)) {
+        if (!readNames(fd, *root, m_buffer, m_cancel)) {
             const int error = errno;
             ::close(fd);
             return describe(m_root, error);
@@ -564,7 +567,7 @@ public:
         root->inode = st.st_ino;
         root->identityKnown = true;
         // A folder that fails part way keeps the names read before the failure.
-        if (!readNames(fd, *root, m_buffer))
+        if (!readNames(fd, *root, m_buffer, m_cancel))
             reportPath(errno);
         markPruned(*root);
         start(fd, root);
@@ -898,9 +901,12 @@ private:
         delete task;
     }
 
-    // The first task a thread may run now, or none.
+    // The first task a thread may run now, or none; none once the walk is
+    // told to stop, so that it ends with the tasks already running.
     Task *pick()
     {
+        if (cancelled(m_cancel))
+            return nullptr;
         size_t skipped = 0;
         for (Task *task = m_list.next; task != &m_list && skipped < 256;) {
             Task *next = task->next;
@@ -1052,7 +1058,7 @@ private:
             }
             error = errno;
             if (fd >= 0) {
-                if (!readNames(fd, child, buffer))
+                if (!readNames(fd, child, buffer, m_cancel))
                     child.readError = errno;
                 prepare(child);
                 markPruned(child);
