@@ -9,7 +9,11 @@
 //
 // Runs in the foreground until unmounted (fusermount3 -u MOUNTPOINT). On
 // SIGUSR1 it writes the counts so far to FILE as "kind count" lines and
-// starts counting from zero again. Readdir serves one kernel request per
+// starts counting from zero again; two more lines, "asleep_us" and
+// "span_us", give the time all requests spent in their delay together and
+// the time from the first request's start to the last one's end, so that
+// their ratio is how many requests were waiting at once on average, and
+// asleep_us over the count is what one request took. Readdir serves one kernel request per
 // call (the listing is kept per open folder and handed out from the
 // kernel's offset), so a large folder costs as many round trips as the
 // kernel asks for. No readdirplus: a name's attributes are asked for on
@@ -44,15 +48,34 @@ static const char *source;
 static long delay_us;
 static const char *stats_file;
 static atomic_long counts[KINDS];
+static atomic_long asleep_ns;              // summed over requests
+static atomic_long first_ns = LONG_MAX;    // the first request's start
+static atomic_long last_ns;                // the last one's end
+
+static long now_ns(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000L + t.tv_nsec;
+}
 
 static void round_trip(int kind)
 {
     atomic_fetch_add_explicit(&counts[kind], 1, memory_order_relaxed);
+    const long start = now_ns();
+    long first = atomic_load_explicit(&first_ns, memory_order_relaxed);
+    while (start < first && !atomic_compare_exchange_weak(&first_ns, &first, start))
+        ;
     if (delay_us > 0) {
         struct timespec t = {delay_us / 1000000, (delay_us % 1000000) * 1000};
         while (nanosleep(&t, &t) != 0 && errno == EINTR)
             ;
     }
+    const long end = now_ns();
+    atomic_fetch_add_explicit(&asleep_ns, end - start, memory_order_relaxed);
+    long last = atomic_load_explicit(&last_ns, memory_order_relaxed);
+    while (end > last && !atomic_compare_exchange_weak(&last_ns, &last, end))
+        ;
 }
 
 static int real_path(const char *path, char *out)
@@ -220,6 +243,10 @@ static void write_stats(void)
         return;
     for (int k = 0; k < KINDS; ++k)
         fprintf(out, "%s %ld\n", kind_names[k], atomic_exchange(&counts[k], 0));
+    const long first = atomic_exchange(&first_ns, LONG_MAX);
+    const long last = atomic_exchange(&last_ns, 0);
+    fprintf(out, "asleep_us %ld\nspan_us %ld\n", atomic_exchange(&asleep_ns, 0) / 1000,
+            last > first ? (last - first) / 1000 : 0);
     fclose(out);
     rename(temp, stats_file);
 }
