@@ -89,6 +89,7 @@ ListingPages::ListingPages(PageContent content, const QPageLayout &layout, int r
     , m_boldMetrics(m_bold)
     , m_titleMetrics(m_titleFont)
     , m_smallMetrics(m_small)
+    , m_scratch(std::make_unique<Scratch>())
 {
     m_padding = 3 * m_pt;
     m_lineHeight = m_bodyMetrics.lineSpacing();
@@ -188,6 +189,12 @@ struct ListingPages::Laid
     int lines = 0;          // none: nothing to draw
     bool trailing = false;
     QString prefix;         // the Tree's written-out level, before the name
+};
+
+struct ListingPages::Scratch
+{
+    std::vector<std::vector<Laid>> rows;
+    std::vector<Laid> measured;
 };
 
 namespace {
@@ -440,15 +447,16 @@ qreal ListingPages::measureRow(qsizetype row) const
     // Laid out as drawing lays it out, so that both agree on every height,
     // but only what wraps: nothing else can make a row taller than a line.
     const QList<PageContent::Column> &columns = m_content.columns();
-    if (m_measured.empty()) {
+    std::vector<Laid> &measured = m_scratch->measured;
+    if (measured.empty()) {
         for (qsizetype i = 0; i < columns.size(); ++i)
-            m_measured.emplace_back(m_body);
+            measured.emplace_back(m_body);
     }
     int lines = 1;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (!columns[i].wraps)
             continue;
-        Laid &laid = m_measured[std::size_t(i)];
+        Laid &laid = measured[std::size_t(i)];
         QString text = m_content.cell(row, int(i));
         qreal width = m_columnWidth[std::size_t(i)] - 2 * m_padding;
         if (int(i) == m_nameColumn && m_content.shape() != PreviewMode::text) {
@@ -471,15 +479,16 @@ void ListingPages::drawRows(QPainter &painter, int page, qreal top) const
     const qsizetype first = firstRow(page);
     const std::size_t count = std::size_t(endRow(page) - first);
     const QList<PageContent::Column> &columns = m_content.columns();
-    while (m_laidRows.size() < count) {
+    std::vector<std::vector<Laid>> &laidRows = m_scratch->rows;
+    while (laidRows.size() < count) {
         std::vector<Laid> cells;
         for (qsizetype i = 0; i < columns.size(); ++i)
             cells.emplace_back(m_body);
-        m_laidRows.push_back(std::move(cells));
+        laidRows.push_back(std::move(cells));
     }
     std::vector<qreal> tops(count + 1, top);
     for (std::size_t k = 0; k < count; ++k)
-        tops[k + 1] = tops[k] + layOutRow(first + qsizetype(k), m_laidRows[k]);
+        tops[k + 1] = tops[k] + layOutRow(first + qsizetype(k), laidRows[k]);
 
     for (std::size_t k = 0; k < count; ++k) {
         if ((first + qsizetype(k)) % 2 == 1)
@@ -544,7 +553,7 @@ void ListingPages::drawRows(QPainter &painter, int page, qreal top) const
                 const bool name = int(i) == m_nameColumn || columns[i].role == PageContent::Role::line;
                 if ((dimmed ? 2 : name ? 0 : 1) != pen)
                     continue;
-                const Laid &laid = m_laidRows[k][std::size_t(i)];
+                const Laid &laid = laidRows[k][std::size_t(i)];
                 if (laid.lines == 0)
                     continue;
                 QRectF box(m_columnX[std::size_t(i)] + m_padding, tops[k] + m_rowPadding,

@@ -140,8 +140,10 @@ private:
 
     std::vector<qsizetype> m_pageStarts;
     mutable QHash<QString, Shaped> m_shaped;
-    mutable std::vector<std::vector<Laid>> m_laidRows; // one page's rows, reused page after page
-    mutable std::vector<Laid> m_measured;              // one row's, while the pages are found
+    // Laid-out cells kept for reuse: one page's rows while it is drawn, one
+    // row's while the pages are found.
+    struct Scratch;
+    std::unique_ptr<Scratch> m_scratch;
 };
 
 } // namespace print
