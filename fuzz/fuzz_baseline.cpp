@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             "something found in nothing");
     require(result.counts().removed <= records.size(), "more removed than listed");
     for (const ExportFormat format : {ExportFormat::txt, ExportFormat::csv, ExportFormat::json})
-        require(!comparison::bytes(format, result).isEmpty(), "nothing written");
+        require(!comparison::bytes(format, result, AppLanguage::en).isEmpty(), "nothing written");
     return 0;
 }

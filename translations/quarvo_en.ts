@@ -116,6 +116,61 @@
     </message>
 </context>
 <context>
+    <name>Comparing</name>
+    <message>
+        <source>Compare with Saved Listing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>JSON listings (*.json)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is of %2, which is not a folder now; open the folder to compare it with first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is of %2, not of the folder shown, %3. Compare it with %3 anyway?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compare Anyway</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The saved listing %1 and the folder are too large to compare together</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>depth</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>item type</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>visibility</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>exclusions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>.gitignore</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Options differ from the saved listing&apos;s (%1): entries may show as added or removed because of them, not because the folder changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Comparison</name>
     <message>
         <source>folder</source>
@@ -211,6 +266,10 @@
     </message>
     <message>
         <source>%1 added, %2 removed, %3 changed, %4 moved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>moved from %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -477,6 +536,10 @@
         <source>Close</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Compare with Saved Listing...</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ExtensionMode</name>
@@ -592,6 +655,26 @@
         <source>Modified</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>+ Added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>− Removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>~ Changed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>↦ Moved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ItemTreeModel</name>
@@ -606,6 +689,13 @@
     <message>
         <source>Could not be read: %1</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s)</source>
+        <translation>
+            <numerusform>%n change</numerusform>
+            <numerusform>%n changes</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1000,6 +1090,34 @@
         <source>Entries found: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Changes only</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Only what was added, removed, changed or moved since the listing was saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End Comparison</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No differences</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder holds what the saved listing holds</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compared with %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A listing saved of %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>PreviewMode</name>
@@ -1013,6 +1131,13 @@
     </message>
     <message>
         <source>Tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ProceedQuestion</name>
+    <message>
+        <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -116,6 +116,61 @@
     </message>
 </context>
 <context>
+    <name>Comparing</name>
+    <message>
+        <source>Compare with Saved Listing</source>
+        <translation>Сравнение с сохранённым списком</translation>
+    </message>
+    <message>
+        <source>JSON listings (*.json)</source>
+        <translation>Списки JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is of %2, which is not a folder now; open the folder to compare it with first</source>
+        <translation>Сохранённый список %1 — список папки %2, которой больше нет; сначала откройте папку, с которой его сравнить</translation>
+    </message>
+    <message>
+        <source>The saved listing %1 is of %2, not of the folder shown, %3. Compare it with %3 anyway?</source>
+        <translation>Сохранённый список %1 — список папки %2, а не открытой папки %3. Всё равно сравнить его с %3?</translation>
+    </message>
+    <message>
+        <source>Compare Anyway</source>
+        <translation>Всё равно сравнить</translation>
+    </message>
+    <message>
+        <source>The saved listing %1 and the folder are too large to compare together</source>
+        <translation>Сохранённый список %1 и папка слишком велики, чтобы сравнить их</translation>
+    </message>
+    <message>
+        <source>depth</source>
+        <translation>глубина</translation>
+    </message>
+    <message>
+        <source>item type</source>
+        <translation>тип элементов</translation>
+    </message>
+    <message>
+        <source>visibility</source>
+        <translation>видимость</translation>
+    </message>
+    <message>
+        <source>exclusions</source>
+        <translation>исключения</translation>
+    </message>
+    <message>
+        <source>.gitignore</source>
+        <translation>.gitignore</translation>
+    </message>
+    <message>
+        <source>search</source>
+        <translation>поиск</translation>
+    </message>
+    <message>
+        <source>Options differ from the saved listing&apos;s (%1): entries may show as added or removed because of them, not because the folder changed</source>
+        <translation>Параметры отличаются от параметров сохранённого списка (%1): элементы могут оказаться добавленными или удалёнными из-за них, а не из-за изменений в папке</translation>
+    </message>
+</context>
+<context>
     <name>Comparison</name>
     <message>
         <source>folder</source>
@@ -212,6 +267,10 @@
     <message>
         <source>%1 added, %2 removed, %3 changed, %4 moved</source>
         <translation>добавлено: %1, удалено: %2, изменено: %3, перемещено: %4</translation>
+    </message>
+    <message>
+        <source>moved from %1</source>
+        <translation>перемещён из %1</translation>
     </message>
 </context>
 <context>
@@ -477,6 +536,10 @@
         <source>Close</source>
         <translation>Закрыть</translation>
     </message>
+    <message>
+        <source>Compare with Saved Listing...</source>
+        <translation>Сравнить с сохранённым списком...</translation>
+    </message>
 </context>
 <context>
     <name>ExtensionMode</name>
@@ -594,6 +657,26 @@
         <source>Modified</source>
         <translation>Дата</translation>
     </message>
+    <message>
+        <source>+ Added</source>
+        <translation>+ Добавлен</translation>
+    </message>
+    <message>
+        <source>− Removed</source>
+        <translation>− Удалён</translation>
+    </message>
+    <message>
+        <source>~ Changed</source>
+        <translation>~ Изменён</translation>
+    </message>
+    <message>
+        <source>↦ Moved</source>
+        <translation>↦ Перемещён</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Статус</translation>
+    </message>
 </context>
 <context>
     <name>ItemTreeModel</name>
@@ -608,6 +691,14 @@
     <message>
         <source>Could not be read: %1</source>
         <translation>Не удалось прочитать: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s)</source>
+        <translation>
+            <numerusform>%n изменение</numerusform>
+            <numerusform>%n изменения</numerusform>
+            <numerusform>%n изменений</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1005,6 +1096,34 @@
         <source>Entries found: %1</source>
         <translation>Найдено элементов: %1</translation>
     </message>
+    <message>
+        <source>Changes only</source>
+        <translation>Только изменения</translation>
+    </message>
+    <message>
+        <source>Only what was added, removed, changed or moved since the listing was saved</source>
+        <translation>Только то, что добавлено, удалено, изменено или перемещено после сохранения списка</translation>
+    </message>
+    <message>
+        <source>End Comparison</source>
+        <translation>Завершить сравнение</translation>
+    </message>
+    <message>
+        <source>No differences</source>
+        <translation>Различий нет</translation>
+    </message>
+    <message>
+        <source>The folder holds what the saved listing holds</source>
+        <translation>В папке то же, что в сохранённом списке</translation>
+    </message>
+    <message>
+        <source>Compared with %1</source>
+        <translation>Сравнение с %1</translation>
+    </message>
+    <message>
+        <source>A listing saved of %1</source>
+        <translation>Сохранённый список папки %1</translation>
+    </message>
 </context>
 <context>
     <name>PreviewMode</name>
@@ -1019,6 +1138,13 @@
     <message>
         <source>Tree</source>
         <translation>Дерево</translation>
+    </message>
+</context>
+<context>
+    <name>ProceedQuestion</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>

@@ -235,7 +235,7 @@ int compareWithBaseline(ListRequest request)
     if (request.output) {
         const files::WriteResult written =
             files::writeFileAtomically(*request.output, [&](const std::function<bool(QByteArrayView)> &write) {
-                return comparison::write(request.format, *result, write);
+                return comparison::write(request.format, *result, lang, write);
             });
         if (!written.ok) {
             printError(messages::saveFailed(lang, written));
@@ -249,7 +249,7 @@ int compareWithBaseline(ListRequest request)
         names = [](QByteArrayView name) { return terminal::escaped(name); };
     int error = 0;
     bool ok = comparison::write(
-        request.format, *result, [&](QByteArrayView piece) { return writeStdout(piece, error); }, names);
+        request.format, *result, lang, [&](QByteArrayView piece) { return writeStdout(piece, error); }, names);
     if (ok && request.format == ExportFormat::txt)
         ok = writeStdout("\n", error);
     if (!ok) {

@@ -57,6 +57,21 @@ qsizetype Baseline::recordAt(std::uint32_t folder, QByteArrayView name) const
     return found == ChildIndex::none ? -1 : qsizetype(found);
 }
 
+qsizetype Baseline::recordAtPath(QByteArrayView relativePath) const
+{
+    const qsizetype slash = relativePath.lastIndexOf('/');
+    const std::uint32_t folder =
+        slash < 0 ? ScannedItem::TableBuilder::root
+                  : childFolder(ScannedItem::TableBuilder::root, relativePath.first(slash));
+    return recordAt(folder, relativePath.sliced(slash + 1));
+}
+
+std::vector<std::uint32_t> Baseline::foldersOf(const ItemTable &table) const
+{
+    return mapFolders(table, ScannedItem::TableBuilder::root,
+                      [this](std::uint32_t parent, QByteArrayView name) { return childFolder(parent, name); });
+}
+
 // ---- messages ---------------------------------------------------------------
 
 QString BaselineProblem::message(AppLanguage lang, const QString &fileName) const

@@ -59,8 +59,11 @@ public:
     std::uint32_t childFolder(std::uint32_t folder, QByteArrayView name) const;
     // The position of the record `name` in `folder`, or -1.
     qsizetype recordAt(std::uint32_t folder, QByteArrayView name) const;
-    // The table folder of a record's own folder: the one its entries lie in.
-    std::uint32_t folderOf(const ScannedItem &record) const { return record.folder(); }
+    // The record at a path below the folder ("a/b/c"), or -1.
+    qsizetype recordAtPath(QByteArrayView relativePath) const;
+    // Each folder of a walk's table as a folder of this listing (noFolder
+    // where it has none).
+    std::vector<std::uint32_t> foldersOf(const ItemTable &table) const;
 
 private:
     friend class BaselineReader;

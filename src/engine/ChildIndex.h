@@ -5,6 +5,8 @@
 // folder and name an id stands for. A million entries cost 16 MB; a lookup
 // hashes the name once.
 
+#include "ScannedItem.h"
+
 #include <QByteArrayView>
 #include <QHashFunctions>
 
@@ -127,3 +129,20 @@ private:
     std::vector<Slot> m_slots;
     std::size_t m_used = 0;
 };
+
+// Each folder of `table` as a folder of another table, parents first (a
+// table adds a folder after its parent): `child(parent, name)` gives the
+// other table's folder `name` in `parent`, ChildIndex::none where there is
+// none.
+template <typename Child>
+std::vector<std::uint32_t> mapFolders(const ItemTable &table, std::uint32_t root, Child &&child)
+{
+    std::vector<std::uint32_t> mapped(table.folderCount(), ChildIndex::none);
+    mapped[ItemTable::rootFolder] = root;
+    for (std::uint32_t f = 1; f < table.folderCount(); ++f) {
+        const std::uint32_t parent = mapped[table.parentOf(f)];
+        if (parent != ChildIndex::none)
+            mapped[f] = child(parent, table.folderName(f));
+    }
+    return mapped;
+}

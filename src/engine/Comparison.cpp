@@ -202,37 +202,19 @@ Result compare(std::shared_ptr<const Baseline> baseline, const ListingSnapshot &
     const ScannedItem *nowFirst = nowRecords.constData();
     const ScannedItem *thenFirst = thenRecords.constData();
 
-    // Each folder of the walk's table as a folder of the saved listing's,
-    // parents first: a walk adds a folder after its parent.
+    // Each folder of the walk's table as a folder of the saved listing's.
     const ItemTable *table = nowRecords.isEmpty() ? nullptr : nowRecords.first().table();
-    std::vector<std::uint32_t> savedFolder;
-    if (table) {
-        savedFolder.assign(table->folderCount(), Baseline::noFolder);
-        savedFolder[ItemTable::rootFolder] = ScannedItem::TableBuilder::root;
-        for (std::uint32_t f = 1; f < table->folderCount(); ++f) {
-            const std::uint32_t parent = savedFolder[table->parentOf(f)];
-            if (parent != Baseline::noFolder)
-                savedFolder[f] = saved.childFolder(parent, table->folderName(f));
-        }
-    }
+    const std::vector<std::uint32_t> savedFolder = table ? saved.foldersOf(*table) : std::vector<std::uint32_t>();
     // Listed in the same order as the saved listing (the same options and
     // sort), the partner of each entry is most often the saved record after
     // the last one found: asked first, before the index.
     qsizetype expected = 0;
     auto partnerOf = [&](const ScannedItem &item) -> qsizetype {
-        std::uint32_t folder;
-        QByteArrayView name = item.nameBytes();
-        QByteArray path;
-        if (item.table() == table && item.folder() < savedFolder.size()) {
-            folder = savedFolder[item.folder()];
-        } else {
-            // A record of a table of its own: found by its path.
-            path = item.relativePathBytes();
-            const qsizetype slash = path.lastIndexOf('/');
-            folder = slash < 0 ? ScannedItem::TableBuilder::root
-                               : saved.childFolder(ScannedItem::TableBuilder::root, QByteArrayView(path).first(slash));
-            name = QByteArrayView(path).sliced(slash + 1);
-        }
+        // A record of a table of its own is found by its path.
+        if (item.table() != table || item.folder() >= savedFolder.size())
+            return saved.recordAtPath(item.relativePathBytes());
+        const std::uint32_t folder = savedFolder[item.folder()];
+        const QByteArrayView name = item.nameBytes();
         if (folder == Baseline::noFolder)
             return -1;
         qsizetype found = -1;

@@ -135,10 +135,19 @@ Result compare(std::shared_ptr<const Baseline> baseline, const ListingSnapshot &
 bool sameSecond(qint64 then, const FileTime &now);
 
 // The differences as quarvo-list --compare writes them: txt (one line each
-// and a summary), csv or json. Other formats are not written (false).
-bool write(ExportFormat format, const Result &result, const formats::ByteSink &sink,
+// and a summary), csv or json, the words in `lang`. Other formats are not
+// written (false).
+bool write(ExportFormat format, const Result &result, AppLanguage lang, const formats::ByteSink &sink,
            const formats::NameFilter &names = {});
-QByteArray bytes(ExportFormat format, const Result &result);
+QByteArray bytes(ExportFormat format, const Result &result, AppLanguage lang);
+// The text form's lines one at a time, as a view shows them: one per
+// difference, then a blank line and the summary (the summary alone when
+// nothing differs).
+qsizetype textLineCount(const Result &result);
+QString textLine(const Result &result, qsizetype line, AppLanguage lang);
+// What a difference's line says after its path: what changed, where it moved
+// from, what a whole folder held; empty for the others.
+QString describe(const Result &result, const Difference &difference, AppLanguage lang);
 // Whether `format` is one a comparison is written in.
 bool writes(ExportFormat format);
 

@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 struct ListingOptions
 {
     // Which records are listed, and in which order.
@@ -21,6 +24,10 @@ struct ListingOptions
     bool gitignore = false; // leave out what the scan's .gitignore decisions flag
     SortOrder sortOrder = SortOrder::foldersFirst;
     QString query;          // the search as typed; trimmed where it is applied
+    // When set, only the records it flags (one flag per record of the scan)
+    // are listed, applied with the item type: a comparison's rows. Two
+    // options are equal only with the same flags object.
+    std::shared_ptr<const std::vector<bool>> only;
 
     // How each record is written.
     PathMode pathMode = PathMode::nameOnly;

@@ -64,6 +64,7 @@ struct Filtered
 {
     std::shared_ptr<const Admitted> from;
     ItemTypeFilter itemType;
+    std::shared_ptr<const std::vector<bool>> only;
     QList<quint32> kept; // scan order
     qsizetype folders = 0;
 };
@@ -202,7 +203,8 @@ bool gitignoreApplies(const Scan &scan, const ListingOptions &options)
 bool ListingPipeline::isCurrent(const ListingOptions &options) const
 {
     return m_admitted && m_admitted->madeFor(options, gitignoreApplies(*m_scan, options)) && m_filtered
-           && m_filtered->from == m_admitted && m_filtered->itemType == options.itemType && m_sorted
+           && m_filtered->from == m_admitted && m_filtered->itemType == options.itemType
+           && m_filtered->only == options.only && m_sorted
            && m_sorted->from == m_filtered && m_sorted->sortOrder == options.sortOrder && m_searched
            && m_searched->from == m_sorted && m_searched->query == text::trimmed(options.query);
 }
@@ -224,12 +226,22 @@ ListingSnapshot ListingPipeline::snapshot(const ListingOptions &options)
         m_admitted = std::move(admitted);
     }
 
-    if (!m_filtered || m_filtered->from != m_admitted || m_filtered->itemType != options.itemType) {
+    if (!m_filtered || m_filtered->from != m_admitted || m_filtered->itemType != options.itemType
+        || m_filtered->only != options.only) {
         auto filtered = std::make_shared<Filtered>();
         filtered->from = m_admitted;
         filtered->itemType = options.itemType;
+        filtered->only = options.only;
         const ScannedItem *first = records.constData();
-        const QList<quint32> &admitted = m_admitted->positions;
+        QList<quint32> narrowed;
+        if (options.only) {
+            const std::vector<bool> &only = *options.only;
+            for (const quint32 position : m_admitted->positions) {
+                if (position < only.size() && only[position])
+                    narrowed.append(position);
+            }
+        }
+        const QList<quint32> &admitted = options.only ? narrowed : m_admitted->positions;
         qsizetype folders = 0;
         for (const quint32 position : admitted)
             folders += first[position].isDirectory() ? 1 : 0;

@@ -2,7 +2,8 @@
 
 #include "FilterSort.h"
 
-Scan::Scan(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked, std::optional<Ignores> ignores)
+Scan::Scan(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked, std::optional<Ignores> ignores,
+           std::vector<bool> gone)
     : m_folder(std::move(folder))
     , m_depth(depth)
     , m_maxDepth(maxDepth)
@@ -13,6 +14,7 @@ Scan::Scan(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked, 
     , m_stopped(walked.stopped)
     , m_scannedAt(QDateTime::currentDateTime())
     , m_ignores(std::move(ignores))
+    , m_gone(std::move(gone))
 {
     m_holders = m_folders.holders(m_records);
     if (m_ignores)

@@ -39,8 +39,10 @@ public:
     Scan() = default;
 
     // `folder`: the scanned folder's bytes; `walked`: what the walk found.
+    // `gone`: records of entries that are not there now (a saved listing's,
+    // beside the scan's), one flag per record; folder totals leave them out.
     Scan(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked,
-         std::optional<Ignores> ignores = std::nullopt);
+         std::optional<Ignores> ignores = std::nullopt, std::vector<bool> gone = {});
 
     // What git's ignore files decide about the records of a walk of
     // `folder`: the files are read here, and once `stop` is set, no further
@@ -91,6 +93,12 @@ public:
     // thread, and kept for every later one.
     const std::vector<std::uint32_t> &nameRanks() const;
 
+    // Whether the record at `position` is of an entry that is not there now.
+    bool isGone(qsizetype position) const
+    {
+        return std::size_t(position) < m_gone.size() && m_gone[std::size_t(position)];
+    }
+
     // The .gitignore decisions, when the scan made them.
     bool hasIgnoreDecisions() const { return m_ignores.has_value(); }
     const std::vector<bool> &ignored() const;
@@ -108,6 +116,7 @@ private:
     bool m_stopped = false;
     QDateTime m_scannedAt;
     std::optional<Ignores> m_ignores;
+    std::vector<bool> m_gone;
     mutable std::once_flag m_ranksOnce;
     mutable std::vector<std::uint32_t> m_ranks;
 };

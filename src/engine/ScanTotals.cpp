@@ -38,6 +38,8 @@ ScanTotals ScanTotals::count(const Scan &scan, const QList<quint32> &counted)
     // First what each folder holds directly...
     const ScannedItem *records = items.constData();
     for (const quint32 position : counted) {
+        if (scan.isGone(position))
+            continue;
         const ScannedItem &item = records[position];
         FolderTotals &to = holding(holders[position]);
         if (item.isDirectory()) {

@@ -45,10 +45,20 @@ void AppState::flush()
     // it could be made at once; the listing told first, so that a view that
     // repaints it on listingChanged() has nothing left to do on the others
     // (at the end of a scan, several come).
-    const unsigned changes = std::exchange(d->changes, 0);
+    unsigned changes = std::exchange(d->changes, 0);
     bool listingNew = std::exchange(d->listingReplaced, false);
-    if (changes & OptionsChange)
-        listingNew |= d->derivation->request(d->options);
+    if (changes & OptionsChange) {
+        if (d->comparing) {
+            // The comparison follows the options first (at once when small),
+            // held back so that its changes are told with these.
+            ++d->batchDepth;
+            markComparison();
+            --d->batchDepth;
+            changes |= std::exchange(d->changes, 0);
+            listingNew |= std::exchange(d->listingReplaced, false);
+        }
+        listingNew |= d->derivation->request(shownOptions());
+    }
     if (listingNew)
         Q_EMIT listingChanged();
     if (changes & LanguageChange)
@@ -63,6 +73,8 @@ void AppState::flush()
         Q_EMIT exclusionInputChanged();
     if (changes & FeedbackChange)
         Q_EMIT feedbackChanged();
+    if (changes & ComparisonChange)
+        Q_EMIT comparisonChanged();
     if (changes)
         Q_EMIT changed();
 }
@@ -83,8 +95,11 @@ AppLanguage AppState::language() const { return d->options.language; }
 void AppState::setLanguage(AppLanguage v)
 {
     // The table's words are the language's: same rows, other texts.
-    if (assign(d->options.language, v))
+    if (assign(d->options.language, v)) {
+        if (d->comparing)
+            d->comparing->text.reset();
         touched(LanguageChange | OptionsChange);
+    }
 }
 
 std::optional<FolderPath> AppState::currentFolder() const { return d->currentFolder; }
@@ -192,12 +207,25 @@ qsizetype AppState::fileCount() const { return snapshot().fileCount(); }
 
 qsizetype AppState::totalCount() const { return snapshot().size(); }
 
-const QString &AppState::plainTextOutput() const { return d->derivation->shownText(); }
+const QString &AppState::plainTextOutput() const
+{
+    // While comparing, the differences as quarvo-list --compare writes them.
+    if (d->comparing && d->comparing->marks) {
+        std::optional<QString> &text = d->comparing->text;
+        if (!text)
+            text = QString::fromUtf8(comparison::bytes(ExportFormat::txt, d->comparing->marks->result(),
+                                                       d->options.language));
+        return *text;
+    }
+    return d->derivation->shownText();
+}
 
 bool AppState::isDerivingListing() const { return d->derivation->isDeriving(); }
 
 QString AppState::csvOutput() const
 {
+    if (d->comparing && d->comparing->marks)
+        return QString::fromUtf8(comparison::bytes(ExportFormat::csv, d->comparing->marks->result(), d->options.language));
     return formats::csv(listing(), d->options.extensionMode, d->options.language);
 }
 
@@ -223,6 +251,9 @@ void AppState::selectFolder(const FolderPath &folder)
     }
     Batch batch(*this);
     const FolderPath resolved = FolderPath::fromBytes(check.resolvedPathBytes);
+    // A saved listing is held against the folder it was read for.
+    if (d->currentFolder != std::optional<FolderPath>(resolved))
+        endComparison();
     if (assign(d->currentFolder, std::optional<FolderPath>(resolved)))
         touched(FolderChange);
     setFolderPathInput(resolved.displayText());
@@ -262,7 +293,11 @@ void AppState::applyScan(ScanRun::Outcome outcome)
         if (failed)
             setErrorMessage(messages::scanError(d->options.language, *outcome.scan->error()));
         d->report = ScanReport::of(*outcome.scan, d->options.language);
+        const ListingPipeline plain = outcome.pipeline;
         d->listingReplaced |= d->derivation->reset(std::move(outcome.pipeline), d->options);
+        // A comparison holds the saved listing against this scan now.
+        if (d->comparing)
+            compareScan(plain);
         d->isScanning = false;
         touched(ScanChange);
     }

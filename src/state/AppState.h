@@ -12,6 +12,9 @@
 // its own signal, listingChanged(), sent only when what it shows changes.
 // Each view listens to the kinds it shows; reading never emits.
 
+#include "Baseline.h"
+#include "ComparedScan.h"
+#include "Comparison.h"
 #include "Enums.h"
 #include "ExclusionItem.h"
 #include "FeedbackMessages.h"
@@ -37,6 +40,7 @@
 #include <vector>
 
 class AppStateServices; // desktop services; see AppStateServices.h
+struct ComparisonWork;   // what a comparison's worker makes
 
 
 
@@ -198,6 +202,37 @@ public:
     // folder), the format's own extension (".txt" for the tree).
     QString exportFileName(ExportFormat format) const;
 
+    // ---- comparison with a saved listing ----
+    // Compare with Saved Listing...: asks for a JSON listing, then
+    // compareWith() it.
+    void compareWithSavedListing();
+    // Holds the folder against the listing saved in `path`, read off this
+    // thread. One of another folder is compared only after asking; without
+    // a folder, the one it lists is opened. The saved options are taken
+    // over and the folder is scanned again, so that what is compared is the
+    // folder as it is now; a file that is no listing says why in the error
+    // line. While comparing, the listing shows the comparison's rows (the
+    // removed ones too) under every option and search, and the text forms
+    // of Copy and the saves are the differences as quarvo-list --compare
+    // writes them.
+    void compareWith(const QString &path);
+    bool isComparing() const;
+    // The comparison under the current options: each shown record's status,
+    // the differences and their counts. Null while it is being made.
+    std::shared_ptr<const ComparedMarks> comparisonMarks() const;
+    comparison::Counts comparisonCounts() const;
+    // The saved listing's file name, and the folder it lists.
+    QString comparisonFileName() const;
+    QString comparisonFolder() const;
+    // While an option that decides which entries are listed differs from the
+    // saved listing's: "Options differ from the saved listing's: ..."; else
+    // empty.
+    QString comparisonNotice() const;
+    // Only the differences, or every row of the comparison.
+    bool showsChangesOnly() const;
+    void setShowsChangesOnly(bool v);
+    void endComparison();
+
     // Feedback delays; the product uses 2500 and 5000 ms. Tests shorten them.
     void setFeedbackDelays(int copyMs, int exportMs);
     // How often a running scan's progress is polled; 250 ms in the product.
@@ -234,6 +269,9 @@ Q_SIGNALS:
     // The shown listing (its records, their order or how each is written)
     // is another than before; counts and texts follow it.
     void listingChanged();
+    // A comparison began or ended, was made for other options or another
+    // scan, or its changes-only switch moved.
+    void comparisonChanged();
 
 private:
     class Batch;
@@ -244,6 +282,7 @@ private:
         LanguageChange = 8,
         ExclusionInputChange = 16,
         FeedbackChange = 32,
+        ComparisonChange = 64,
     };
     // Properties of these kinds changed.
     void touched(unsigned changes);
@@ -256,6 +295,14 @@ private:
     void writeBytes(const QByteArray &contents, const QString &path, const QString &successMessage);
     void reportWrite(const QString &path, const files::WriteResult &result, const QString &successMessage);
     void applyScan(ScanRun::Outcome outcome);
+
+    // The comparison's own steps (AppStateCompare.cpp).
+    ListingOptions shownOptions() const;
+    void beginComparison(std::shared_ptr<const Baseline> baseline, const QString &fileName);
+    void compareScan(const ListingPipeline &plain);
+    void markComparison();
+    void comparisonMade(quint64 generation, ComparisonWork made);
+    void settleComparison();
 
     struct Private;
     std::unique_ptr<Private> d;

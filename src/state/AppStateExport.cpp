@@ -12,6 +12,8 @@
 
 QString AppState::exportFileName(ExportFormat format) const
 {
+    if (d->comparing && comparison::writes(format))
+        return listingfiles::changesName(d->currentFolder, format);
     return listingfiles::exportName(d->currentFolder, format);
 }
 
@@ -20,19 +22,39 @@ void AppState::copyToClipboard()
     if (!canExport())
         return;
     settleListing();
+    settleComparison();
     services().setClipboardText(plainTextOutput());
-    d->feedback->showCopy(messages::copied(d->options.language, totalCount()));
+    const qsizetype count = d->comparing && d->comparing->marks ? qsizetype(comparisonCounts().total()) : totalCount();
+    d->feedback->showCopy(messages::copied(d->options.language, count));
 }
 
 QByteArray AppState::listingBytes(ExportFormat format)
 {
     settleListing();
+    if (d->comparing) {
+        // The differences as quarvo-list --compare writes them; the forms it
+        // does not write hold the folder as it is now.
+        settleComparison();
+        if (d->comparing && d->comparing->marks) {
+            if (comparison::writes(format))
+                return comparison::bytes(format, d->comparing->marks->result(), d->options.language);
+            return formats::bytes(format, settledSnapshot());
+        }
+    }
     return formats::bytes(format, snapshot());
 }
 
 const ListingSnapshot &AppState::settledSnapshot()
 {
     settleListing();
+    if (d->comparing && d->comparing->marks) {
+        // What is on disk now, not the comparison's rows.
+        ListingPipeline plain = d->comparing->plain;
+        ListingOptions options = d->options;
+        options.only.reset();
+        d->comparing->current = plain.snapshot(options);
+        return d->comparing->current;
+    }
     return snapshot();
 }
 

@@ -57,6 +57,28 @@ struct AppState::Private
     QList<std::function<void()>> afterScan;
 
     bool gitignoreApplies() const { return options.gitignore && scan().hasIgnoreDecisions(); }
+
+    // A comparison with a saved listing, from its start to its end.
+    struct Comparing
+    {
+        QString fileName;
+        std::shared_ptr<const Baseline> baseline;
+        // Over the scan itself: the new side of every comparison made.
+        ListingPipeline plain;
+        // The scan and the saved listing as one scan, and the comparison
+        // under the options of `marked`; null while a worker makes them.
+        std::shared_ptr<const ComparedScan> compared;
+        std::shared_ptr<const ComparedMarks> marks;
+        ListingOptions marked;
+        bool changesOnly = false;
+        bool working = false; // a worker makes them
+        bool again = false;   // the options moved on meanwhile
+        std::optional<QString> text; // the differences as text, made when asked for
+        ListingSnapshot current;      // the folder now, as saved and printed while comparing
+    };
+    std::optional<Comparing> comparing;
+    quint64 comparisonGeneration = 0; // a worker's result for an older one is dropped
+    quint64 baselineReads = 0;        // an older read's answer is dropped
 };
 
 // Holds back the signals of the changes made in its scope, and sends each

@@ -31,6 +31,11 @@ QString exportName(const std::optional<FolderPath> &folder, ExportFormat format,
     return baseName(folder) + kind + formatting::exportStamp(now) + fileExtension(format);
 }
 
+QString changesName(const std::optional<FolderPath> &folder, ExportFormat format, const QDateTime &now)
+{
+    return baseName(folder) + u"_changes_"_s + formatting::exportStamp(now) + fileExtension(format);
+}
+
 QString pdfName(const std::optional<FolderPath> &folder, const QDateTime &now)
 {
     return baseName(folder) + u"_list_"_s + formatting::exportStamp(now) + u".pdf"_s;

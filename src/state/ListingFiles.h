@@ -18,6 +18,11 @@ namespace listingfiles {
 QString exportName(const std::optional<FolderPath> &folder, ExportFormat format,
                    const QDateTime &now = QDateTime::currentDateTime());
 
+// What a comparison's differences are saved as:
+// "<folder>_changes_<yyyyMMdd_HHmmss><extension>".
+QString changesName(const std::optional<FolderPath> &folder, ExportFormat format,
+                    const QDateTime &now = QDateTime::currentDateTime());
+
 // The save dialog's name filter (in `lang`) and default suffix (no dot).
 struct DialogKind
 {

@@ -110,7 +110,9 @@ private:
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
-    , m_state(new AppState(AppStateServices::system(modelessSaveDialog(this)), this))
+    , m_state(new AppState(AppStateServices::system(AppStateServices::Dialogs{
+                               modelessSaveDialog(this), modelessOpenDialog(this), modelessQuestion(this)}),
+                           this))
 {
     setObjectName(QStringLiteral("contentView"));
     setMinimumSize(designedMinimum);

@@ -213,6 +213,11 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
         m_saveAsShaped << action;
     }
     m_afterSaves = menu->addSeparator();
+    // A listing saved as JSON held against the folder now.
+    m_compare = menu->addAction(QString());
+    m_compare->setObjectName(u"compareAction"_s);
+    connect(m_compare, &QAction::triggered, this, [this] { m_state->compareWithSavedListing(); });
+    menu->addSeparator();
     QAction *openDownloads = menu->addAction(QString());
     m_openDownloads = openDownloads;
     openDownloads->setObjectName(u"openDownloadsAction"_s);
@@ -283,6 +288,7 @@ void ExportBarView::retranslate()
                               tr("Save As HTML Page...")};
     for (qsizetype i = 0; i < m_saveAsShaped.size(); ++i)
         m_saveAsShaped[i]->setText(shaped[i]);
+    m_compare->setText(tr("Compare with Saved Listing..."));
     m_openDownloads->setText(tr("Open Downloads Folder"));
     refresh();
 }

@@ -56,6 +56,7 @@ private:
     QAction *m_saveAsTxt = nullptr;
     QAction *m_saveAsCsv = nullptr;
     QList<QAction *> m_saveAsShaped; // tree, JSON, Markdown, HTML
+    QAction *m_compare = nullptr;
     QToolButton *m_dismissError = nullptr;
     QPushButton *m_showList = nullptr;
     QToolButton *m_dismissUnreadable = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Icons.h"
 #include "Style.h"
+#include "UiLanguage.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,11 +35,51 @@ void ItemTableModel::setContents(const ListingView &items, PathMode pathMode, Ex
     endResetModel();
 }
 
+void ItemTableModel::setComparison(std::shared_ptr<const ComparedMarks> marks)
+{
+    if (marks == m_marks)
+        return;
+    if (bool(marks) != bool(m_marks)) {
+        beginResetModel();
+        m_marks = std::move(marks);
+        endResetModel();
+        return;
+    }
+    m_marks = std::move(marks);
+    if (!m_items.isEmpty())
+        Q_EMIT dataChanged(index(0, 0), index(int(m_items.size()) - 1, columnCount() - 1));
+}
+
+QString ItemTableModel::statusText(comparison::Status status)
+{
+    switch (status) {
+    case comparison::Status::added: return tr("+ Added");
+    case comparison::Status::removed: return tr("− Removed");
+    case comparison::Status::changed: return tr("~ Changed");
+    case comparison::Status::moved: return tr("↦ Moved");
+    case comparison::Status::unchanged: break;
+    }
+    return {};
+}
+
+QColor ItemTableModel::statusColor(comparison::Status status)
+{
+    switch (status) {
+    case comparison::Status::added: return style::green();
+    case comparison::Status::removed: return style::withAlpha(style::secondaryText(), 0.75);
+    case comparison::Status::changed: return style::orange();
+    case comparison::Status::moved: return style::blue();
+    case comparison::Status::unchanged: break;
+    }
+    return style::secondaryText();
+}
+
 void ItemTableModel::retranslate()
 {
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     if (!m_items.isEmpty())
-        Q_EMIT dataChanged(index(0, TypeColumn), index(int(m_items.size()) - 1, TypeColumn), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(0, TypeColumn), index(int(m_items.size()) - 1, m_marks ? StatusColumn : TypeColumn),
+                           {Qt::DisplayRole, Qt::ToolTipRole});
 }
 
 int ItemTableModel::rowCount(const QModelIndex &parent) const
@@ -48,7 +89,7 @@ int ItemTableModel::rowCount(const QModelIndex &parent) const
 
 int ItemTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : ColumnCount + (m_marks ? 1 : 0);
 }
 
 QVariant ItemTableModel::data(const QModelIndex &index, int role) const
@@ -57,6 +98,23 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
         return {};
     const ScannedItem &item = m_items.at(index.row());
     const int column = index.column();
+    const qsizetype position = m_items.order().at(index.row());
+    const comparison::Status status = m_marks ? m_marks->status(position) : comparison::Status::unchanged;
+    // What is gone shows in grey, every column of it.
+    const bool gone = status == comparison::Status::removed;
+    if (m_marks && column == StatusColumn) {
+        switch (role) {
+        case Qt::DisplayRole: return statusText(status);
+        case Qt::ForegroundRole: return QBrush(statusColor(status));
+        case Qt::ToolTipRole: {
+            const QString details = m_marks->details(position, uilanguage::installed());
+            return details.isEmpty() ? QVariant() : QVariant(details);
+        }
+        default: return {};
+        }
+    }
+    if (gone && role == Qt::ForegroundRole)
+        return QBrush(statusColor(status));
     switch (role) {
     case Qt::DisplayRole:
         switch (column) {
@@ -98,7 +156,7 @@ QVariant ItemTableModel::data(const QModelIndex &index, int role) const
 
 QVariant ItemTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     return columnTitle(Column(section));
 }
@@ -116,8 +174,8 @@ QString ItemTableModel::columnTitle(Column column)
         return tr("Size");
     case ModifiedColumn:
         return tr("Modified");
-    case ColumnCount:
-        break;
+    case StatusColumn:
+        return tr("Status");
     }
     return {};
 }

@@ -264,7 +264,7 @@ QModelIndexList ItemTreeModel::rememberedExpanded() const
 
 QModelIndex ItemTreeModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (!m_hasContents || row < 0 || column < 0 || column >= ColumnCount)
+    if (!m_hasContents || row < 0 || column < 0 || column >= columnCount())
         return {};
     if (!parent.isValid())
         return row == 0 ? createIndex(0, column, quintptr(0)) : QModelIndex();
@@ -296,7 +296,7 @@ int ItemTreeModel::rowCount(const QModelIndex &parent) const
 
 int ItemTreeModel::columnCount(const QModelIndex &) const
 {
-    return ColumnCount;
+    return ColumnCount + (m_marks ? 1 : 0);
 }
 
 bool ItemTreeModel::hasChildren(const QModelIndex &parent) const
@@ -317,6 +317,46 @@ int ItemTreeModel::readError(const ScannedItem *item) const
     return m_unreadable.value(item->rawPath(), 0);
 }
 
+void ItemTreeModel::setComparison(std::shared_ptr<const ComparedMarks> marks)
+{
+    if (marks == m_marks)
+        return;
+    if (bool(marks) != bool(m_marks)) {
+        beginResetModel();
+        m_marks = std::move(marks);
+        endResetModel();
+        return;
+    }
+    // The same rows; what is said of them may differ.
+    Q_EMIT layoutAboutToBeChanged();
+    m_marks = std::move(marks);
+    Q_EMIT layoutChanged();
+}
+
+QVariant ItemTreeModel::comparisonData(std::int32_t slot, const ScannedItem *item, int role) const
+{
+    const comparison::Status status = item ? m_marks->status(slot) : comparison::Status::unchanged;
+    const qint32 beneath = item ? m_marks->changesBeneath(slot) : qint32(m_marks->result().counts().total());
+    switch (role) {
+    case Qt::DisplayRole: {
+        QString text = ItemTableModel::statusText(status);
+        if (beneath > 0 && !m_marks->isFolded(slot) && !(status == comparison::Status::added || status == comparison::Status::removed)) {
+            const QString count = tr("%n change(s)", nullptr, beneath);
+            text = text.isEmpty() ? count : text + u" \u00B7 "_s + count;
+        }
+        return text;
+    }
+    case Qt::ForegroundRole:
+        return QBrush(status == comparison::Status::unchanged ? m_secondary.color() : ItemTableModel::statusColor(status));
+    case Qt::ToolTipRole: {
+        const QString details = item ? m_marks->details(slot, uilanguage::installed()) : QString();
+        return details.isEmpty() ? QVariant() : QVariant(details);
+    }
+    default:
+        return {};
+    }
+}
+
 QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid))
@@ -325,6 +365,17 @@ QVariant ItemTreeModel::data(const QModelIndex &index, int role) const
     const ScannedItem *item = record(index);
     const bool folder = !item || item->isDirectory();
     const int column = index.column();
+    if (m_marks) {
+        if (column == StatusColumn)
+            return comparisonData(slot, item, role);
+        // What is gone shows in grey, and a gone folder holds nothing now.
+        if (item && m_listing.scan().isGone(slot)) {
+            if (role == Qt::ForegroundRole)
+                return QBrush(ItemTableModel::statusColor(comparison::Status::removed));
+            if (role == Qt::DisplayRole && folder && (column == SizeColumn || column == ItemsColumn))
+                return formatting::missingMark();
+        }
+    }
     // A folder that could not be read holds nothing the scan could see: it
     // says so rather than look empty.
     const int error = role == Qt::DisplayRole || role == Qt::DecorationRole || role == Qt::ToolTipRole
@@ -394,6 +445,8 @@ QVariant ItemTreeModel::headerData(int section, Qt::Orientation orientation, int
         return tr("Items");
     case ModifiedColumn:
         return ItemTableModel::columnTitle(ItemTableModel::ModifiedColumn);
+    case StatusColumn:
+        return m_marks ? ItemTableModel::columnTitle(ItemTableModel::StatusColumn) : QVariant();
     default:
         return {};
     }
@@ -401,7 +454,11 @@ QVariant ItemTreeModel::headerData(int section, Qt::Orientation orientation, int
 
 void ItemTreeModel::retranslate()
 {
-    Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+    Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (m_marks) {
+        Q_EMIT layoutAboutToBeChanged();
+        Q_EMIT layoutChanged();
+    }
 }
 
 Qt::ItemFlags ItemTreeModel::flags(const QModelIndex &index) const

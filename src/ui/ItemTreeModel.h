@@ -11,6 +11,7 @@
 // listed record, listed or not, so that the way to it stays visible. Rows
 // within a folder come in the listing's sort order.
 
+#include "ComparedScan.h"
 #include "ListingSnapshot.h"
 #include "ScannedItem.h"
 #include "ScanTotals.h"
@@ -23,6 +24,7 @@
 #include <QList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class ItemTreeModel : public QAbstractItemModel
@@ -30,7 +32,9 @@ class ItemTreeModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
-    enum Column { NameColumn, SizeColumn, ItemsColumn, ModifiedColumn, ColumnCount };
+    // While a comparison is shown, a fifth column says what each row is and
+    // how many differences lie beneath each folder.
+    enum Column { NameColumn, SizeColumn, ItemsColumn, ModifiedColumn, ColumnCount, StatusColumn = ColumnCount };
 
     explicit ItemTreeModel(QObject *parent = nullptr);
 
@@ -41,6 +45,8 @@ public:
     // order); when only texts or totals change, the rows and the view's
     // expanded folders stay. Returns whether it reset.
     bool setListing(const ListingSnapshot &listing);
+    // The comparison the listing's records belong to, or none.
+    void setComparison(std::shared_ptr<const ComparedMarks> marks);
     // The installed language changed: the column titles follow.
     void retranslate();
 
@@ -100,8 +106,10 @@ private:
     // Why the record could not be read (errno), or 0.
     int readError(const ScannedItem *item) const;
     const FolderTotals *totalsOf(std::int32_t slot) const;
+    QVariant comparisonData(std::int32_t slot, const ScannedItem *item, int role) const;
 
     ListingSnapshot m_listing;
+    std::shared_ptr<const ComparedMarks> m_marks;
     bool m_hasContents = false;
 
     // Per listing, sized once per scan; a listing clears only the slots the

@@ -17,6 +17,7 @@
 #include "Text.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -107,19 +108,22 @@ struct ColumnWidth
     int ideal;
 };
 
-constexpr std::array<ColumnWidth, ItemTableModel::ColumnCount> columnWidths{{
+// The last of each is the Status column, there only while comparing.
+constexpr std::array<ColumnWidth, ItemTableModel::ColumnCount + 1> columnWidths{{
     {220, 300}, // Name
     {60, 80},   // Type
     {60, 80},   // Ext
     {80, 100},  // Size
     {110, 130}, // Modified
+    {90, 110},  // Status
 }};
 
-constexpr std::array<ColumnWidth, ItemTreeModel::ColumnCount> treeColumnWidths{{
+constexpr std::array<ColumnWidth, ItemTreeModel::ColumnCount + 1> treeColumnWidths{{
     {220, 300}, // Name
     {80, 100},  // Size
     {60, 80},   // Items
     {110, 130}, // Modified
+    {110, 170}, // Status
 }};
 
 // The short columns get what their widest usual text needs (`widest`, per
@@ -283,6 +287,52 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
 
     column->addWidget(new Divider(this));
 
+    // ---- comparison bar ----
+    m_compareBar = new QWidget(this);
+    m_compareBar->setObjectName(u"comparisonBar"_s);
+    auto *compareColumn = new QVBoxLayout(m_compareBar);
+    compareColumn->setContentsMargins(0, 0, 0, 0);
+    compareColumn->setSpacing(0);
+    auto *compareRow = new QHBoxLayout;
+    compareRow->setContentsMargins(14, 6, 14, 6);
+    compareRow->setSpacing(10);
+    m_compareTitle = new SingleLineLabel(m_compareBar);
+    m_compareTitle->setObjectName(u"comparisonTitle"_s);
+    m_compareTitle->setFont(sub);
+    m_compareTitle->setElideMode(Qt::ElideMiddle);
+    m_compareTitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    compareRow->addWidget(m_compareTitle, 1);
+    const QColor countColors[4] = {style::green(), ItemTableModel::statusColor(comparison::Status::removed),
+                                   style::orange(), style::blue()};
+    const QString countNames[4] = {u"addedCount"_s, u"removedCount"_s, u"changedCount"_s, u"movedCount"_s};
+    for (int i = 0; i < 4; ++i) {
+        m_compareCounts[i] = new QLabel(m_compareBar);
+        m_compareCounts[i]->setObjectName(countNames[i]);
+        m_compareCounts[i]->setFont(sub);
+        style::setTextColor(m_compareCounts[i], countColors[i]);
+        compareRow->addWidget(m_compareCounts[i]);
+    }
+    m_changesOnly = new QCheckBox(m_compareBar);
+    m_changesOnly->setObjectName(u"changesOnlyCheck"_s);
+    compareRow->addWidget(m_changesOnly);
+    m_endComparison = new QPushButton(m_compareBar);
+    m_endComparison->setObjectName(u"endComparisonButton"_s);
+    m_endComparison->setAutoDefault(false);
+    compareRow->addWidget(m_endComparison);
+    compareColumn->addLayout(compareRow);
+    m_compareNotice = new QLabel(m_compareBar);
+    m_compareNotice->setObjectName(u"comparisonNotice"_s);
+    m_compareNotice->setFont(style::caption());
+    m_compareNotice->setWordWrap(true);
+    m_compareNotice->setContentsMargins(14, 0, 14, 6);
+    style::setTextColor(m_compareNotice, style::orange());
+    compareColumn->addWidget(m_compareNotice);
+    compareColumn->addWidget(new Divider(m_compareBar));
+    m_compareBar->hide();
+    column->addWidget(m_compareBar);
+    connect(m_changesOnly, &QCheckBox::toggled, this, [this](bool on) { m_state->setShowsChangesOnly(on); });
+    connect(m_endComparison, &QPushButton::clicked, m_state, &AppState::endComparison);
+
     // ---- content ----
     auto *content = new QWidget(this);
     content->setObjectName(u"previewContent"_s);
@@ -312,6 +362,8 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     connect(state, &AppState::scanChanged, this, &PreviewAreaView::refresh);
     connect(state, &AppState::folderChanged, this, &PreviewAreaView::refresh);
     connect(state, &AppState::listingChanged, this, &PreviewAreaView::refreshListing);
+    connect(state, &AppState::comparisonChanged, this, &PreviewAreaView::refreshComparison);
+    connect(state, &AppState::optionsChanged, this, &PreviewAreaView::refreshComparison);
     m_search->setText(state->searchQuery());
     connect(state, &AppState::scanProgressChanged, this, &PreviewAreaView::refreshProgress);
     retranslate();
@@ -320,6 +372,8 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
 QList<QWidget *> PreviewAreaView::tabChain() const
 {
     QList<QWidget *> chain{m_search, m_mode};
+    if (m_state->isComparing())
+        chain << m_changesOnly << m_endComparison;
     if (m_contentWidget) {
         if (m_contentWidget->focusPolicy() & Qt::TabFocus)
             chain.append(m_contentWidget);
@@ -359,8 +413,14 @@ void PreviewAreaView::retranslate()
     m_mode->setAccessibleName(tr("Preview"));
     // 140 wide, unless the titles need more.
     m_mode->setFixedWidth(qMax(140, m_mode->sizeHint().width()));
+    m_changesOnly->setText(tr("Changes only"));
+    m_changesOnly->setAccessibleName(tr("Changes only"));
+    m_changesOnly->setToolTip(tr("Only what was added, removed, changed or moved since the listing was saved"));
+    m_endComparison->setText(tr("End Comparison"));
+    m_endComparison->setAccessibleName(tr("End Comparison"));
     retranslateContent();
     refresh();
+    refreshComparison();
 }
 
 void PreviewAreaView::retranslateContent()
@@ -387,6 +447,10 @@ void PreviewAreaView::retranslateContent()
     case Content::noMatch:
         m_pageTitle->setText(tr("No items matching selected filters"));
         m_pageSubtitle->setText(tr("Check visibility, item type, or exclusion settings"));
+        break;
+    case Content::noChanges:
+        m_pageTitle->setText(tr("No differences"));
+        m_pageSubtitle->setText(tr("The folder holds what the saved listing holds"));
         break;
     case Content::text:
         m_textView->setContextMenuTexts(tr("Copy"), tr("Select All"));
@@ -446,7 +510,7 @@ PreviewAreaView::Content PreviewAreaView::wantedContent() const
     if (m_state->scanFailed())
         return Content::scanFailed;
     if (m_state->listing().isEmpty())
-        return Content::noMatch;
+        return m_state->showsChangesOnly() && m_state->comparisonMarks() ? Content::noChanges : Content::noMatch;
     switch (m_previewMode) {
     case PreviewMode::text: return Content::text;
     case PreviewMode::table: return Content::table;
@@ -511,11 +575,20 @@ void PreviewAreaView::refreshListing()
     // keeps until the listing for newer options is ready.
     const ListingSnapshot &shown = m_state->snapshot();
     const ListingOptions &options = shown.options();
+    // A comparison's rows are records of its own scan: the marks come with
+    // them, and the text is its differences.
+    const std::shared_ptr<const ComparedMarks> marks = m_state->comparisonMarks();
+    const bool compared = marks && shown.sharedScan() == marks->compared().merged();
     if (m_content == Content::text) {
-        m_textView->setLines(std::make_shared<ListingTextLines>(shown));
+        if (compared)
+            m_textView->setLines(std::make_shared<ComparisonTextLines>(marks, m_state->language()));
+        else
+            m_textView->setLines(std::make_shared<ListingTextLines>(shown));
     } else if (m_content == Content::table) {
+        m_model->setComparison(compared ? marks : nullptr);
         m_model->setContents(shown.view(), options.pathMode, options.extensionMode);
     } else if (m_content == Content::tree) {
+        m_treeModel->setComparison(compared ? marks : nullptr);
         refreshTree();
     }
 }
@@ -540,6 +613,9 @@ void PreviewAreaView::showContent(Content content)
         break;
     case Content::noMatch:
         next = makeMessage(u"noMatchState"_s, u"line.3.horizontal.decrease.circle"_s, 42);
+        break;
+    case Content::noChanges:
+        next = makeMessage(u"noChangesState"_s, u"checkmark.circle.fill"_s, 42);
         break;
     case Content::text:
         next = makeTextPreview();
@@ -570,7 +646,7 @@ void PreviewAreaView::showContent(Content content)
         m_stopButton = nullptr;
     }
     if (content != Content::scanning && content != Content::noFolder && content != Content::scanFailed
-        && content != Content::noMatch) {
+        && content != Content::noMatch && content != Content::noChanges) {
         m_pageTitle = nullptr;
         m_pageSubtitle = nullptr;
     }
@@ -593,7 +669,8 @@ void PreviewAreaView::showContent(Content content)
         // a scan runs, or on the mode switch above a message.
         if (hadFocus) {
             const QList<QWidget *> chain = tabChain();
-            QWidget *focusable = chain.size() > 2 ? chain.at(2) : m_mode;
+            const qsizetype first = m_state->isComparing() ? 4 : 2; // the content's first control
+            QWidget *focusable = chain.size() > first ? chain.at(first) : m_mode;
             focusable->setFocus(Qt::OtherFocusReason);
         }
     }
@@ -709,9 +786,17 @@ QWidget *PreviewAreaView::makeTable()
     rows->setDefaultSectionSize(rowHeight(m_table));
     rows->setMinimumSectionSize(rowHeight(m_table));
 
-    const std::array<QString, ItemTableModel::ColumnCount> widest{
-        QString(), ItemTableModel::tr("Folder"), u"WWWWWW"_s, widestSize(), widestDate()};
-    sizeColumns(m_table, m_table->horizontalHeader(), columnWidths, widest);
+    m_viewsCompare = m_state->comparisonMarks() != nullptr;
+    m_model->setComparison(m_state->comparisonMarks());
+    const std::array<QString, ItemTableModel::ColumnCount + 1> widest{
+        QString(), ItemTableModel::tr("Folder"), u"WWWWWW"_s, widestSize(), widestDate(),
+        ItemTableModel::statusText(comparison::Status::removed)};
+    const std::size_t columns = std::size_t(m_model->columnCount());
+    sizeColumns(m_table, m_table->horizontalHeader(), std::span(columnWidths).first(columns),
+                std::span(widest).first(columns));
+    // What a row is reads first.
+    if (m_viewsCompare)
+        m_table->horizontalHeader()->moveSection(ItemTableModel::StatusColumn, 0);
     return m_table;
 }
 
@@ -731,9 +816,15 @@ QWidget *PreviewAreaView::makeTree()
 
     // The Items column also says when a folder could not be read.
     const QString notRead = ItemTreeModel::tr("not read");
-    const std::array<QString, ItemTreeModel::ColumnCount> widest{
-        QString(), widestSize(), notRead.size() > 7 ? notRead : u"9999999"_s, widestDate()};
-    sizeColumns(m_tree, m_tree->header(), treeColumnWidths, widest);
+    m_viewsCompare = m_state->comparisonMarks() != nullptr;
+    m_treeModel->setComparison(m_state->comparisonMarks());
+    const std::array<QString, ItemTreeModel::ColumnCount + 1> widest{
+        QString(), widestSize(), notRead.size() > 7 ? notRead : u"9999999"_s, widestDate(),
+        ItemTableModel::statusText(comparison::Status::changed) + u" \u00B7 "_s + ItemTreeModel::tr("%n change(s)", nullptr, 999)};
+    const std::size_t columns = std::size_t(m_treeModel->columnCount());
+    sizeColumns(m_tree, m_tree->header(), std::span(treeColumnWidths).first(columns), std::span(widest).first(columns));
+    if (m_viewsCompare)
+        m_tree->header()->moveSection(ItemTreeModel::StatusColumn, 1);
 
     connect(m_tree, &QTreeView::expanded, m_tree, [this](const QModelIndex &index) {
         if (!m_expandingTree)
@@ -764,4 +855,42 @@ void PreviewAreaView::refreshTree()
             m_tree->expand(index);
     }
     m_expandingTree = false;
+}
+
+void PreviewAreaView::refreshComparison()
+{
+    const bool comparing = m_state->isComparing();
+    const bool barWas = !m_compareBar->isHidden();
+    style::setShown(m_compareBar, comparing);
+    if (comparing) {
+        const QString folder = m_state->comparisonFolder();
+        m_compareTitle->setText(tr("Compared with %1").arg(m_state->comparisonFileName()));
+        m_compareTitle->setToolTip(tr("A listing saved of %1").arg(folder));
+        const std::shared_ptr<const ComparedMarks> marks = m_state->comparisonMarks();
+        const comparison::Counts counts = m_state->comparisonCounts();
+        // "+3 −1 ~2 ↦1", each in its colour; read out as words.
+        const qint64 values[4] = {counts.added, counts.removed, counts.changed, counts.moved};
+        const QString signs[4] = {u"+"_s, u"\u2212"_s, u"~"_s, u"\u21A6"_s};
+        for (int i = 0; i < 4; ++i) {
+            style::setTextIfChanged(m_compareCounts[i], marks ? signs[i] + QString::number(values[i]) : signs[i] + u"\u2026"_s);
+            m_compareCounts[i]->setAccessibleName(marks ? comparison::summary(counts, m_state->language()) : QString());
+        }
+        const QString notice = m_state->comparisonNotice();
+        m_compareNotice->setText(notice);
+        style::setShown(m_compareNotice, !notice.isEmpty());
+        if (m_changesOnly->isChecked() != m_state->showsChangesOnly()) {
+            const QSignalBlocker quiet(m_changesOnly);
+            m_changesOnly->setChecked(m_state->showsChangesOnly());
+        }
+    }
+    if (barWas != comparing)
+        Q_EMIT tabChainChanged();
+    // The table and the tree gain or lose their Status column: made anew.
+    const bool viewsCompare = m_state->comparisonMarks() != nullptr;
+    if ((m_content == Content::table || m_content == Content::tree) && viewsCompare != m_viewsCompare) {
+        const Content shown = m_content;
+        showContent(Content::none);
+        showContent(shown);
+    }
+    refreshListing();
 }

@@ -14,6 +14,7 @@ class AppState;
 class SingleLineLabel;
 class ItemTableModel;
 class ItemTreeModel;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,11 +37,12 @@ public:
     void setPreviewMode(PreviewMode mode);
 
     // What the content area shows, in the order the conditions are tested.
-    enum class Content { none, scanning, noFolder, scanFailed, noMatch, text, table, tree };
+    enum class Content { none, scanning, noFolder, scanFailed, noMatch, noChanges, text, table, tree };
     Content content() const { return m_content; }
 
-    // Its controls in the order Tab visits them: the search, the mode, then
-    // what the content area shows.
+    // Its controls in the order Tab visits them: the search, the mode, the
+    // comparison's switches while one is shown, then what the content area
+    // shows.
     QList<QWidget *> tabChain() const;
 
 Q_SIGNALS:
@@ -69,6 +71,7 @@ private:
     QWidget *makeTable();
     QWidget *makeTree();
     void refreshTree();
+    void refreshComparison();
 
     AppState *m_state;
     PreviewMode m_previewMode = PreviewMode::text;
@@ -96,4 +99,14 @@ private:
     QPushButton *m_stopButton = nullptr;
     QLabel *m_progressCount = nullptr; // in the scanning state
     SingleLineLabel *m_progressFolder = nullptr;
+
+    // Shown while a comparison is: what is compared, its counts, the notice
+    // when options differ, Changes only and End Comparison.
+    QWidget *m_compareBar;
+    SingleLineLabel *m_compareTitle;
+    QLabel *m_compareCounts[4];
+    QLabel *m_compareNotice;
+    QCheckBox *m_changesOnly;
+    QPushButton *m_endComparison;
+    bool m_viewsCompare = false; // the table or tree shown was made for a comparison
 };

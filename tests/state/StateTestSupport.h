@@ -117,6 +117,21 @@ public:
     };
     std::optional<SaveRequest> pendingSave;
 
+    struct OpenRequest
+    {
+        QString title;
+        QString filter;
+        std::function<void(std::optional<QString>)> done;
+    };
+    std::optional<OpenRequest> pendingOpen;
+    struct Question
+    {
+        QString question;
+        QString proceed;
+        std::function<void(bool)> done;
+    };
+    std::optional<Question> pendingQuestion;
+
     void setClipboardText(const QString &text) override { clipboard.append(text); }
     std::optional<QString> downloadsFolder() override { return downloads; }
     files::WriteResult writeFile(const QString &path, const QByteArray &bytes) override
@@ -130,12 +145,38 @@ public:
         pendingSave = SaveRequest{proposedName, filter, suffix, std::move(done)};
     }
 
+    void askOpenPath(const QString &title, const QString &filter,
+                     std::function<void(std::optional<QString>)> done) override
+    {
+        pendingOpen = OpenRequest{title, filter, std::move(done)};
+    }
+    void askToProceed(const QString &question, const QString &proceed, std::function<void(bool)> done) override
+    {
+        pendingQuestion = Question{question, proceed, std::move(done)};
+    }
+
     void runLater(int ms, QObject *context, std::function<void()> done) override
     {
         if (clock)
             clock->start(ms, context, std::move(done));
         else
             AppStateServices::runLater(ms, context, std::move(done));
+    }
+
+    // Closes the file dialog with `path` (nothing: cancelled).
+    void answerOpen(std::optional<QString> path)
+    {
+        QVERIFY(pendingOpen);
+        auto done = std::move(pendingOpen->done);
+        pendingOpen.reset();
+        done(std::move(path));
+    }
+    void answerQuestion(bool proceed)
+    {
+        QVERIFY(pendingQuestion);
+        auto done = std::move(pendingQuestion->done);
+        pendingQuestion.reset();
+        done(proceed);
     }
 
     // Closes the open dialog with `path` (nothing: cancelled).

@@ -137,47 +137,51 @@ QByteArray changeDetails(const Result &result, const Difference &d, AppLanguage 
     return joined;
 }
 
-bool writeText(const Result &result, const formats::ByteSink &sink, const formats::NameFilter &names)
+// One difference's line: "+ path", "- path  (what it held)", "~ path  (what
+// changed)", "> old → new".
+QByteArray lineOf(const Result &result, const Difference &d, AppLanguage lang, const formats::NameFilter &names)
+{
+    QByteArray line;
+    switch (d.status) {
+    case Status::added:
+    case Status::removed: {
+        line += d.status == Status::added ? "+ " : "- ";
+        appendPath(line, subjectOf(result, d), names);
+        const QString contents = d.wholeFolder ? contentsText(d.beneath, lang) : QString();
+        if (!contents.isEmpty())
+            line += "  (" + contents.toUtf8() + ')';
+        break;
+    }
+    case Status::changed:
+        line += "~ ";
+        appendPath(line, nowOf(result, d), names);
+        line += "  (" + changeDetails(result, d, lang, names) + ')';
+        break;
+    case Status::moved:
+        line += "> ";
+        appendPath(line, thenOf(result, d), names);
+        line += " \xE2\x86\x92 ";
+        appendPath(line, nowOf(result, d), names);
+        break;
+    case Status::unchanged:
+        break;
+    }
+    return line;
+}
+
+bool writeText(const Result &result, AppLanguage lang, const formats::ByteSink &sink, const formats::NameFilter &names)
 {
     Out out(sink);
-    const AppLanguage lang = result.current().options().language;
-    QByteArray line;
-    bool first = true;
-    for (const Difference &d : result.differences()) {
-        if (out.failed())
-            break;
-        line = first ? QByteArray() : QByteArray("\n");
-        first = false;
-        switch (d.status) {
-        case Status::added:
-        case Status::removed: {
-            const ScannedItem &item = subjectOf(result, d);
-            line += d.status == Status::added ? "+ " : "- ";
-            appendPath(line, item, names);
-            const QString contents = d.wholeFolder ? contentsText(d.beneath, lang) : QString();
-            if (!contents.isEmpty())
-                line += "  (" + contents.toUtf8() + ')';
-            break;
-        }
-        case Status::changed:
-            line += "~ ";
-            appendPath(line, nowOf(result, d), names);
-            line += "  (" + changeDetails(result, d, lang, names) + ')';
-            break;
-        case Status::moved:
-            line += "> ";
-            appendPath(line, thenOf(result, d), names);
-            line += " \xE2\x86\x92 ";
-            appendPath(line, nowOf(result, d), names);
-            break;
-        case Status::unchanged:
-            break;
-        }
-        out << line;
+    const qsizetype lines = textLineCount(result);
+    for (qsizetype i = 0; i < lines && !out.failed(); ++i) {
+        if (i > 0)
+            out << '\n';
+        const qsizetype differences = qsizetype(result.differences().size());
+        if (i < differences)
+            out << lineOf(result, result.differences()[std::size_t(i)], lang, names);
+        else if (i == lines - 1)
+            out.text(summary(result.counts(), lang));
     }
-    if (!result.isEmpty())
-        out << "\n\n";
-    out.text(summary(result.counts(), lang));
     return out.finish();
 }
 
@@ -213,10 +217,9 @@ QByteArray digits(qint64 n)
     return out;
 }
 
-bool writeCsv(const Result &result, const formats::ByteSink &sink, const formats::NameFilter &names)
+bool writeCsv(const Result &result, AppLanguage lang, const formats::ByteSink &sink, const formats::NameFilter &names)
 {
     Out out(sink);
-    const AppLanguage lang = result.current().options().language;
     const i18n::Texts words = i18n::in(lang);
     const QStringList headers{
         say(lang, QT_TRANSLATE_NOOP("Comparison", "Status")),
@@ -401,11 +404,12 @@ bool writes(ExportFormat format)
     return format == ExportFormat::txt || format == ExportFormat::csv || format == ExportFormat::json;
 }
 
-bool write(ExportFormat format, const Result &result, const formats::ByteSink &sink, const formats::NameFilter &names)
+bool write(ExportFormat format, const Result &result, AppLanguage lang, const formats::ByteSink &sink,
+           const formats::NameFilter &names)
 {
     switch (format) {
-    case ExportFormat::txt: return writeText(result, sink, names);
-    case ExportFormat::csv: return writeCsv(result, sink, names);
+    case ExportFormat::txt: return writeText(result, lang, sink, names);
+    case ExportFormat::csv: return writeCsv(result, lang, sink, names);
     case ExportFormat::json: return writeJson(result, sink);
     case ExportFormat::tree:
     case ExportFormat::markdown:
@@ -414,14 +418,46 @@ bool write(ExportFormat format, const Result &result, const formats::ByteSink &s
     return false;
 }
 
-QByteArray bytes(ExportFormat format, const Result &result)
+QByteArray bytes(ExportFormat format, const Result &result, AppLanguage lang)
 {
     QByteArray all;
-    write(format, result, [&all](QByteArrayView piece) {
+    write(format, result, lang, [&all](QByteArrayView piece) {
         all += piece;
         return true;
     });
     return all;
+}
+
+qsizetype textLineCount(const Result &result)
+{
+    return result.isEmpty() ? 1 : qsizetype(result.differences().size()) + 2;
+}
+
+QString textLine(const Result &result, qsizetype line, AppLanguage lang)
+{
+    const qsizetype differences = qsizetype(result.differences().size());
+    if (line >= 0 && line < differences)
+        return QString::fromUtf8(lineOf(result, result.differences()[std::size_t(line)], lang, {}));
+    if (line == textLineCount(result) - 1)
+        return summary(result.counts(), lang);
+    return {};
+}
+
+QString describe(const Result &result, const Difference &difference, AppLanguage lang)
+{
+    switch (difference.status) {
+    case Status::changed:
+        return QString::fromUtf8(changeDetails(result, difference, lang, {}));
+    case Status::moved:
+        return say(lang, QT_TRANSLATE_NOOP("Comparison", "moved from %1"))
+            .arg(QString::fromUtf8(formats::detail::lossy(pathOf(thenOf(result, difference)))));
+    case Status::added:
+    case Status::removed:
+        return difference.wholeFolder ? contentsText(difference.beneath, lang) : QString();
+    case Status::unchanged:
+        break;
+    }
+    return {};
 }
 
 QString summary(const Counts &counts, AppLanguage lang)

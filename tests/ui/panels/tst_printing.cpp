@@ -298,7 +298,7 @@ private Q_SLOTS:
         for (QAction *action : menu->actions())
             names << (action->isSeparator() ? u"|"_s : action->objectName());
         QCOMPARE(names.join(u' '), u"saveAsTxtAction saveAsCsvAction | saveAsTreeAction saveAsJsonAction "
-                                   u"saveAsMarkdownAction saveAsHtmlAction saveAsPdfAction | openDownloadsAction"_s);
+                                   u"saveAsMarkdownAction saveAsHtmlAction saveAsPdfAction | compareAction | openDownloadsAction"_s);
         QCOMPARE(view.printing()->saveAsPdfAction()->text(), u"Save As PDF..."_s);
         switchLanguage(*view.state(), AppLanguage::ru);
         QCOMPARE(view.printing()->saveAsPdfAction()->text(), u"Сохранить как PDF..."_s);
