@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -385,7 +386,9 @@ private slots:
                     &cancel, {}, {requests, true});
                 QCOMPARE(visits, c.stopAfter);
                 QCOMPARE(log.size(), c.stopAfter);
-                QCOMPARE(threads(), threadsBefore);
+                // A joined thread may still be listed for a moment while
+                // the kernel finishes its exit.
+                QTRY_COMPARE(threads(), threadsBefore);
                 QCOMPARE(openDescriptors(), before);
             }
         }
@@ -509,11 +512,12 @@ private slots:
             if (swappedIn.load() || !(reopened == swapped || reopened.startsWith(swapped + '/')))
                 return;
             swappedIn.store(true);
-            QCOMPARE(::rename(swapped.constData(), (swapped + "-real").constData()), 0);
+            // In one step: a thread ahead that found no folder there for a
+            // moment would rightly take it for one that vanished.
+            const QByteArray other = link ? swapped + "-real" : decoy;
             if (link)
-                QVERIFY(makeLink(decoy, swapped));
-            else
-                QCOMPARE(::rename(decoy.constData(), swapped.constData()), 0);
+                QVERIFY(makeLink(decoy, other));
+            QCOMPARE(::renameat2(AT_FDCWD, other.constData(), AT_FDCWD, swapped.constData(), RENAME_EXCHANGE), 0);
         });
         const int before = openDescriptors();
         Log log;
@@ -545,7 +549,14 @@ private slots:
                 QVERIFY2(expected.contains(line), line.constData());
             }
         }
-        QVERIFY(failures >= 1);
+        // On one thread the re-open that swapped passes the swapped folder.
+        // Threads ahead may instead re-open from a descriptor below it, still
+        // the real folder's: nothing then went through the swap, and the
+        // walk is whole. What it could not reach is never dropped unsaid.
+        if (requests == 1)
+            QVERIFY(failures >= 1);
+        else
+            QVERIFY2(failures >= 1 || log == expected, "entries went missing without a failure");
         QCOMPARE(QSet<QByteArray>(log.begin(), log.end()).size(), log.size());
         // Above it the walk goes on.
         QCOMPARE(linesWith(log, "visit " + path(chain[0] + '/' + sibling(chain[1])) + ' '), 1);
