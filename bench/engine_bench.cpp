@@ -145,6 +145,27 @@ void registerAll()
         });
     }
 
+    // No stage at all: one read of each record and of its name's first byte,
+    // in the order of a sorted listing, which every stage after the sort
+    // pays. How it grows from 100k to 1M is the memory's doing, not an
+    // algorithm's: 100k records and their names fit in the processor's
+    // last-level cache, a million do not.
+    registerSized("floor/readInSortedOrder", [](benchmark::State &state) {
+        const auto &items = bench::syntheticRecords(state.range(0));
+        const QList<quint32> all = listing::filterIndices(items, ItemTypeFilter::all, VisibilityFilter::all, {});
+        const std::vector<std::uint32_t> ranks = listing::nameRanks(items);
+        const QList<quint32> order = listing::sortIndices(items, all, SortOrder::alphabetical, &ranks);
+        for (auto _ : state) {
+            qint64 sum = 0;
+            for (const quint32 p : order) {
+                const ScannedItem &item = items[p];
+                const QByteArrayView name = item.nameBytes();
+                sum += item.size() + (name.isEmpty() ? 0 : name.front());
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+    });
+
     // One keystroke: the query grows by one character over the sorted list.
     // "e" keeps most records (the cost of copying them), "repo" few.
     for (const char *query : {"e", "repo", "отч"}) {
