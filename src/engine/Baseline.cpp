@@ -1,6 +1,7 @@
 #include "Baseline.h"
 
 #include "Messages.h"
+#include "Prefetch.h"
 #include "Text.h"
 #include "Translations.h"
 
@@ -326,11 +327,6 @@ void appendUtf8(QByteArray &out, char32_t code)
     }
 }
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
-#else
-#define QUARVO_PREFETCH(address) ((void)(address))
-#endif
 
 // Where the bytes that a string holds as they are end: at a quote, a
 // backslash or a control character. Eight bytes at a time, since the names

@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
-#else
-#define QUARVO_PREFETCH(address) ((void)(address))
-#endif
+#include "Prefetch.h"
 
 namespace {
 

@@ -8,11 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#if defined(__GNUC__) || defined(__clang__)
-#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
-#else
-#define QUARVO_PREFETCH(address) ((void)(address))
-#endif
+#include "Prefetch.h"
 
 namespace {
 

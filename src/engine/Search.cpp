@@ -16,11 +16,10 @@
 #include <emmintrin.h>
 #endif
 
+#include "Prefetch.h"
+
 #if defined(__GNUC__) || defined(__clang__)
-#define QUARVO_PREFETCH(address) __builtin_prefetch(address)
 #define QUARVO_CTZ(bits) __builtin_ctz(bits)
-#else
-#define QUARVO_PREFETCH(address) ((void)(address))
 #endif
 
 namespace listing {
