@@ -26,13 +26,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QWindow>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-
-namespace {
 
 // Holds the options panel (and the exclusions editor inside it) at its full
 // height, and scrolls it when the window is too short or too narrow for it:
@@ -52,10 +51,13 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         setWidget(panel);
         panel->installEventFilter(this);
-        // A control reached with Tab is scrolled into view.
+        // A control reached with Tab is scrolled into view, the whole of it
+        // (ensureWidgetVisible() would show only a text field's cursor).
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-            if (now && widget()->isAncestorOf(now))
-                ensureWidgetVisible(now, 4, 4);
+            if (!now || !widget()->isAncestorOf(now))
+                return;
+            const QRect at(now->mapTo(widget(), QPoint()), now->size());
+            ensureVisible(at.center().x(), at.center().y(), at.width() / 2 + 4, at.height() / 2 + 4);
         });
     }
 
@@ -70,6 +72,24 @@ public:
     QSize minimumSizeHint() const override
     {
         return {qMin(widget()->minimumSizeHint().width(), 240), 0};
+    }
+
+    // How much of `room` to take: the whole panel where it fits, else whole
+    // rows of options (the exclusions editor's part scrolls as it is), so
+    // that no row shows only the tops of its labels.
+    int heightFor(int room) const
+    {
+        auto *options = static_cast<const OptionsPanelView *>(widget());
+        const int w = qMax(viewport()->width(), options->minimumSizeHint().width());
+        const int bar = options->minimumSizeHint().width() > width() ? horizontalScrollBar()->sizeHint().height() : 0;
+        const int full = naturalHeight(w) + bar;
+        if (room >= full)
+            return full;
+        if (room >= options->secondRowEnd() + bar)
+            return room;
+        if (room >= options->firstRowEnd() + bar)
+            return options->firstRowEnd() + bar;
+        return qMax(0, room);
     }
 
 protected:
@@ -106,7 +126,6 @@ private:
     }
 };
 
-} // namespace
 
 ContentView::ContentView(QWidget *parent)
     : QWidget(parent)
@@ -185,7 +204,8 @@ void ContentView::build()
     m_preview = new PreviewAreaView(m_state, m_content);
     m_exportBar = new ExportBarView(m_state, m_content);
     column->addWidget(m_dropZone);
-    column->addWidget(new OptionsScroller(m_options, m_content));
+    m_scroller = new OptionsScroller(m_options, m_content);
+    column->addWidget(m_scroller);
     column->addWidget(m_preview, 1);
     column->addWidget(m_exportBar);
     // The pages take the preview's shape as it is when a print starts.
@@ -198,6 +218,36 @@ void ContentView::build()
     for (QLineEdit *edit : m_content->findChildren<QLineEdit *>())
         edit->setAcceptDrops(false);
     m_layout->addWidget(m_content);
+    // Banners, the comparison bar and the editor come and go: the options
+    // get what the rest leaves.
+    m_content->installEventFilter(this);
+}
+
+void ContentView::fitOptions()
+{
+    if (!m_scroller)
+        return;
+    const QMargins margins = m_column->contentsMargins();
+    const int width = m_content->width() - margins.left() - margins.right();
+    // The listing's eight lines and the export bar first.
+    int others = 0;
+    int shown = 0;
+    for (int i = 0; i < m_column->count(); ++i) {
+        QLayoutItem *item = m_column->itemAt(i);
+        if (item->isEmpty())
+            continue;
+        ++shown;
+        if (item->widget() == m_scroller)
+            continue;
+        if (item->widget() == m_preview)
+            others += item->minimumSize().height();
+        else
+            others += item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+    }
+    const int room = m_content->height() - margins.top() - margins.bottom() - (shown - 1) * m_column->spacing() - others;
+    const int height = m_scroller->heightFor(room);
+    if (m_scroller->minimumHeight() != height || m_scroller->maximumHeight() != height)
+        m_scroller->setFixedHeight(height);
 }
 
 void ContentView::orderTabs()
@@ -254,6 +304,8 @@ bool ContentView::eventFilter(QObject *watched, QEvent *event)
 {
     // Only Tab and a click move the keys on purpose; a control taken away
     // moves them too, and that is what is undone when the scan ends.
+    if (watched == m_content && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
+        fitOptions();
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && isAncestorOf(widget)) {
         if (event->type() == QEvent::KeyPress) {
@@ -285,10 +337,7 @@ void ContentView::fitToScreen()
     if (!screen)
         return;
     QWidget *top = window();
-    QSize room = screen->availableGeometry().size();
-    const QSize frame = top->frameGeometry().size() - top->geometry().size();
-    // The window manager's frame is not known before the window is mapped.
-    room -= frame.isEmpty() ? QSize(16, 48) : frame;
+    QSize room = screen->availableGeometry().size() - frameAllowance(top);
     if (top != this) {
         // What the window holds besides this view: the menu bar.
         if (QLayout *layout = top->layout())
@@ -304,6 +353,14 @@ void ContentView::fitToScreen()
         top->layout()->activate();
 }
 
+QSize ContentView::frameAllowance(const QWidget *window)
+{
+    const QWindow *handle = window->windowHandle();
+    if (handle && handle->isExposed())
+        return window->frameGeometry().size() - window->geometry().size();
+    return {16, 48};
+}
+
 void ContentView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -314,6 +371,9 @@ void ContentView::resizeEvent(QResizeEvent *event)
     if (m_column && m_column->contentsMargins().top() != margin) {
         m_column->setContentsMargins(margin, margin, margin, margin);
         m_column->setSpacing(compact ? 8 : 14);
+        m_dropZone->setCompact(compact);
+        m_preview->setCompact(compact);
+        m_exportBar->setCompact(compact);
     }
 }
 

@@ -18,6 +18,7 @@ class OptionsPanelView;
 class PreviewAreaView;
 class FocusRing;
 class ListingPrinter;
+class OptionsScroller;
 class QShortcut;
 class QVBoxLayout;
 
@@ -35,6 +36,10 @@ public:
     // as small as the screen, whose options scroll.
     static constexpr QSize designedMinimum{820, 640};
     void fitToScreen();
+    // What the window manager's frame adds to the window: known once the
+    // window is on screen (nothing at all without a window manager), a
+    // guess before.
+    static QSize frameAllowance(const QWidget *window);
 
     // The panels' container, and the panels that keep something of their
     // own (the drop highlight, the exclusions editor's expander, the preview
@@ -64,6 +69,7 @@ private:
     void scanEnded();
     void addShortcuts();
     void refresh();
+    void fitOptions();
 
     AppState *m_state;
     QVBoxLayout *m_layout;
@@ -71,6 +77,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     DropZoneView *m_dropZone = nullptr;
     OptionsPanelView *m_options = nullptr;
+    OptionsScroller *m_scroller = nullptr;
     PreviewAreaView *m_preview = nullptr;
     ExportBarView *m_exportBar = nullptr;
     ListingPrinter *m_printing = nullptr;

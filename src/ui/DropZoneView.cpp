@@ -26,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int boxIconSize = 32;
+constexpr int compactIconSize = 24;
 
 // The drop box: its own drop target, with the same effect as the window's.
 class DropBox : public RoundedPanel
@@ -59,6 +60,7 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     setObjectName(u"dropZone"_s);
 
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
 
@@ -68,6 +70,7 @@ DropZoneView::DropZoneView(AppState *state, QWidget *parent)
     m_box->setRadius(12);
     m_box->setFixedHeight(72);
     auto *row = new QHBoxLayout(m_box);
+    m_boxRow = row;
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(16);
 
@@ -216,8 +219,25 @@ void DropZoneView::applyTargeted(bool targeted)
     }
     const QIcon icon = targeted ? icons::symbol(u"arrow.down.doc.fill"_s, style::accent())
                                 : icons::symbol(u"folder.badge.gearshape"_s, style::secondaryText());
-    m_icon->setPixmap(icon.pixmap(QSize(boxIconSize, boxIconSize), devicePixelRatioF()));
+    const int side = m_compact ? compactIconSize : boxIconSize;
+    m_icon->setPixmap(icon.pixmap(QSize(side, side), devicePixelRatioF()));
     m_icon->setProperty("symbol", targeted ? u"arrow.down.doc.fill"_s : u"folder.badge.gearshape"_s);
+}
+
+void DropZoneView::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    // The box keeps both lines and every button, with less air around them.
+    m_box->setFixedHeight(compact ? 50 : 72);
+    m_boxRow->setContentsMargins(compact ? QMargins(12, 4, 12, 4) : QMargins(16, 12, 16, 12));
+    m_boxRow->setSpacing(compact ? 12 : 16);
+    m_column->setSpacing(compact ? 6 : 12);
+    const int side = compact ? compactIconSize : boxIconSize;
+    m_icon->setFixedSize(side + 4, side + 4);
+    m_shownTargeted.reset();
+    applyTargeted(m_targeted);
 }
 
 void DropZoneView::setDropTargeted(bool targeted)

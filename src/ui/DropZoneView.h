@@ -12,6 +12,7 @@
 
 class AppState;
 class SingleLineLabel;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +38,10 @@ public:
     bool isDropTargeted() const { return m_targeted; }
     void setDropTargeted(bool targeted);
 
+    // A window shorter than designed: the drop box is lower, for the
+    // listing's lines.
+    void setCompact(bool compact);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -47,6 +52,8 @@ private:
 
     AppState *m_state;
 
+    QBoxLayout *m_column;
+    QBoxLayout *m_boxRow;
     RoundedPanel *m_box;
     QLabel *m_icon;
     SingleLineLabel *m_title;
@@ -60,6 +67,7 @@ private:
     QPushButton *m_go;
 
     bool m_targeted = false;
+    bool m_compact = false;
     // What the widgets show now, so a refresh touches only what changed.
     std::optional<bool> m_shownTargeted;
 };

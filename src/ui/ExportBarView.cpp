@@ -79,6 +79,12 @@ QToolButton *dismissButton(const QString &objectName, QWidget *parent)
 
 } // namespace
 
+void ExportBarView::setCompact(bool compact)
+{
+    m_column->setContentsMargins(0, compact ? 0 : 4, 0, 0);
+    m_column->setSpacing(compact ? 6 : 8);
+}
+
 ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     : QWidget(parent), m_state(state)
 {
@@ -86,6 +92,7 @@ ExportBarView::ExportBarView(AppState *state, QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(8);
 

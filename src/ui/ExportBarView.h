@@ -12,6 +12,7 @@ class AppState;
 class ElidedLabel;
 class QAction;
 class QPushButton;
+class QVBoxLayout;
 class QShortcut;
 class QToolButton;
 class RoundedPanel;
@@ -31,6 +32,9 @@ public:
     // to bottom, then the row.
     QList<QWidget *> tabChain() const;
 
+    // A window shorter than designed: the banners sit closer together.
+    void setCompact(bool compact);
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -43,6 +47,7 @@ private:
     void showUnreadableList();
 
     AppState *m_state;
+    QVBoxLayout *m_column = nullptr;
     RoundedPanel *m_exportBanner = nullptr;
     ElidedLabel *m_exportText = nullptr;
     QPushButton *m_revealButton = nullptr;

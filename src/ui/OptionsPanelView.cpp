@@ -194,7 +194,7 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     setFill(style::withAlpha(style::controlBackground(), 0.5));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
-    constexpr int gap = 14;
+    constexpr int gap = rowGap;
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(gap, gap, gap, gap);
     column->setSpacing(0); // the gaps are explicit so the editor's can animate
@@ -207,6 +207,7 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     m_sortOrder = popUp(u"sortOrderControl"_s, titles<SortOrder>(), 160, this);
 
     auto *row1 = new QHBoxLayout;
+    m_rows[0] = row1;
     row1->setSpacing(16);
     row1->addWidget(optionColumn(&m_captions[0], m_itemType, this));
     row1->addWidget(optionColumn(&m_captions[1], m_pathMode, this));
@@ -216,6 +217,7 @@ OptionsPanelView::OptionsPanelView(AppState *state, QWidget *parent)
     column->addSpacing(gap);
 
     auto *row2 = new QHBoxLayout;
+    m_rows[1] = row2;
     row2->setSpacing(14);
     row2->addWidget(optionColumn(&m_captions[3], m_depth, this));
     row2->addWidget(optionColumn(&m_captions[4], m_visibility, this));
@@ -279,6 +281,17 @@ void OptionsPanelView::setExclusionsExpanded(bool expanded)
         return;
     m_expanded = expanded;
     refresh();
+}
+
+int OptionsPanelView::firstRowEnd() const
+{
+    // With half the gap below it, so that the row does not touch the edge.
+    return rowGap + m_rows[0]->sizeHint().height() + rowGap / 2;
+}
+
+int OptionsPanelView::secondRowEnd() const
+{
+    return 3 * rowGap + m_rows[0]->sizeHint().height() + m_rows[1]->sizeHint().height();
 }
 
 QList<QWidget *> OptionsPanelView::tabChain() const

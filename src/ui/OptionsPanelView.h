@@ -9,6 +9,7 @@
 
 class AppState;
 class ExclusionsView;
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QParallelAnimationGroup;
@@ -34,6 +35,11 @@ public:
     bool isExclusionsExpanded() const { return m_expanded; }
     void setExclusionsExpanded(bool expanded);
 
+    // Where its first and its second row of options end, from its top: a
+    // view too short for the whole panel shows whole rows.
+    int firstRowEnd() const;
+    int secondRowEnd() const;
+
 protected:
     void changeEvent(QEvent *event) override;
 
@@ -45,7 +51,10 @@ private:
     void refresh();
     void showEditor(bool expanded, bool animated);
 
+    static constexpr int rowGap = 14; // the margins and the gap between the rows
+
     AppState *m_state;
+    QBoxLayout *m_rows[2] = {};
     SegmentedControl *m_itemType = nullptr;
     SegmentedControl *m_pathMode = nullptr;
     SegmentedControl *m_extensionMode = nullptr;

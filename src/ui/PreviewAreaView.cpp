@@ -201,6 +201,16 @@ QString widestSize()
 
 } // namespace
 
+void PreviewAreaView::setCompact(bool compact)
+{
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    const int air = compact ? 4 : 9;
+    m_header->layout()->setContentsMargins(14, air, 14, air);
+    m_compareRow->setContentsMargins(14, compact ? 3 : 6, 14, compact ? 3 : 6);
+}
+
 PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
@@ -294,6 +304,7 @@ PreviewAreaView::PreviewAreaView(AppState *state, QWidget *parent)
     compareColumn->setContentsMargins(0, 0, 0, 0);
     compareColumn->setSpacing(0);
     auto *compareRow = new QHBoxLayout;
+    m_compareRow = compareRow;
     compareRow->setContentsMargins(14, 6, 14, 6);
     compareRow->setSpacing(10);
     m_compareTitle = new SingleLineLabel(m_compareBar);

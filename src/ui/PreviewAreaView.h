@@ -15,6 +15,7 @@ class SingleLineLabel;
 class ItemTableModel;
 class ItemTreeModel;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +45,10 @@ public:
     // comparison's switches while one is shown, then what the content area
     // shows.
     QList<QWidget *> tabChain() const;
+
+    // A window shorter than designed: the header and the comparison bar
+    // spend less height on air.
+    void setCompact(bool compact);
 
 Q_SIGNALS:
     void tabChainChanged();
@@ -86,6 +91,8 @@ private:
     QWidget *m_overlay;
 
     QVBoxLayout *m_contentLayout;
+    QHBoxLayout *m_compareRow = nullptr;
+    bool m_compact = false;
     QWidget *m_contentWidget = nullptr;
     Content m_content = Content::none;
     SelectableTextView *m_textView = nullptr;

@@ -19,8 +19,52 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QWindow>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `then` once, after the window is first exposed (at once when it is).
+class FirstExposure : public QObject
+{
+public:
+    FirstExposure(QWindow *window, std::function<void()> then) : QObject(window), m_then(std::move(then))
+    {
+        if (window->isExposed())
+            finish();
+        else
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            finish();
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        // After the expose is handled, when the frame's size is known.
+        QMetaObject::invokeMethod(this, [this] {
+            m_then();
+            deleteLater();
+        }, Qt::QueuedConnection);
+    }
+
+    std::function<void()> m_then;
+};
+
+} // namespace
 
 QuarvoApp::QuarvoApp(QObject *parent)
     : QObject(parent)
@@ -71,9 +115,34 @@ QMainWindow *QuarvoApp::openWindow()
     m_windows.removeAll(nullptr);
     m_windows.append(window);
     contentOf(window)->fitToScreen();
-    window->resize(initialSize(window));
+    const QSize given = initialSize(window);
+    window->resize(given);
     window->show();
+    fitOnceShown(window, given);
     return window;
+}
+
+void QuarvoApp::fitOnceShown(QMainWindow *window, QSize given)
+{
+    // The size was chosen for a guessed frame. Once the window is on screen
+    // its frame is known, none at all without a window manager: a window
+    // the guess made smaller than it wanted takes the room there is, and
+    // one the guess made too large comes back within the screen, unless
+    // the user has changed its size meanwhile.
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return;
+    auto *exposure = new FirstExposure(handle, [window = QPointer<QMainWindow>(window), given] {
+        if (!window || window->size() != given
+            || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return;
+        if (ContentView *content = contentOf(window))
+            content->fitToScreen();
+        const QSize wanted = initialSize(window);
+        if (wanted != given)
+            window->resize(wanted);
+    });
+    Q_UNUSED(exposure);
 }
 
 void QuarvoApp::openGlobalFolderDialog()
@@ -94,8 +163,7 @@ QSize QuarvoApp::initialSize(QWidget *window)
     const int line = QFontMetrics(style::monospace(12)).lineSpacing();
     QSize wanted(1000, smallest.height() + 13 * line);
     if (const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen()) {
-        // The frame the window manager adds is not known yet; leave it room.
-        const QSize available = screen->availableGeometry().size() - QSize(16, 48);
+        const QSize available = screen->availableGeometry().size() - ContentView::frameAllowance(window);
         wanted = wanted.boundedTo(available);
         smallest = smallest.boundedTo(available);
     }

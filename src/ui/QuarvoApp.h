@@ -54,5 +54,7 @@ public:
     static QSize initialSize(QWidget *window);
 
 private:
+    static void fitOnceShown(QMainWindow *window, QSize given);
+
     QList<QPointer<QMainWindow>> m_windows;
 };

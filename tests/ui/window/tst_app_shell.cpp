@@ -132,6 +132,8 @@ void TestAppShell::windowFitsASmallScreen()
              "the test needs a screen smaller than the designed minimum");
     QVERIFY(window->frameGeometry().width() <= available.width());
     QVERIFY(window->frameGeometry().height() <= available.height());
+    // Once its frame is known, it takes the height there is.
+    QTRY_COMPARE(window->frameGeometry().height(), available.height());
     QVERIFY(window->minimumSizeHint().boundedTo(available.size()) == window->minimumSizeHint());
     QVERIFY(window->minimumSize().width() <= available.width());
 
@@ -149,8 +151,22 @@ void TestAppShell::windowFitsASmallScreen()
     QVERIFY(bar->mapTo(view, QPoint(0, bar->height())).y() <= view->height());
     QVERIFY(view->findChild<QWidget *>(u"errorBanner"_s)->isVisible());
 
-    // The options scroll: Tab to the editor's Add field brings it into view.
+    // The options show whole rows, the first at least: never only the tops
+    // of a row's captions.
     auto *scroller = view->findChild<QAbstractScrollArea *>(u"optionsScroller"_s);
+    scroller->verticalScrollBar()->setValue(0);
+    const QRect viewport = scroller->viewport()->rect();
+    QList<QWidget *> rows;
+    for (const QString &name : {u"itemTypeControl"_s, u"pathModeControl"_s, u"depthControl"_s, u"sortOrderControl"_s}) {
+        QWidget *column = view->findChild<QWidget *>(name)->parentWidget(); // with its caption
+        rows.append(column);
+        const QRect at(column->mapTo(scroller->viewport(), QPoint()), column->size());
+        QVERIFY2(viewport.contains(at) || !viewport.intersects(at),
+                 qPrintable(u"%1: %2 of %3 shown"_s.arg(name).arg(viewport.intersected(at).height()).arg(at.height())));
+    }
+    QVERIFY(viewport.contains(QRect(rows.first()->mapTo(scroller->viewport(), QPoint()), rows.first()->size())));
+
+    // The options scroll: Tab to the editor's Add field brings it into view.
     QVERIFY(scroller->verticalScrollBar()->maximum() > 0);
     auto *field = view->findChild<QWidget *>(u"addPatternField"_s);
     field->setFocus(Qt::TabFocusReason);
