@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <climits>
 #include <span>
 
 using namespace Qt::StringLiterals;
@@ -126,12 +127,11 @@ constexpr std::array<ColumnWidth, ItemTreeModel::ColumnCount + 1> treeColumnWidt
     {110, 170}, // Status
 }};
 
-// The short columns get what their widest usual text needs (`widest`, per
-// column), never less than their ideal: measuring a million rows is not an
-// option, and a cut date is useless. The first column takes what the others
-// leave.
-void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const ColumnWidth> widths,
-                 std::span<const QString> widest)
+// The short columns get what the widest of their usual texts needs
+// (`widest`, per column, in the language shown), never less than their
+// ideal: measuring a million rows is not an option, and a cut date is
+// useless. The first column takes what the others leave.
+void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const ColumnWidth> widths)
 {
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionsClickable(false);
@@ -142,15 +142,9 @@ void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const 
     for (const ColumnWidth &w : widths)
         smallest = qMin(smallest, w.minimum);
     columns->setMinimumSectionSize(smallest);
-    const QFontMetrics cellMetrics(view->font());
-    const QFontMetrics headMetrics(columns->font());
-    const int padding = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 12;
     for (int c = 0; c < int(widths.size()); ++c) {
         columns->setSectionResizeMode(c, QHeaderView::Interactive);
-        const QString head = view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int needed = qMax(cellMetrics.horizontalAdvance(widest[std::size_t(c)]), headMetrics.horizontalAdvance(head))
-                           + padding;
-        columns->resizeSection(c, qMax(widths[std::size_t(c)].ideal, needed));
+        columns->resizeSection(c, widths[std::size_t(c)].ideal);
     }
     columns->setSectionResizeMode(0, QHeaderView::Stretch);
     QObject::connect(columns, &QHeaderView::sectionResized, view, [columns, widths](int section, int, int size) {
@@ -158,6 +152,31 @@ void sizeColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const 
             && columns->sectionResizeMode(section) == QHeaderView::Interactive)
             columns->resizeSection(section, widths[std::size_t(section)].minimum);
     });
+}
+
+// Widens the short columns to their texts, as made and again when the
+// language changes; a column the user made wider stays so.
+void fitColumns(QAbstractItemView *view, QHeaderView *columns, std::span<const QStringList> widest)
+{
+    const QFontMetrics cellMetrics(view->font());
+    const QFontMetrics headMetrics(columns->font());
+    const int padding = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 12;
+    for (int c = 1; c < int(widest.size()) && c < columns->count(); ++c) {
+        int needed = headMetrics.horizontalAdvance(view->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (const QString &text : widest[std::size_t(c)])
+            needed = qMax(needed, cellMetrics.horizontalAdvance(text));
+        if (columns->sectionSize(c) < needed + padding)
+            columns->resizeSection(c, needed + padding);
+    }
+}
+
+QStringList statusTexts()
+{
+    QStringList texts;
+    for (const comparison::Status status : {comparison::Status::added, comparison::Status::removed,
+                                           comparison::Status::changed, comparison::Status::moved})
+        texts.append(ItemTableModel::statusText(status));
+    return texts;
 }
 
 // The table and the tree show, they do not edit or pick. Tab leaves them
@@ -470,10 +489,12 @@ void PreviewAreaView::retranslateContent()
     case Content::table:
         m_model->retranslate();
         m_table->setAccessibleName(tr("Listing"));
+        fitTableColumns();
         break;
     case Content::tree:
         m_treeModel->retranslate();
         m_tree->setAccessibleName(tr("Listing by folder"));
+        fitTreeColumns();
         break;
     }
 }
@@ -799,16 +820,39 @@ QWidget *PreviewAreaView::makeTable()
 
     m_viewsCompare = m_state->comparisonMarks() != nullptr;
     m_model->setComparison(m_state->comparisonMarks());
-    const std::array<QString, ItemTableModel::ColumnCount + 1> widest{
-        QString(), ItemTableModel::tr("Folder"), u"WWWWWW"_s, widestSize(), widestDate(),
-        ItemTableModel::statusText(comparison::Status::removed)};
     const std::size_t columns = std::size_t(m_model->columnCount());
-    sizeColumns(m_table, m_table->horizontalHeader(), std::span(columnWidths).first(columns),
-                std::span(widest).first(columns));
+    sizeColumns(m_table, m_table->horizontalHeader(), std::span(columnWidths).first(columns));
+    fitTableColumns();
     // What a row is reads first.
     if (m_viewsCompare)
         m_table->horizontalHeader()->moveSection(ItemTableModel::StatusColumn, 0);
     return m_table;
+}
+
+void PreviewAreaView::fitTableColumns()
+{
+    const std::array<QStringList, ItemTableModel::ColumnCount + 1> widest{
+        QStringList(), QStringList{ItemTableModel::tr("Folder"), ItemTableModel::tr("File")}, QStringList{u"WWWWWW"_s},
+        QStringList{widestSize()}, QStringList{widestDate()}, statusTexts()};
+    fitColumns(m_table, m_table->horizontalHeader(), std::span(widest).first(std::size_t(m_model->columnCount())));
+}
+
+void PreviewAreaView::fitTreeColumns()
+{
+    // A folder's Status says how many changes lie beneath it, after its own
+    // change if it has one; the Items column says when it could not be read.
+    QStringList status = statusTexts();
+    const qint64 most = qMax<qint64>(9999, m_state->comparisonCounts().total());
+    for (const qint64 count : {most, most - 1, most - 4}) {
+        const QString beneath = ItemTreeModel::tr("%n change(s)", nullptr, int(qMin<qint64>(count, INT_MAX)));
+        status.append(beneath);
+        status.append(ItemTableModel::statusText(comparison::Status::changed) + u" \u00B7 "_s + beneath);
+        status.append(ItemTableModel::statusText(comparison::Status::moved) + u" \u00B7 "_s + beneath);
+    }
+    const std::array<QStringList, ItemTreeModel::ColumnCount + 1> widest{
+        QStringList(), QStringList{widestSize()}, QStringList{ItemTreeModel::tr("not read"), u"9999999"_s},
+        QStringList{widestDate()}, status};
+    fitColumns(m_tree, m_tree->header(), std::span(widest).first(std::size_t(m_treeModel->columnCount())));
 }
 
 QWidget *PreviewAreaView::makeTree()
@@ -825,15 +869,11 @@ QWidget *PreviewAreaView::makeTree()
     m_tree->setAnimated(false);
     m_tree->setExpandsOnDoubleClick(true);
 
-    // The Items column also says when a folder could not be read.
-    const QString notRead = ItemTreeModel::tr("not read");
     m_viewsCompare = m_state->comparisonMarks() != nullptr;
     m_treeModel->setComparison(m_state->comparisonMarks());
-    const std::array<QString, ItemTreeModel::ColumnCount + 1> widest{
-        QString(), widestSize(), notRead.size() > 7 ? notRead : u"9999999"_s, widestDate(),
-        ItemTableModel::statusText(comparison::Status::changed) + u" \u00B7 "_s + ItemTreeModel::tr("%n change(s)", nullptr, 999)};
     const std::size_t columns = std::size_t(m_treeModel->columnCount());
-    sizeColumns(m_tree, m_tree->header(), std::span(treeColumnWidths).first(columns), std::span(widest).first(columns));
+    sizeColumns(m_tree, m_tree->header(), std::span(treeColumnWidths).first(columns));
+    fitTreeColumns();
     if (m_viewsCompare)
         m_tree->header()->moveSection(ItemTreeModel::StatusColumn, 1);
 
@@ -902,6 +942,8 @@ void PreviewAreaView::refreshComparison()
         const Content shown = m_content;
         showContent(Content::none);
         showContent(shown);
+    } else if (m_content == Content::tree && viewsCompare) {
+        fitTreeColumns(); // the folder's total of changes may have grown
     }
     refreshListing();
 }

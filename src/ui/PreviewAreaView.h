@@ -75,6 +75,8 @@ private:
     QWidget *makeTextPreview();
     QWidget *makeTable();
     QWidget *makeTree();
+    void fitTableColumns();
+    void fitTreeColumns();
     void refreshTree();
     void refreshComparison();
 

@@ -12,11 +12,15 @@
 #include "SelectableTextView.h"
 
 #include <QCheckBox>
+#include <QSet>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTreeView>
+
+#include <cerrno>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -145,6 +149,92 @@ private Q_SLOTS:
         view.setPreviewMode(PreviewMode::table);
         QCOMPARE(child<QTableView>(view, u"itemTable"_s)->model()->columnCount(), int(ItemTableModel::ColumnCount));
         QVERIFY(!view.tabChain().contains(end));
+    }
+
+    // The short columns hold their words whole, in the language the view
+    // was made in and after a switch in place: the Status column's
+    // statuses and counts of changes, "not read", the headings.
+    void cellsFitTheirColumns_data()
+    {
+        QTest::addColumn<PreviewMode>("mode");
+        QTest::addColumn<AppLanguage>("first");
+        QTest::addColumn<AppLanguage>("then");
+        QTest::addColumn<bool>("comparing");
+        for (const bool comparing : {false, true}) {
+            for (const PreviewMode mode : {PreviewMode::table, PreviewMode::tree}) {
+                const QByteArray name = QByteArray(mode == PreviewMode::table ? "table" : "tree")
+                                        + (comparing ? " compared" : "");
+                QTest::newRow((name + ", English to Russian").constData())
+                    << mode << AppLanguage::en << AppLanguage::ru << comparing;
+                QTest::newRow((name + ", Russian to English").constData())
+                    << mode << AppLanguage::ru << AppLanguage::en << comparing;
+                QTest::newRow((name + ", Russian").constData()) << mode << AppLanguage::ru << AppLanguage::ru << comparing;
+            }
+        }
+    }
+
+    void cellsFitTheirColumns()
+    {
+        QFETCH(PreviewMode, mode);
+        QFETCH(AppLanguage, first);
+        QFETCH(AppLanguage, then);
+        QFETCH(bool, comparing);
+        uilanguage::install(first);
+        AppState state(std::make_shared<PanelServices>());
+        state.setLanguage(first);
+        const QByteArray src = QFile::encodeName(m_folder + u"/src"_s);
+        state.setScanFunction([src](const FolderPath &url, ScanDepth depth, ScanControl &control) {
+            ScanResult result = FileScanner::scan(url, depth, control);
+            result.unreadable = {{src, EACCES}};
+            return result;
+        });
+        PreviewAreaView view(&state);
+        view.resize(900, 500);
+        view.show();
+        state.setScanDepth(ScanDepth::recursive);
+        QVERIFY(selectAndWait(state, m_folder));
+        if (comparing) {
+            state.compareWith(m_saved);
+            QTRY_VERIFY(state.comparisonMarks() && !state.isScanning());
+        }
+        view.setPreviewMode(mode);
+        switchLanguage(state, then);
+
+        auto *list = view.findChild<QAbstractItemView *>(mode == PreviewMode::table ? u"itemTable"_s : u"itemTree"_s);
+        QVERIFY(list);
+        QHeaderView *header = nullptr;
+        if (auto *tree = qobject_cast<QTreeView *>(list)) {
+            tree->expandAll();
+            header = tree->header();
+        } else {
+            header = static_cast<QTableView *>(list)->horizontalHeader();
+        }
+        QAbstractItemModel *model = list->model();
+        const int margins = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        const QFontMetrics cells(list->font());
+        const QFontMetrics heads(header->font());
+        QStringList cut;
+        QSet<QString> seen;
+        std::function<void(const QModelIndex &)> visit = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                for (int column = 1; column < model->columnCount(parent); ++column) {
+                    const QString text = model->index(row, column, parent).data().toString();
+                    if (cells.horizontalAdvance(text) + margins > header->sectionSize(column) && !seen.contains(text)) {
+                        seen.insert(text);
+                        cut.append(text);
+                    }
+                }
+                visit(model->index(row, 0, parent));
+            }
+        };
+        visit(QModelIndex());
+        for (int column = 1; column < model->columnCount(); ++column) {
+            const QString head = model->headerData(column, Qt::Horizontal).toString();
+            if (heads.horizontalAdvance(head) + margins > header->sectionSize(column))
+                cut.append(head);
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+        switchLanguage(state, AppLanguage::en);
     }
 };
 
