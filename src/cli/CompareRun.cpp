@@ -157,7 +157,6 @@ int compareWithBaseline(ListRequest request)
     // are the options', not the folder's.
     std::shared_ptr<const Baseline> baseline;
     Shape saved, used;
-    std::optional<int> noted;
     const auto settle = [&](const Baseline::Options &from) {
         saved = {from.depth, from.maxDepth, from.listing.itemType, from.listing.visibility, from.listing.patterns,
                  from.listing.gitignore, from.listing.query};

@@ -177,7 +177,7 @@ void AppState::beginComparison(std::shared_ptr<const Baseline> baseline, const Q
 {
     Batch batch(*this);
     ++d->comparisonGeneration;
-    d->comparing.emplace();
+    d->comparing = Private::Comparing();
     d->comparing->baseline = baseline;
     d->comparing->fileName = fileName;
 
