@@ -8,19 +8,61 @@
 #include <QKeySequence>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPrintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QWidget>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <climits>
 #include <utility>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where Qt's print dialog keeps what it asks of CUPS beyond QPrinter's own
+// settings (pages per sheet, the pages typed in as "1-3,7", banners, when
+// to print): a key its CUPS engine has used since Qt 4, not in the public
+// headers.
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// A printer for one print job, set up as `chosen` is: the same printer or
+// file, paper, resolution, copies, sides, colour, page order and range.
+std::unique_ptr<QPrinter> jobPrinter(QPrinter &chosen)
+{
+    const bool native = chosen.outputFormat() == QPrinter::NativeFormat;
+    auto job = std::make_unique<QPrinter>(native ? QPrinterInfo::printerInfo(chosen.printerName()) : QPrinterInfo(),
+                                          QPrinter::HighResolution);
+    // The name first: a name that ends in .pdf chooses PDF, an empty one
+    // the printer.
+    job->setOutputFileName(chosen.outputFileName());
+    job->setOutputFormat(chosen.outputFormat());
+    job->setResolution(chosen.resolution());
+    job->setFullPage(chosen.fullPage());
+    job->setPageLayout(chosen.pageLayout());
+    job->setCopyCount(chosen.copyCount());
+    job->setCollateCopies(chosen.collateCopies());
+    job->setDuplex(chosen.duplex());
+    job->setColorMode(chosen.colorMode());
+    job->setPageOrder(chosen.pageOrder());
+    job->setPaperSource(chosen.paperSource());
+    job->setPrintRange(chosen.printRange());
+    job->setPageRanges(chosen.pageRanges());
+    job->setDocName(chosen.docName());
+    job->setCreator(chosen.creator());
+    job->setFontEmbeddingEnabled(chosen.fontEmbeddingEnabled());
+    job->setPdfVersion(chosen.pdfVersion());
+    if (const QVariant options = chosen.printEngine()->property(kCupsOptions); options.isValid())
+        job->printEngine()->setProperty(kCupsOptions, options);
+    return job;
+}
+
+} // namespace
 
 ListingPrinter::ListingPrinter(AppState *state, ShapeFunction shape, QWidget *window)
     : QObject(window), m_state(state), m_shape(std::move(shape)), m_window(window)
@@ -119,15 +161,28 @@ void ListingPrinter::run(const QString &label, std::function<Result(print::JobCo
     });
     m_progressTimer->start();
 
-    QtConcurrent::run(&m_pool, [control, work = std::move(work)] { return work(*control); })
-        .then(this, [this, done = std::move(done)](Result result) {
-            finishJob();
-            if (done)
-                done(std::move(result));
-            Q_EMIT jobFinished();
-            if (QPrinter *target = std::exchange(m_printWanted, nullptr))
-                startPrint(target);
-        });
+    // The result is posted from the worker, so it never arrives inside this
+    // call, however soon the work ends: jobs start inside the preview's
+    // request for its pages, and what follows a job may ask the preview for
+    // them again, which Qt's preview cannot take before it has its answer
+    // (while it asks, its printer's engines are its own, and a second
+    // request makes them their own proxies).
+    m_pool.start([this, control, work = std::move(work), done = std::move(done)] {
+        Result result = work(*control);
+        QMetaObject::invokeMethod(
+            this,
+            [this, done, result = std::move(result)]() mutable {
+                finishJob();
+                if (done)
+                    done(std::move(result));
+                Q_EMIT jobFinished();
+                if (std::unique_ptr<QPrinter> job = std::move(m_printWanted))
+                    startPrint(std::move(job));
+                else if (std::exchange(m_previewWanted, false))
+                    redrawPreview();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void ListingPrinter::finishJob()
@@ -144,16 +199,13 @@ void ListingPrinter::finishJob()
     refreshEnabled();
 }
 
-bool ListingPrinter::paginatedFor(const QPrinter *printer) const
+bool ListingPrinter::paginatedFor(const QPageLayout &layout, int resolution) const
 {
-    return m_pagination && m_pagination->resolution == printer->resolution()
-        && m_pagination->layout.isEquivalentTo(printer->pageLayout());
+    return m_pagination && m_pagination->resolution == resolution && m_pagination->layout.isEquivalentTo(layout);
 }
 
-void ListingPrinter::paginate(QPrinter *printer, std::function<void()> then)
+void ListingPrinter::paginate(const QPageLayout &layout, int resolution, std::function<void()> then)
 {
-    const QPageLayout layout = printer->pageLayout();
-    const int resolution = printer->resolution();
     const std::shared_ptr<const print::PageContent> content = m_content;
     run<std::optional<Pagination>>(
         tr("Preparing pages..."),
@@ -232,61 +284,73 @@ void ListingPrinter::openPreview()
     dialog->open();
 }
 
+void ListingPrinter::redrawPreview()
+{
+    if (QPrintPreviewWidget *widget = m_preview ? m_preview->findChild<QPrintPreviewWidget *>() : nullptr)
+        widget->updatePreview();
+}
+
 void ListingPrinter::paintPages(QPrinter *target)
 {
     // The preview paints into pictures (its own engine); any other engine
-    // is the print itself, which goes to the worker.
+    // is the print itself, which goes to the worker on a printer of its own.
     const QPaintEngine *engine = target->paintEngine();
     if (!engine || engine->type() != QPaintEngine::Picture) {
-        startPrint(target);
+        if (m_content)
+            startPrint(jobPrinter(*target));
         return;
     }
     if (!m_content)
         return;
-    if (!paginatedFor(target)) {
+    const QPageLayout layout = target->pageLayout();
+    const int resolution = target->resolution();
+    if (!paginatedFor(layout, resolution)) {
         // Another paper or orientation, chosen in the preview: its pages are
-        // found first, then the preview asks again.
-        if (!m_running) {
-            paginate(target, [this] {
-                if (QPrintPreviewWidget *widget = m_preview ? m_preview->findChild<QPrintPreviewWidget *>() : nullptr)
-                    widget->updatePreview();
-            });
-        }
+        // found first (after the job that runs, if one does), then the
+        // preview asks again.
+        if (m_running)
+            m_previewWanted = true;
+        else
+            paginate(layout, resolution, [this] { redrawPreview(); });
         return;
     }
-    print::ListingPages pages(*m_content, target->pageLayout(), target->resolution());
+    print::ListingPages pages(*m_content, layout, resolution);
     pages.setPageStarts(m_pagination->starts);
     QPainter painter(target);
     print::drawPages(pages, painter, *target, 0, std::min(pages.pageCount(), previewPages));
 }
 
-void ListingPrinter::startPrint(QPrinter *target)
+void ListingPrinter::startPrint(std::unique_ptr<QPrinter> job)
 {
     if (!m_content)
         return;
     if (m_running) {
         // The preview's pages are still being found for a paper just
-        // chosen: the print follows as soon as they are.
-        m_printWanted = target;
+        // chosen, or another print runs: this one follows as soon as that
+        // job ends, on the paper chosen when it was asked for.
+        m_printWanted = std::move(job);
         return;
     }
     const std::shared_ptr<const print::PageContent> content = m_content;
-    const std::optional<Pagination> known = paginatedFor(target) ? m_pagination : std::nullopt;
-    const QPageLayout layout = target->pageLayout();
-    const int resolution = target->resolution();
+    const QPageLayout layout = job->pageLayout();
+    const int resolution = job->resolution();
+    const std::optional<Pagination> known = paginatedFor(layout, resolution) ? m_pagination : std::nullopt;
     // The pages the print dialog asked for (numbered from 1 there).
     int from = 0;
     int to = INT_MAX;
-    if (target->printRange() == QPrinter::PageRange && target->fromPage() > 0) {
-        from = target->fromPage() - 1;
-        to = target->toPage();
+    if (job->printRange() == QPrinter::PageRange && job->fromPage() > 0) {
+        from = job->fromPage() - 1;
+        to = job->toPage();
     }
     // Where the printing system cannot make copies, each is printed.
-    const int copies = target->supportsMultipleCopies() ? 1 : std::max(1, target->copyCount());
+    const int copies = job->supportsMultipleCopies() ? 1 : std::max(1, job->copyCount());
     enum class Printed { done, stopped, failed };
+    // Only the worker touches the job's printer from here on; it goes with
+    // the job.
     run<Printed>(
         tr("Printing..."),
-        [content, known, layout, resolution, from, to, copies, target](print::JobControl &control) {
+        [content, known, layout, resolution, from, to, copies,
+         target = std::shared_ptr<QPrinter>(std::move(job))](print::JobControl &control) {
             print::ListingPages pages(*content, layout, resolution);
             if (known) {
                 pages.setPageStarts(known->starts);
@@ -300,7 +364,7 @@ void ListingPrinter::startPrint(QPrinter *target)
                 return Printed::done;
             control.total = control.done + copies * (pages.endRow(last - 1) - pages.firstRow(from));
             QPainter painter;
-            if (!painter.begin(target))
+            if (!painter.begin(target.get()))
                 return Printed::failed;
             bool drawn = true;
             for (int copy = 0; copy < copies && drawn; ++copy) {

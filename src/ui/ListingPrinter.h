@@ -8,12 +8,15 @@
 //
 // Qt's preview asks for its pages on the window's thread and keeps them in
 // memory, so it is given at most previewPages of them; the print itself
-// draws every page the print dialog asks for, on a worker.
+// draws every page the print dialog asks for, on a worker, into a printer
+// of its own set up as the dialog left the preview's: the preview swaps
+// the engines of the printer it was given whenever it draws its pages
+// again (another paper, the paper turned), so that printer stays on the
+// window's thread.
 
 #include "Enums.h"
 #include "ListingPages.h"
 
-#include <QFuture>
 #include <QObject>
 #include <QPageLayout>
 #include <QPointer>
@@ -52,9 +55,9 @@ public:
     void print();
     void saveAsPdf();
 
-    // The printer the preview and the prints use, kept for the window's
-    // life so that the printer and paper chosen stay chosen; tests point it
-    // at a file.
+    // The printer the preview and the print dialog set up, kept for the
+    // window's life so that the printer and paper chosen stay chosen; each
+    // print copies it. Tests point it at a file.
     QPrinter *printer();
     // The open preview, if any.
     QPrintPreviewDialog *preview() const;
@@ -80,15 +83,18 @@ private:
     void retranslate();
     void refreshEnabled();
     // Runs `work` on the worker with a progress dialog saying `label`, then
-    // `done` with its result here, unless the window is gone by then.
+    // `done` with its result here, from the event loop (never inside this
+    // call, however soon the work ends), unless this ListingPrinter is gone
+    // by then.
     template <typename Result>
     void run(const QString &label, std::function<Result(print::JobControl &)> work, std::function<void(Result)> done);
     void finishJob();
-    void paginate(QPrinter *printer, std::function<void()> then);
-    bool paginatedFor(const QPrinter *printer) const;
+    void paginate(const QPageLayout &layout, int resolution, std::function<void()> then);
+    bool paginatedFor(const QPageLayout &layout, int resolution) const;
     void openPreview();
+    void redrawPreview();
     void paintPages(QPrinter *printer);
-    void startPrint(QPrinter *printer);
+    void startPrint(std::unique_ptr<QPrinter> job);
 
     AppState *m_state;
     ShapeFunction m_shape;
@@ -109,5 +115,8 @@ private:
     // begin on the printer's paper.
     std::shared_ptr<const print::PageContent> m_content;
     std::optional<Pagination> m_pagination;
-    QPrinter *m_printWanted = nullptr; // a print asked for while a job ran
+    // Asked for while a job ran, done after it: a print (its printer set
+    // up when it was asked for), the preview's pages on another paper.
+    std::unique_ptr<QPrinter> m_printWanted;
+    bool m_previewWanted = false;
 };

@@ -50,6 +50,17 @@ inline QHash<QString, QString> info(const QString &pdf)
     return fields;
 }
 
+// The size of each page, as pdfinfo names it: "612 x 792 pts (letter)".
+inline QStringList pageSizes(const QString &pdf)
+{
+    const Run run = runProcess(tool(u"pdfinfo"_s), {u"-f"_s, u"1"_s, u"-l"_s, QString::number(INT_MAX), pdf});
+    static const QRegularExpression size(u"^Page\\s+\\d+ size:\\s+(.*)$"_s, QRegularExpression::MultilineOption);
+    QStringList sizes;
+    for (auto match = size.globalMatch(QString::fromUtf8(run.out)); match.hasNext();)
+        sizes << match.next().captured(1).trimmed();
+    return sizes;
+}
+
 // The names of the fonts the file holds.
 inline QStringList fonts(const QString &pdf)
 {

@@ -12,6 +12,7 @@
 #include "ExportBarView.h"
 #include "ItemTableModel.h"
 #include "ItemTreeModel.h"
+#include "ListingPages.h"
 #include "ListingPrinter.h"
 #include "PageContent.h"
 
@@ -25,6 +26,8 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -62,6 +65,34 @@ AppState::ScanFunction syntheticFolder(int count)
         return walked;
     };
 }
+
+// A shown window that prints the Table of `state` on Letter paper into a
+// PDF file.
+struct LetterPreview
+{
+    explicit LetterPreview(AppState &state)
+        : printing(&state, [] { return PreviewMode::table; }, &window)
+        , finished(&printing, &ListingPrinter::jobFinished)
+    {
+        window.show();
+        printing.printer()->setOutputFormat(QPrinter::PdfFormat);
+        printing.printer()->setPageSize(QPageSize(QPageSize::Letter));
+    }
+
+    // Print...: the preview, once its pages are found and it shows.
+    QPrintPreviewWidget *open()
+    {
+        printing.printAction()->trigger();
+        if (!finished.wait(60000)
+            || !QTest::qWaitFor([&] { return printing.preview() && printing.preview()->isVisible(); }))
+            return nullptr;
+        return printing.preview()->findChild<QPrintPreviewWidget *>();
+    }
+
+    QWidget window;
+    ListingPrinter printing;
+    QSignalSpy finished;
+};
 
 } // namespace
 
@@ -211,21 +242,13 @@ private Q_SLOTS:
         AppState state(services({}));
         state.setScanDepth(ScanDepth::recursive);
         QVERIFY(selectAndWait(state, m_root));
-        QWidget window;
-        window.show();
-        ListingPrinter printing(&state, [] { return PreviewMode::table; }, &window);
-        QSignalSpy finished(&printing, &ListingPrinter::jobFinished);
-        QPrinter *printer = printing.printer();
-        const QString printed = m_out.filePath(u"printed.pdf"_s);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(printed);
-        printer->setPageSize(QPageSize(QPageSize::Letter));
-
-        printing.printAction()->trigger();
-        QVERIFY(finished.wait(60000));
-        QTRY_VERIFY(printing.preview() && printing.preview()->isVisible());
-        auto *preview = printing.preview()->findChild<QPrintPreviewWidget *>();
+        LetterPreview letter(state);
+        auto *preview = letter.open();
         QVERIFY(preview);
+        ListingPrinter &printing = letter.printing;
+        QSignalSpy &finished = letter.finished;
+        const QString printed = m_out.filePath(u"printed.pdf"_s);
+        printing.printer()->setOutputFileName(printed);
         const QStringList cli = quarvoListPages({u"--depth=recursive"_s, u"--page-size=Letter"_s, m_root},
                                                 m_out.filePath(u"letter.pdf"_s));
         QTRY_COMPARE(preview->pageCount(), cli.size());
@@ -265,6 +288,72 @@ private Q_SLOTS:
         QVERIFY2(QRegularExpression(u"^Print Preview: pages 1\u2013%1 of \\d{4}$"_s.arg(ListingPrinter::previewPages))
                      .match(printing.preview()->windowTitle()).hasMatch(),
                  qPrintable(printing.preview()->windowTitle()));
+        printing.preview()->close();
+    }
+
+    // The print draws into a printer of its own: the preview turned while
+    // the pages are printed, and turned back, changes neither the printed
+    // pages nor its own, however the threads run. Each print has every
+    // page, on the paper it was asked on.
+    void turningThePaperWhilePrinting()
+    {
+        constexpr int entries = 3000;
+        AppState state(services({}));
+        state.setScanFunction(syntheticFolder(entries));
+        QVERIFY(selectAndWait(state, m_root));
+        LetterPreview letter(state);
+        auto *preview = letter.open();
+        QVERIFY(preview);
+        ListingPrinter &printing = letter.printing;
+        QSignalSpy &finished = letter.finished;
+        QPrinter *printer = printing.printer();
+
+        const print::PageContent content(state.settledSnapshot(), PreviewMode::table);
+        const auto pageCount = [&](QPageLayout::Orientation orientation) {
+            QPageLayout layout = printer->pageLayout();
+            layout.setOrientation(orientation);
+            print::ListingPages pages(content, layout, printer->resolution());
+            pages.paginate();
+            return pages.pageCount();
+        };
+        const auto paperName = [](QPageLayout::Orientation orientation) {
+            return orientation == QPageLayout::Portrait ? u"612 x 792 pts (letter)"_s : u"792 x 612 pts (letter)"_s;
+        };
+        QVERIFY(pageCount(QPageLayout::Landscape) > pageCount(QPageLayout::Portrait));
+        QStringList names;
+        for (int i = 0; i < entries; ++i)
+            names << u"entry-%1.txt"_s.arg(i, 6, 10, QLatin1Char('0'));
+        const auto printedNames = [](const QString &pdf) {
+            static const QRegularExpression name(u"entry-\\d{6}\\.txt"_s);
+            QStringList found;
+            for (auto match = name.globalMatch(pdftools::pages(pdf).join(u'\f')); match.hasNext();)
+                found << match.next().captured();
+            return found;
+        };
+
+        QPageLayout::Orientation asked = QPageLayout::Portrait;
+        for (int round = 0; round < 4; ++round) {
+            const QPageLayout::Orientation turned =
+                asked == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+            const QString printed = m_out.filePath(u"turned-%1.pdf"_s.arg(round));
+            printer->setOutputFileName(printed);
+            finished.clear();
+            preview->print();
+            QVERIFY(printing.isBusy());
+            // The turned pages are found once the print is done; turned back,
+            // the preview draws the pages it has.
+            preview->setOrientation(turned);
+            preview->setOrientation(asked);
+            preview->setOrientation(turned);
+            QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+            QTRY_COMPARE(preview->pageCount(), std::min(pageCount(turned), ListingPrinter::previewPages));
+            QVERIFY2(!state.errorMessage(), qPrintable(state.errorMessage().value_or(QString())));
+            const QStringList sizes = pdftools::pageSizes(printed);
+            QCOMPARE(sizes.size(), pageCount(asked));
+            QCOMPARE(sizes.count(paperName(asked)), sizes.size());
+            QCOMPARE(printedNames(printed), names);
+            asked = turned;
+        }
         printing.preview()->close();
     }
 
