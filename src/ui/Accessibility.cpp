@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QMenu>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +90,62 @@ public:
     }
 };
 
+// A button whose menu pops up at once ("..."): Qt offers a screen reader
+// only "ShowMenu" for it and does nothing on it, so the menu could not be
+// opened but with the keyboard. Both actions open the menu, after the
+// reader's request has its answer, since the menu runs until it closes.
+// The menu is the button's last child, as a menu bar's menus are its
+// items': Qt leaves pop-ups out of the application's windows, so a reader
+// could not find it otherwise.
+class AccessibleMenuButton : public QAccessibleWidget
+{
+public:
+    explicit AccessibleMenuButton(QToolButton *button) : QAccessibleWidget(button, QAccessible::ButtonMenu) {}
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        return s;
+    }
+
+    int childCount() const override { return QAccessibleWidget::childCount() + (menuInterface() ? 1 : 0); }
+
+    QAccessibleInterface *child(int index) const override
+    {
+        const int own = QAccessibleWidget::childCount();
+        return index < own ? QAccessibleWidget::child(index) : index == own ? menuInterface() : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        if (child && child == menuInterface())
+            return QAccessibleWidget::childCount();
+        return QAccessibleWidget::indexOfChild(child);
+    }
+
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString &name) override
+    {
+        auto *button = static_cast<QToolButton *>(widget());
+        if ((name == pressAction() || name == showMenuAction()) && button->isEnabled())
+            QMetaObject::invokeMethod(button, &QToolButton::showMenu, Qt::QueuedConnection);
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    QAccessibleInterface *menuInterface() const
+    {
+        QMenu *menu = static_cast<QToolButton *>(widget())->menu();
+        return menu ? QAccessible::queryAccessibleInterface(menu) : nullptr;
+    }
+};
+
 // A banner: an alert whose name is its message.
 class AccessibleAlert : public QAccessibleWidget
 {
@@ -112,6 +170,9 @@ QAccessibleInterface *describe(const QString &, QObject *object)
     if (auto *button = qobject_cast<QAbstractButton *>(widget);
         button && qobject_cast<SegmentedControl *>(button->parentWidget()))
         return new AccessibleSegment(button);
+    if (auto *button = qobject_cast<QToolButton *>(widget);
+        button && button->menu() && button->popupMode() == QToolButton::InstantPopup)
+        return new AccessibleMenuButton(button);
     if (auto *view = qobject_cast<SelectableTextView *>(widget))
         return new AccessibleTextPreview(view);
     if (widget->property(alertProperty).isValid())

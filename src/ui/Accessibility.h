@@ -3,7 +3,8 @@
 // What a screen reader is told of the window's own kinds of control, which
 // Qt knows nothing of: a segmented control is a list of tabs, one of them
 // selected; a banner is an alert, said when it appears; the text preview is
-// read-only text. Qt's own controls are described by Qt.
+// read-only text; a button whose menu pops up at once opens it when a
+// screen reader asks. Qt's own controls are described by Qt.
 
 #include <QString>
 
