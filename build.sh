@@ -58,17 +58,17 @@ install_missing() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     # apt-get install waits for the lock itself; update does not, so it is
     # tried again while another one holds the package lists.
-    local tries=0
-    until "${sudo[@]}" apt-get update -qq 2>"${TMPDIR:-/tmp}/quarvo-apt-update.$$"; do
-        if ! grep -q 'Could not get lock' "${TMPDIR:-/tmp}/quarvo-apt-update.$$" || [ $((tries += 1)) -ge 180 ]; then
-            cat "${TMPDIR:-/tmp}/quarvo-apt-update.$$" >&2
-            rm -f "${TMPDIR:-/tmp}/quarvo-apt-update.$$"
+    local tries=0 said="${TMPDIR:-/tmp}/quarvo-apt-update.$$"
+    until "${sudo[@]}" apt-get update -qq 2>"$said"; do
+        if ! grep -q 'Could not get lock' "$said" || [ $((tries += 1)) -ge 180 ]; then
+            cat "$said" >&2
+            rm -f "$said"
             return 1
         fi
         [ $tries -eq 1 ] && echo "Waiting for another package manager to finish..." >&2
         sleep 5
     done
-    rm -f "${TMPDIR:-/tmp}/quarvo-apt-update.$$"
+    rm -f "$said"
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
         --no-install-recommends "${missing[@]}"
 }
