@@ -156,13 +156,6 @@ RecordState Result::stateThen(qsizetype position) const
     return stateFrom(m_thenState, m_thenDifference, position);
 }
 
-qint32 Result::partnerOfNow(qsizetype position) const
-{
-    if (position < 0 || std::size_t(position) >= m_nowPartner.size())
-        return -1;
-    return m_nowPartner[std::size_t(position)];
-}
-
 QByteArray Result::targetNow(const Difference &difference) const
 {
     const auto index = qint32(&difference - m_differences.data());
@@ -174,7 +167,6 @@ Result compare(std::shared_ptr<const Baseline> baseline, const ListingSnapshot &
     Result result;
     result.m_baseline = baseline;
     result.m_current = current;
-    result.m_foldFolders = foldFolders;
     const Baseline &saved = *baseline;
     const Scan &now = current.scan();
     const Scan &then = saved.scan();
@@ -192,10 +184,11 @@ Result compare(std::shared_ptr<const Baseline> baseline, const ListingSnapshot &
 
     std::vector<std::uint8_t> &nowState = result.m_nowState;
     std::vector<std::uint8_t> &thenState = result.m_thenState;
-    std::vector<qint32> &partner = result.m_nowPartner;
+    // The saved record each entry of the scan was paired with (same path,
+    // or where it moved from); -1 when none.
+    std::vector<qint32> partner(nowCount, -1);
     nowState.assign(nowCount, 0);
     thenState.assign(thenCount, 0);
-    partner.assign(nowCount, -1);
     for (const quint32 position : thenListed.order())
         thenState[position] = kListed;
 

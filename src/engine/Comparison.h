@@ -90,17 +90,12 @@ public:
     bool isEmpty() const { return m_differences.empty(); }
 
     const Baseline &baseline() const { return *m_baseline; }
-    const std::shared_ptr<const Baseline> &sharedBaseline() const { return m_baseline; }
     // The listing of the folder now, with the options both sides were
     // listed with.
     const ListingSnapshot &current() const { return m_current; }
-    bool foldsFolders() const { return m_foldFolders; }
 
     RecordState stateNow(qsizetype position) const;
     RecordState stateThen(qsizetype position) const;
-    // The saved record an entry of the scan was paired with (same path, or
-    // where it moved from); -1 when none.
-    qint32 partnerOfNow(qsizetype position) const;
 
     // What was found about a symbolic link's target, for changed links.
     QByteArray targetNow(const Difference &difference) const;
@@ -110,14 +105,12 @@ private:
 
     std::shared_ptr<const Baseline> m_baseline;
     ListingSnapshot m_current;
-    bool m_foldFolders = true;
     std::vector<Difference> m_differences;
     Counts m_counts;
     // Per record of each side: Status in the low bits, listed and folded
-    // above them; the difference index; the partner in the saved listing.
+    // above them; the difference index.
     std::vector<std::uint8_t> m_nowState;
     std::vector<qint32> m_nowDifference;
-    std::vector<qint32> m_nowPartner;
     std::vector<std::uint8_t> m_thenState;
     std::vector<qint32> m_thenDifference;
     QHash<qint32, QByteArray> m_targetsNow; // changed links, by difference
@@ -153,8 +146,6 @@ bool writes(ExportFormat format);
 
 // "3 added, 1 removed, 2 changed, 1 moved", or "No differences".
 QString summary(const Counts &counts, AppLanguage lang);
-// The header's short form: "+3 −1 ~2 ↦1".
-QString shortCounts(const Counts &counts);
 
 // A record's path below its folder, as the differences name it.
 QByteArray pathOf(const ScannedItem &record);

@@ -4,7 +4,6 @@
 #include "Search.h"
 #include "Text.h"
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -21,18 +20,13 @@ public:
     template <typename Make>
     const T &get(Make &&make) const
     {
-        std::call_once(m_once, [&] {
-            m_value.emplace(make());
-            m_ready.store(true, std::memory_order_release);
-        });
+        std::call_once(m_once, [&] { m_value.emplace(make()); });
         return *m_value;
     }
-    bool isReady() const { return m_ready.load(std::memory_order_acquire); }
 
 private:
     mutable std::once_flag m_once;
     mutable std::optional<T> m_value;
-    mutable std::atomic<bool> m_ready{false};
 };
 
 } // namespace
@@ -136,8 +130,6 @@ const ScanTotals &ListingSnapshot::totals() const
     return m_admitted->totals.get([this] { return ScanTotals::count(*m_scan, m_admitted->positions); });
 }
 
-bool ListingSnapshot::hasTree() const { return m_searched->tree.isReady(); }
-
 qsizetype ListingSnapshot::longestRow(PathMode pathMode) const
 {
     const Lazy<qsizetype> &longest = pathMode == PathMode::nameOnly ? m_searched->longestName : m_searched->longestPath;
@@ -173,8 +165,6 @@ qsizetype ListingSnapshot::longestRow(PathMode pathMode) const
         return longestAt;
     });
 }
-
-bool ListingSnapshot::hasTotals() const { return m_admitted->totals.isReady(); }
 
 bool ListingSnapshot::hasSameRowsAs(const ListingSnapshot &other) const
 {

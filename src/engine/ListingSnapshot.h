@@ -51,9 +51,6 @@ public:
     // and the .gitignore decisions of the options, whatever the item type
     // and the search show; made on first use.
     const ScanTotals &totals() const;
-    // Whether tree() and totals() are made already: asking then costs nothing.
-    bool hasTree() const;
-    bool hasTotals() const;
 
     // The row whose text is the longest in bytes, written in `pathMode` (the
     // extension kept): a first guess at the widest line for a view to

@@ -37,13 +37,6 @@ Scan::Ignores Scan::decideIgnores(const QByteArray &folder, const QList<ScannedI
     return Ignores{rules->ignored(records), rules->warnings()};
 }
 
-std::shared_ptr<const Scan> Scan::ofRecords(QList<ScannedItem> records, QByteArray folder)
-{
-    ScanResult walked;
-    walked.items = std::move(records);
-    return std::make_shared<const Scan>(std::move(folder), ScanDepth::recursive, 0, std::move(walked));
-}
-
 const std::shared_ptr<const Scan> &Scan::none()
 {
     static const std::shared_ptr<const Scan> empty = std::make_shared<const Scan>();

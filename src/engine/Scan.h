@@ -53,9 +53,6 @@ public:
     // `decideIgnores` (and the walk did not fail).
     static std::shared_ptr<const Scan> make(QByteArray folder, ScanDepth depth, int maxDepth, ScanResult walked,
                                             bool decideIgnores, const std::atomic<bool> *stop = nullptr);
-    // Records made some other way (tests, tools), as a whole-tree scan of
-    // `folder`.
-    static std::shared_ptr<const Scan> ofRecords(QList<ScannedItem> records, QByteArray folder = {});
     // The one empty scan.
     static const std::shared_ptr<const Scan> &none();
 

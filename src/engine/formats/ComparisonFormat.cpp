@@ -471,9 +471,4 @@ QString summary(const Counts &counts, AppLanguage lang)
         .arg(counts.moved);
 }
 
-QString shortCounts(const Counts &counts)
-{
-    return u"+%1 \u2212%2 ~%3 \u21A6%4"_s.arg(counts.added).arg(counts.removed).arg(counts.changed).arg(counts.moved);
-}
-
 } // namespace comparison
