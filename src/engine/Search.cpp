@@ -322,14 +322,7 @@ public:
         const std::uint32_t folder = item.folder();
         if (m_prefixComposed[folder] >= 0)
             return m_prefixComposed[folder] > 0;
-        m_way.clear();
-        for (std::uint32_t f = folder;; f = m_table->parentOf(f)) {
-            if (m_prefixComposed[f] >= 0)
-                break;
-            m_way.push_back(f);
-            if (f == ItemTable::rootFolder)
-                break;
-        }
+        climbToAnswered(m_prefixComposed, folder);
         for (auto it = m_way.rbegin(); it != m_way.rend(); ++it) {
             const std::uint32_t f = *it;
             const bool own = text::isComposedUtf8(m_table->folderNameOf(f));
@@ -352,6 +345,18 @@ private:
         m_end.assign(m_start.size(), 0);
         m_prefixHolds.assign(m_start.size(), -1);
         m_prefixComposed.assign(m_start.size(), -1);
+    }
+
+    // Into m_way: `folder` and the folders above it, nearest first, up to
+    // the nearest one `answers` already holds or the root.
+    void climbToAnswered(const std::vector<std::int8_t> &answers, std::uint32_t folder)
+    {
+        m_way.clear();
+        for (std::uint32_t f = folder; answers[f] < 0; f = m_table->parentOf(f)) {
+            m_way.push_back(f);
+            if (f == ItemTable::rootFolder)
+                break;
+        }
     }
 
     QByteArrayView folderPart(const ScannedItem &item)
@@ -390,14 +395,7 @@ private:
         if (m_prefixHolds[folder] >= 0)
             return m_prefixHolds[folder];
         // Up to the nearest folder already answered, then down again.
-        m_way.clear();
-        for (std::uint32_t f = folder;; f = m_table->parentOf(f)) {
-            if (m_prefixHolds[f] >= 0)
-                break;
-            m_way.push_back(f);
-            if (f == ItemTable::rootFolder)
-                break;
-        }
+        climbToAnswered(m_prefixHolds, folder);
         for (auto it = m_way.rbegin(); it != m_way.rend(); ++it) {
             const std::uint32_t f = *it;
             if (f == ItemTable::rootFolder) {
