@@ -788,6 +788,21 @@ private:
         task->prev = task->next = task;
     }
 
+    static void discard(Task *task)
+    {
+        unlink(task);
+        delete task;
+    }
+
+    // A folder's slot, once nothing is to be put before it any more.
+    static void discardSlot(Dir &dir)
+    {
+        if (dir.slot) {
+            discard(dir.slot);
+            dir.slot = nullptr;
+        }
+    }
+
     Task *newTask(Task::Kind kind, std::shared_ptr<Dir> dir, std::uint32_t chunk = 0)
     {
         auto *task = new Task;
@@ -891,14 +906,9 @@ private:
             dir.openTask = nullptr;
             --dir.parent->pending;
             maybeClose(*dir.parent);
-            if (dir.slot) {
-                unlink(dir.slot);
-                delete dir.slot;
-                dir.slot = nullptr;
-            }
+            discardSlot(dir);
         }
-        unlink(task);
-        delete task;
+        discard(task);
     }
 
     // The first task a thread may run now, or none; none once the walk is
@@ -1025,8 +1035,7 @@ private:
         dir.chunkState[chunk].store(state, std::memory_order_release);
         --dir.pending;
         maybeClose(dir);
-        unlink(task);
-        delete task;
+        discard(task);
     }
 
     void runOpen(Task *task, std::unique_lock<std::mutex> &lock, size_t &reserved,
@@ -1084,13 +1093,8 @@ private:
             child.openError = error;
             child.openState.store(kFailed, std::memory_order_release);
         }
-        if (child.slot) {
-            unlink(child.slot);
-            delete child.slot;
-            child.slot = nullptr;
-        }
-        unlink(task);
-        delete task;
+        discardSlot(child);
+        discard(task);
     }
 
     // After a task's requests: where they are slow, as on a share the walk
