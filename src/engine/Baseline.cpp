@@ -310,23 +310,9 @@ private:
 
 void appendUtf8(QByteArray &out, char32_t code)
 {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xF0 | (code >> 18));
-        out += char(0x80 | ((code >> 12) & 0x3F));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, text::encodeUtf8(code, bytes));
 }
-
 
 // Where the bytes that a string holds as they are end: at a quote, a
 // backslash or a control character. Eight bytes at a time, since the names
