@@ -53,12 +53,10 @@ QTextOption wrapping(bool trailing)
     return option;
 }
 
-// Lines `text` takes when wrapped in `width`, counting no further than
-// `limit` + 1.
-int wrappedLines(const QString &text, const QFont &font, qreal width, int limit)
+// Lays out `layout`'s text in lines of `width`, `spacing` apart, as far as
+// `limit` + 1 lines; returns how many there are (that far).
+int layLines(QTextLayout &layout, qreal width, qreal spacing, int limit)
 {
-    QTextLayout layout(text, font);
-    layout.setTextOption(wrapping(false));
     layout.beginLayout();
     int lines = 0;
     while (lines <= limit) {
@@ -66,10 +64,20 @@ int wrappedLines(const QString &text, const QFont &font, qreal width, int limit)
         if (!line.isValid())
             break;
         line.setLineWidth(width);
+        line.setPosition(QPointF(0, lines * spacing));
         ++lines;
     }
     layout.endLayout();
-    return std::max(lines, 1);
+    return lines;
+}
+
+// Lines `text` takes when wrapped in `width`, counting no further than
+// `limit` + 1.
+int wrappedLines(const QString &text, const QFont &font, qreal width, int limit)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrapping(false));
+    return std::max(layLines(layout, width, 0, limit), 1);
 }
 
 } // namespace
@@ -208,24 +216,6 @@ bool repeats(PageContent::Role role)
         || role == PageContent::Role::size || role == PageContent::Role::items;
 }
 
-// Lays out `layout`'s text in lines of `width`, `spacing` apart, as far as
-// `limit` + 1 lines; returns how many there are (that far).
-int layLines(QTextLayout &layout, qreal width, qreal spacing, int limit)
-{
-    layout.beginLayout();
-    int lines = 0;
-    while (lines <= limit) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, lines * spacing));
-        ++lines;
-    }
-    layout.endLayout();
-    return lines;
-}
-
 } // namespace
 
 const ListingPages::Shaped &ListingPages::shaped(const QString &text) const
@@ -310,11 +300,13 @@ qreal ListingPages::nameInset(qsizetype row, QString *prefix) const
     return nameIndent(row, prefix) + m_bodyMetrics.ascent() + 2 * m_pt;
 }
 
-qreal ListingPages::layOutRow(qsizetype row, std::vector<Laid> &cells) const
+qreal ListingPages::layOutRow(qsizetype row, std::vector<Laid> &cells, bool wrappingOnly) const
 {
     const QList<PageContent::Column> &columns = m_content.columns();
     int lines = 1;
     for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (wrappingOnly && !columns[i].wraps)
+            continue;
         Laid &laid = cells[std::size_t(i)];
         QString text = m_content.cell(row, int(i));
         qreal width = m_columnWidth[std::size_t(i)] - 2 * m_padding;
@@ -390,16 +382,7 @@ void ListingPages::drawText(QPainter &painter, const QString &text, const QFont 
     }
     QTextLayout layout(shown, font);
     layout.setTextOption(wrapping(trailing));
-    layout.beginLayout();
-    const qreal spacing = metrics.lineSpacing();
-    for (int i = 0; i < lines; ++i) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(box.width());
-        line.setPosition(QPointF(0, i * spacing));
-    }
-    layout.endLayout();
+    layLines(layout, box.width(), metrics.lineSpacing(), lines - 1);
     layout.draw(&painter, box.topLeft());
 }
 
@@ -452,22 +435,7 @@ qreal ListingPages::measureRow(qsizetype row) const
         for (qsizetype i = 0; i < columns.size(); ++i)
             measured.emplace_back(m_body);
     }
-    int lines = 1;
-    for (qsizetype i = 0; i < columns.size(); ++i) {
-        if (!columns[i].wraps)
-            continue;
-        Laid &laid = measured[std::size_t(i)];
-        QString text = m_content.cell(row, int(i));
-        qreal width = m_columnWidth[std::size_t(i)] - 2 * m_padding;
-        if (int(i) == m_nameColumn && m_content.shape() != PreviewMode::text) {
-            laid.prefix.clear();
-            width -= nameInset(row, &laid.prefix);
-            text.prepend(laid.prefix);
-        }
-        layOut(laid, std::move(text), width, columns[i], repeats(columns[i].role));
-        lines = std::max(lines, laid.lines);
-    }
-    return lines * m_lineHeight + 2 * m_rowPadding;
+    return layOutRow(row, measured, true);
 }
 
 void ListingPages::drawRows(QPainter &painter, int page, qreal top) const
@@ -488,7 +456,7 @@ void ListingPages::drawRows(QPainter &painter, int page, qreal top) const
     }
     std::vector<qreal> tops(count + 1, top);
     for (std::size_t k = 0; k < count; ++k)
-        tops[k + 1] = tops[k] + layOutRow(first + qsizetype(k), laidRows[k]);
+        tops[k + 1] = tops[k] + layOutRow(first + qsizetype(k), laidRows[k], false);
 
     for (std::size_t k = 0; k < count; ++k) {
         if ((first + qsizetype(k)) % 2 == 1)

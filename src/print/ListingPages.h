@@ -96,8 +96,9 @@ private:
                     int maxLines, QString *fitted) const;
     const Shaped &shaped(const QString &text) const;
     void layOut(Laid &laid, QString text, qreal width, const PageContent::Column &column, bool repeats) const;
-    // The texts of a row laid out in their boxes; returns the row's height.
-    qreal layOutRow(qsizetype row, std::vector<Laid> &cells) const;
+    // The texts of a row laid out in their boxes (with `wrappingOnly`, only
+    // those that may wrap); returns the row's height.
+    qreal layOutRow(qsizetype row, std::vector<Laid> &cells, bool wrappingOnly) const;
     // The same row's height, measuring only what may wrap.
     qreal measureRow(qsizetype row) const;
     qreal titleHeight() const;
