@@ -14,6 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr const char *alertProperty = "quarvoAlert";
+constexpr const char *alertShownProperty = "quarvoAlertShown"; // whether it was shown when last announced
 
 // One segment: a tab of its control, selected when chosen, pressed to choose.
 class AccessibleSegment : public QAccessibleWidget
@@ -196,16 +197,16 @@ void install()
 void markAlert(QWidget *banner)
 {
     banner->setProperty(alertProperty, QString());
-    banner->setProperty("quarvoAlertShown", false);
+    banner->setProperty(alertShownProperty, false);
 }
 
 void announce(QWidget *banner, const QString &text)
 {
     const bool shown = banner->isVisibleTo(banner->parentWidget());
     const bool renamed = banner->property(alertProperty).toString() != text;
-    const bool appeared = shown && !banner->property("quarvoAlertShown").toBool();
+    const bool appeared = shown && !banner->property(alertShownProperty).toBool();
     banner->setProperty(alertProperty, text);
-    banner->setProperty("quarvoAlertShown", shown);
+    banner->setProperty(alertShownProperty, shown);
     if (renamed) {
         QAccessibleEvent event(banner, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);

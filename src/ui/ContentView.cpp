@@ -151,7 +151,7 @@ ContentView::ContentView(QWidget *parent)
     connect(m_state, &AppState::languageChanged, this, &ContentView::refresh);
     addShortcuts();
     build();
-    m_focusRing = new FocusRing(this);
+    new FocusRing(this);
 }
 
 void ContentView::addShortcuts()

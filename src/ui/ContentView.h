@@ -16,7 +16,6 @@ class DropZoneView;
 class ExportBarView;
 class OptionsPanelView;
 class PreviewAreaView;
-class FocusRing;
 class ListingPrinter;
 class OptionsScroller;
 class QShortcut;
@@ -82,7 +81,6 @@ private:
     ExportBarView *m_exportBar = nullptr;
     ListingPrinter *m_printing = nullptr;
     QShortcut *m_stopShortcut = nullptr;
-    FocusRing *m_focusRing = nullptr;
     bool m_scanning = false;
     QPointer<QWidget> m_focusBeforeScan;
     bool m_focusMovedDuringScan = false;

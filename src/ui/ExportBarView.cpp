@@ -288,7 +288,6 @@ void ExportBarView::retranslate()
     m_saveCsvButton->setText(tr("Save .CSV"));
     m_saveCsvButton->setToolTip(tr("Save CSV table to ~/Downloads"));
     m_moreButton->setAccessibleName(tr("More"));
-    m_moreButton->setToolTip(QString());
     m_saveAsTxt->setText(tr("Save As .TXT..."));
     m_saveAsCsv->setText(tr("Save As .CSV..."));
     const QString shaped[] = {tr("Save As Tree (.txt)..."), tr("Save As JSON..."), tr("Save As Markdown..."),

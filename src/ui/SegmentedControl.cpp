@@ -199,7 +199,6 @@ void SegmentedControl::paintEvent(QPaintEvent *)
         const qreal x = m_buttons.at(i)->geometry().left() + 0.5;
         p.drawLine(QPointF(x, height() * 0.25), QPointF(x, height() * 0.75));
     }
-
 }
 
 void SegmentedControl::resizeEvent(QResizeEvent *event)
