@@ -83,12 +83,17 @@ def bus_owned():
 
 
 def wait_until(condition, timeout=30.0):
-    """Waits on a condition, not a clock: a sanitizer build on a loaded machine is slow."""
+    """Waits on a condition, not a clock: a sanitizer build on a loaded machine is slow.
+    A control that goes while the condition reads it (a dialog closing) only
+    means the answer is not there yet."""
     end = time.time() + timeout
     while True:
         pump()
-        if condition():
-            return True
+        try:
+            if condition():
+                return True
+        except GLib.GError:
+            pass
         if time.time() >= end:
             return False
         time.sleep(0.1)
