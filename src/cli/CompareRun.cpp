@@ -108,15 +108,6 @@ std::optional<pathinput::FolderCheck> folderToCompare(const ListRequest &request
     return check;
 }
 
-bool sameFolder(const QByteArray &listed, const QByteArray &resolved)
-{
-    if (listed == resolved)
-        return true;
-    // The listing's own path may have been reached through a link.
-    const pathinput::FolderCheck check = pathinput::checkFolder(listed, QString(), AppLanguage::en);
-    return check.isFolder && check.resolvedPathBytes == resolved;
-}
-
 } // namespace
 
 int compareWithBaseline(ListRequest request)
@@ -147,7 +138,7 @@ int compareWithBaseline(ListRequest request)
     if (!folder)
         return exitStatus;
     const QByteArray &folderBytes = folder->resolvedPathBytes;
-    if (request.folderGiven && !sameFolder(reader->folder(), folderBytes))
+    if (request.folderGiven && !pathinput::isSameFolder(reader->folder(), folderBytes))
         printError(u"quarvo-list: "_s
                    + say(lang, QT_TRANSLATE_NOOP("CompareRun", "the saved listing is of %1; comparing it with %2"))
                          .arg(quoted(QFile::decodeName(reader->folder())), quoted(folder->resolvedPath)));

@@ -56,4 +56,12 @@ FolderCheck checkFolder(const QByteArray &path, const QString &shownName, AppLan
     return check;
 }
 
+bool isSameFolder(const QByteArray &listed, const QByteArray &resolved)
+{
+    if (listed == resolved)
+        return true;
+    const FolderCheck check = checkFolder(listed, QString(), AppLanguage::en);
+    return check.isFolder && check.resolvedPathBytes == resolved;
+}
+
 } // namespace pathinput

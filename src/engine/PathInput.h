@@ -38,4 +38,8 @@ FolderCheck checkFolder(const QString &path, AppLanguage lang);
 // are not UTF-8 reach the file system unchanged.
 FolderCheck checkFolder(const QByteArray &path, const QString &shownName, AppLanguage lang);
 
+// Whether `listed` (a saved listing's folder) names the folder resolved as
+// `resolved`: the same bytes, or a path that reaches it through a link.
+bool isSameFolder(const QByteArray &listed, const QByteArray &resolved);
+
 } // namespace pathinput

@@ -80,14 +80,6 @@ struct Read
     std::optional<BaselineProblem> problem;
 };
 
-bool sameFolder(const QByteArray &listed, const QByteArray &shown)
-{
-    if (listed == shown)
-        return true;
-    const pathinput::FolderCheck check = pathinput::checkFolder(listed, QString(), AppLanguage::en);
-    return check.isFolder && check.resolvedPathBytes == shown;
-}
-
 } // namespace
 
 // ---- reading and beginning ----
@@ -139,7 +131,7 @@ void AppState::compareWith(const QString &path)
             beginComparison(done.baseline, fileName);
             return;
         }
-        if (sameFolder(listed, d->currentFolder->bytes())) {
+        if (pathinput::isSameFolder(listed, d->currentFolder->bytes())) {
             beginComparison(done.baseline, fileName);
             return;
         }
