@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include <cerrno>
 #include <thread>
 
 #include <unistd.h>
@@ -242,12 +241,8 @@ int compareWithBaseline(ListRequest request)
         request.format, *result, lang, [&](QByteArrayView piece) { return writeStdout(piece, error); }, names);
     if (ok && request.format == ExportFormat::txt)
         ok = writeStdout("\n", error);
-    if (!ok) {
-        if (error == EPIPE)
-            endByBrokenPipe();
-        printError(u"quarvo-list: "_s + qt_error_string(error));
-        return kExitTrouble;
-    }
+    if (!ok)
+        return stdoutFailed(error, kExitTrouble);
     return whenWritten;
 }
 

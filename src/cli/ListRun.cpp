@@ -14,7 +14,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -118,12 +117,8 @@ int list(ListRequest request)
     // after each entry.
     if (ok && request.format == ExportFormat::txt && wroteAny)
         ok = writeStdout(request.print0 ? QByteArrayView("\0", 1) : QByteArrayView("\n"), error);
-    if (!ok) {
-        if (error == EPIPE)
-            endByBrokenPipe();
-        printError(u"quarvo-list: "_s + qt_error_string(error));
-        return kExitFailure;
-    }
+    if (!ok)
+        return stdoutFailed(error, kExitFailure);
     return exitWhenWritten;
 }
 

@@ -63,6 +63,14 @@ bool writeStdout(QByteArrayView bytes, int &error)
     return true;
 }
 
+int stdoutFailed(int error, int status)
+{
+    if (error == EPIPE)
+        endByBrokenPipe();
+    printError(u"quarvo-list: "_s + qt_error_string(error));
+    return status;
+}
+
 FolderArgument readFolder(const QString &text, const QByteArray &bytes, AppLanguage lang)
 {
     FolderArgument folder;

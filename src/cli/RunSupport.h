@@ -33,6 +33,9 @@ int usageError(const QString &message);
 
 // Writes everything to standard output; false with the errno on failure.
 bool writeStdout(QByteArrayView bytes, int &error);
+// Writing to standard output failed with `error`: a reader that went away
+// ends the run (endByBrokenPipe), anything else is named. Returns `status`.
+int stdoutFailed(int error, int status);
 
 // FOLDER as the window's path field reads it, except a name that is not
 // valid UTF-8: no text step applies to it, and its bytes reach the file
