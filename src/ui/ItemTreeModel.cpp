@@ -333,18 +333,24 @@ void ItemTreeModel::setComparison(std::shared_ptr<const ComparedMarks> marks)
     Q_EMIT layoutChanged();
 }
 
+QString ItemTreeModel::statusText(comparison::Status status, qint32 beneath)
+{
+    const QString own = ItemTableModel::statusText(status);
+    if (beneath <= 0)
+        return own;
+    const QString count = tr("%n change(s)", nullptr, beneath);
+    return own.isEmpty() ? count : own + u" \u00B7 "_s + count;
+}
+
 QVariant ItemTreeModel::comparisonData(std::int32_t slot, const ScannedItem *item, int role) const
 {
     const comparison::Status status = item ? m_marks->status(slot) : comparison::Status::unchanged;
     const qint32 beneath = item ? m_marks->changesBeneath(slot) : qint32(m_marks->result().counts().total());
     switch (role) {
     case Qt::DisplayRole: {
-        QString text = ItemTableModel::statusText(status);
-        if (beneath > 0 && !m_marks->isFolded(slot) && !(status == comparison::Status::added || status == comparison::Status::removed)) {
-            const QString count = tr("%n change(s)", nullptr, beneath);
-            text = text.isEmpty() ? count : text + u" \u00B7 "_s + count;
-        }
-        return text;
+        const bool counted = !m_marks->isFolded(slot)
+                             && !(status == comparison::Status::added || status == comparison::Status::removed);
+        return statusText(status, counted ? beneath : 0);
     }
     case Qt::ForegroundRole:
         return QBrush(status == comparison::Status::unchanged ? m_secondary.color() : ItemTableModel::statusColor(status));

@@ -50,6 +50,10 @@ public:
     // The installed language changed: the column titles follow.
     void retranslate();
 
+    // A row's Status: its own change, then how many changes lie beneath it
+    // when `beneath` is more than none.
+    static QString statusText(comparison::Status status, qint32 beneath);
+
     // The scanned folder's row, the only top-level row (none without a scan).
     QModelIndex folderIndex() const;
     // The record behind a row; null for the scanned folder's row.

@@ -844,10 +844,10 @@ void PreviewAreaView::fitTreeColumns()
     QStringList status = statusTexts();
     const qint64 most = qMax<qint64>(9999, m_state->comparisonCounts().total());
     for (const qint64 count : {most, most - 1, most - 4}) {
-        const QString beneath = ItemTreeModel::tr("%n change(s)", nullptr, int(qMin<qint64>(count, INT_MAX)));
-        status.append(beneath);
-        status.append(ItemTableModel::statusText(comparison::Status::changed) + u" \u00B7 "_s + beneath);
-        status.append(ItemTableModel::statusText(comparison::Status::moved) + u" \u00B7 "_s + beneath);
+        const qint32 beneath = qint32(qMin<qint64>(count, INT_MAX));
+        for (const comparison::Status own :
+             {comparison::Status::unchanged, comparison::Status::changed, comparison::Status::moved})
+            status.append(ItemTreeModel::statusText(own, beneath));
     }
     const std::array<QStringList, ItemTreeModel::ColumnCount + 1> widest{
         QStringList(), QStringList{widestSize()}, QStringList{ItemTreeModel::tr("not read"), u"9999999"_s},
