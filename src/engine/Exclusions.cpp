@@ -57,8 +57,7 @@ void setAllExclusions(QList<ExclusionItem> &rules, bool enabled)
         rule.isEnabled = enabled;
 }
 
-bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input,
-                         const std::function<void()> &afterEachChange)
+bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input)
 {
     // The first row of each pattern, by a key that ignores case and the
     // difference between composed and decomposed letters: one look-up per
@@ -104,8 +103,6 @@ bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input,
             continue;
         }
         changed = true;
-        if (afterEachChange)
-            afterEachChange();
     }
     return changed;
 }

@@ -11,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 
 namespace exclusions {
@@ -51,12 +50,9 @@ bool toggleExclusion(QList<ExclusionItem> &rules, const QString &id);
 void setAllExclusions(QList<ExclusionItem> &rules, bool enabled);
 // Splits `input` at ",", ";" and line feed, trims each part and adds it as a
 // custom rule, or enables the rule that has it ignoring case (a composed and
-// a decomposed spelling of one letter count as the same). Calls
-// afterEachChange, when given, after every part that changed the list.
-// Returns true when at least one part changed it (the caller then empties
-// the input).
-bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input,
-                         const std::function<void()> &afterEachChange = {});
+// a decomposed spelling of one letter count as the same). Returns true when
+// at least one part changed the list (the caller then empties the input).
+bool addCustomExclusions(QList<ExclusionItem> &rules, const QString &input);
 bool removeCustomExclusion(QList<ExclusionItem> &rules, const QString &pattern);
 
 } // namespace exclusions

@@ -324,11 +324,11 @@ void AppState::toggleExclusion(const QString &id)
 
 void AppState::setAllExclusions(bool enabled)
 {
-    Batch batch(*this);
-    for (ExclusionItem &rule : d->exclusions) {
-        if (assign(rule.isEnabled, enabled))
-            rulesEdited();
-    }
+    bool edited = false;
+    for (ExclusionItem &rule : d->exclusions)
+        edited |= assign(rule.isEnabled, enabled);
+    if (edited)
+        rulesEdited();
 }
 
 void AppState::addCustomExclusion()
@@ -336,8 +336,10 @@ void AppState::addCustomExclusion()
     // One change however many parts the input has.
     Batch batch(*this);
     const QString input = d->customExclusionInput;
-    if (exclusions::addCustomExclusions(d->exclusions, input, [this] { rulesEdited(); }))
+    if (exclusions::addCustomExclusions(d->exclusions, input)) {
+        rulesEdited();
         setCustomExclusionInput(QString());
+    }
 }
 
 bool AppState::respectsGitignore() const { return d->options.gitignore; }
