@@ -3,6 +3,7 @@
 #include "Formats.h"
 #include "Formatting.h"
 #include "Messages.h"
+#include "Paths.h"
 #include "Text.h"
 #include "Translations.h"
 
@@ -81,12 +82,7 @@ PageContent::PageContent(ListingSnapshot listing, PreviewMode shape)
 
 QString PageContent::title() const
 {
-    QByteArray folder = m_listing.scan().folder();
-    while (folder.size() > 1 && folder.endsWith('/'))
-        folder.chop(1);
-    const qsizetype slash = folder.lastIndexOf('/');
-    const QByteArrayView name = slash < 0 || folder == "/" ? QByteArrayView(folder) : QByteArrayView(folder).sliced(slash + 1);
-    return shown(text::fromUtf8(name));
+    return shown(paths::lastComponent(text::fromUtf8(m_listing.scan().folder())));
 }
 
 QString PageContent::folderPath() const
