@@ -4,8 +4,6 @@
 
 #include <QGuiApplication>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace cli {

@@ -20,6 +20,7 @@
 #include "FeedbackMessages.h"
 #include "FileScanner.h"
 #include "Files.h"
+#include "FolderPath.h"
 #include "ListingOptions.h"
 #include "ListingSnapshot.h"
 #include "ListingView.h"
@@ -29,11 +30,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include "FolderPath.h"
-
 #include <QUrl>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,8 +39,6 @@
 
 class AppStateServices; // desktop services; see AppStateServices.h
 struct ComparisonWork;   // what a comparison's worker makes
-
-
 
 class AppState : public QObject
 {

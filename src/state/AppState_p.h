@@ -14,7 +14,6 @@
 #include <QList>
 
 #include <functional>
-#include <vector>
 
 struct AppState::Private
 {
