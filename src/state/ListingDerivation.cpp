@@ -100,13 +100,15 @@ void ListingDerivation::startWorker()
             Q_EMIT published();
     });
     // The stages are shared, not copied; the copy makes new ones.
-    // The folder totals too, which the tree and the saved files show, and the
-    // text view's longest line: made here, they are kept with the stages,
-    // for every later snapshot that shares them.
     watcher->setFuture(QtConcurrent::run([pipeline = m_pipeline, options = m_wanted]() mutable {
-        const ListingSnapshot made = pipeline.snapshot(options);
-        (void)made.totals();
-        (void)made.longestRow(options.pathMode);
+        prepare(pipeline, options);
         return pipeline;
     }));
+}
+
+void ListingDerivation::prepare(ListingPipeline &pipeline, const ListingOptions &options)
+{
+    const ListingSnapshot made = pipeline.snapshot(options);
+    (void)made.totals();
+    (void)made.longestRow(options.pathMode);
 }

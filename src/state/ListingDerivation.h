@@ -49,6 +49,12 @@ public:
     // milliseconds of filtering and sorting at most.
     static constexpr qsizetype onTheSpot = 20000;
 
+    // What a worker makes ahead for the window, kept in `pipeline`'s stages
+    // for every later snapshot that shares them: the listing for `options`,
+    // its folder totals (the tree and the saved files show them) and the
+    // text view's longest line.
+    static void prepare(ListingPipeline &pipeline, const ListingOptions &options);
+
 Q_SIGNALS:
     // A worker's listing is now shown and differs from the one before.
     void published();

@@ -1,6 +1,7 @@
 #include "ScanRun.h"
 
 #include "GitIgnore.h"
+#include "ListingDerivation.h"
 #include "Messages.h"
 #include "Paths.h"
 
@@ -134,11 +135,8 @@ void ScanRun::start(const FolderPath &folder, ScanDepth depth, const ListingOpti
         // window's thread at hand-over; a stopped walk's too, or the window
         // would have nothing of these records to show until a derivation on
         // another worker ended.
-        if (!out.scan->failed()) {
-            const ListingSnapshot first = out.pipeline.snapshot(options);
-            (void)first.totals();
-            (void)first.longestRow(options.pathMode);
-        }
+        if (!out.scan->failed())
+            ListingDerivation::prepare(out.pipeline, options);
         promise.addResult(std::move(out));
         promise.finish();
     }).detach();
